@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command inside the headless environment the client needs: an X server
+# (Xvfb, Mesa's software renderer), a PulseAudio null sink and a private D-Bus
+# session. Whatever this script starts, it stops again on exit.
+set -euo pipefail
+pids=()
+cleanup() { for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velmora-rt.XXXXXX)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+      pids+=("$!")
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+      break
+    fi
+  done
+fi
+
+if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=nullsink" \
+    --load=module-always-sink >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null 2>&1; then
+  addr_file="$(mktemp)"
+  dbus-daemon --session --nofork --print-address=3 3>"$addr_file" >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 1 50); do [ -s "$addr_file" ] && break; sleep 0.1; done
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$addr_file")"
+  rm -f "$addr_file"
+fi
+
+"$@"
