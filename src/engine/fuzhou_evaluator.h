@@ -3,11 +3,33 @@
 // tables, the per-kind helpers every screen uses, and (below) the hand
 // evaluator with gold wild tiles.
 #include <array>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game_types.h"
 #include "tile.h"
+
+// Per-suit rank counts (m, p, s; rank index 0-8) and the golds held.
+struct SuitHists {
+    std::array<std::array<int, 9>, 3> hists{};
+    int gold_count = 0;
+};
+
+// Options of one evaluation. exposed_melds is a view: the melds must outlive
+// the call (they are read only by the one-suit test).
+struct EvalOptions {
+    bool is_zimo = false;
+    bool is_tianhu = false;
+    bool is_qiangjin = false;
+    std::span<const Meld> exposed_melds;
+};
+
+// Kind code -> tiles of it that a seat can see.
+using VisibleCounts = std::map<TileKind, int, std::less<>>;
 
 class FuzhouEvaluator {
 public:
@@ -44,6 +66,50 @@ public:
 
     // Index 0-26 of a suited kind, -1 for anything else.
     static int suited_index_of(std::string_view kind);
+
+    // ---- hand evaluation with golds as wild tiles
+
+    // Cost returned for a suit shape that no real hand can have (a rank
+    // count below 0 or above 5). Such shapes are never stored in the memo.
+    static constexpr int IMPOSSIBLE_COST = 99;
+
+    // Fewest golds that complete every tile of one suit into sets.
+    static int min_golds_for_melds(const std::array<int, 9>& counts);
+    // Fewest golds that complete one suit into sets plus exactly one pair.
+    static int min_golds_for_melds_and_pair(const std::array<int, 9>& counts);
+    // Suit histograms and gold count; flowers and unknown codes are skipped.
+    static SuitHists build_suit_hists(std::span<const TileKind> kinds, std::string_view gold_kind);
+    // Fewest golds for sets plus one pair over all three suits.
+    static int min_golds_needed_for_standard_win(const std::array<std::array<int, 9>, 3>& hists);
+    // All non-gold tiles of the hand and the melds are of one suit (and
+    // there is at least one), with no flower or non-suited tile among them.
+    static bool is_pure_one_suit(std::span<const TileKind> concealed, std::span<const Meld> exposed_melds,
+                                 std::string_view gold_kind);
+    // Win patterns of a set of concealed kinds.
+    static HandEvaluation evaluate_concealed_kinds(std::span<const TileKind> kinds, std::string_view gold_kind,
+                                                   const EvalOptions& opts = {});
+    // Golds still missing for a standard win beyond those held, less one;
+    // 0 means a 3n+1 hand is ready.
+    static int estimate_wildcard_deficit(std::span<const TileKind> kinds, std::string_view gold_kind);
+    // The kinds that complete a 3n+1 hand, in ALL_SUITED_KINDS order.
+    static std::vector<TenpaiWait> compute_tenpai_waits(std::span<const TileKind> kinds, std::string_view gold_kind,
+                                                        std::span<const Meld> exposed_melds = {},
+                                                        const VisibleCounts& visible_counts = {},
+                                                        bool allow_ron_with_gold = true,
+                                                        bool gold_discard_locked = false);
+
+    // ---- scoring
+
+    // Points of one win: line items, the unit each opponent owes and the
+    // change of every seat's score. Changes nothing.
+    static WinResult calculate_win_result(int winner_seat, std::string_view win_type, std::optional<int> loser_seat,
+                                          const Tile& winning_tile, const TileList& hand,
+                                          const std::vector<Meld>& melds, const TileList& flowers,
+                                          std::string_view gold_kind, const HandEvaluation& evaluation,
+                                          int dealer_streak, const RulesConfig& rules);
+
+    // Kinds of a tile list, in order.
+    static std::vector<TileKind> kinds_of(const TileList& tiles);
 };
 
 // Rank of each win pattern, higher is better.
