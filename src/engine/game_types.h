@@ -198,6 +198,17 @@ struct HandEvaluation {
     bool operator==(const HandEvaluation&) const = default;
 };
 
+// ---------------------------------------------------------------- opening windows
+
+// One entry of the gold-robbing queue (engine state only, never on the wire).
+struct QiangjinCandidate {
+    int seat = 0;
+    bool is_dealer = false;
+    std::vector<int> discard_ids;  // dealer only: any one of them may be given up to rob
+
+    bool operator==(const QiangjinCandidate&) const = default;
+};
+
 // ---------------------------------------------------------------- events
 
 struct LastDiscard {
