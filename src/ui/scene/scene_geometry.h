@@ -1,0 +1,49 @@
+#pragma once
+// A triangle mesh built in C++: positions, normals, two UV sets, optional
+// tangents (with their handedness sign), and named subsets that the Model's
+// materials bind to in order. Front faces wind counter-clockwise seen from
+// the side the normal points to (Qt Quick 3D's convention).
+#include <QQuick3DGeometry>
+#include <QString>
+#include <QVector2D>
+#include <QVector3D>
+#include <QVector4D>
+
+#include <optional>
+#include <vector>
+
+class SceneGeometry : public QQuick3DGeometry {
+    Q_OBJECT
+public:
+    struct Vertex {
+        QVector3D position;
+        QVector3D normal;
+        QVector2D uv0;
+        QVector2D uv1;
+        QVector4D tangent;  // xyz direction, w handedness (+1 / -1)
+    };
+    struct Subset {
+        QString name;
+        std::vector<Vertex> vertices;
+        std::vector<quint32> indices;  // local to the subset's vertices; empty: 0..n-1
+        bool has_tangents = false;
+    };
+
+    explicit SceneGeometry(QQuick3DObject* parent = nullptr);
+
+    // Replaces the whole mesh. Each subset keeps its own vertices.
+    void set_subsets(std::vector<Subset> subsets);
+    const std::vector<Subset>& subsets() const { return _subsets; }
+    // Bounds used for culling and the shadow map; instanced geometry that
+    // spreads over the table should be given bounds covering its instances.
+    void override_bounds(const QVector3D& min, const QVector3D& max);
+    QVector3D bounds_min() const { return _min; }
+    QVector3D bounds_max() const { return _max; }
+    int triangle_count() const;
+
+private:
+    void rebuild();
+    std::vector<Subset> _subsets;
+    std::optional<std::pair<QVector3D, QVector3D>> _bounds_override;
+    QVector3D _min, _max;
+};

@@ -1,0 +1,97 @@
+#include "scene_window.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQuick3DObject>
+#include <QQuickItem>
+#include <QTimer>
+
+#include "frame_clock_driver.h"
+#include "game_clock.h"
+#include "scene_diagnostics.h"
+
+SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(parent) {
+    SceneFactory::engine();
+    setColor(Qt::black);
+    _view = SceneItem(SceneFactory::create(QStringLiteral("View3D"), contentItem()));
+    _view.fill_parent();
+    _environment = SceneObject(SceneFactory::create(QStringLiteral("SceneEnvironment"), _view.object(),
+                                                    {{"backgroundMode", 1 /* Color */},
+                                                     {"clearColor", QColor(0x0A, 0x0D, 0x13)}}));
+    _view.set_object(QStringLiteral("environment"), _environment);
+    _camera = Scene::perspective_camera(_view.object(), {{"position", QVector3D(0, 6, 9)},
+                                                         {"eulerRotation", QVector3D(-33, 0, 0)}});
+    _view.set_object(QStringLiteral("camera"), _camera);
+    _ui_root = Scene::item(contentItem(), {{"z", 1}});
+    _ui_root.fill_parent();
+
+    _driver = new FrameClockDriver(this, clock ? clock : GameClock::instance(), this);
+    connect(this, &QQuickWindow::frameSwapped, this, [this] {
+        ++_frames;
+        if (_continuous) update();
+    }, Qt::QueuedConnection);
+}
+
+SceneWindow::~SceneWindow() = default;
+
+QQuick3DObject* SceneWindow::scene_root() const {
+    return qobject_cast<QQuick3DObject*>(_view.get(QStringLiteral("scene")).value<QObject*>());
+}
+
+void SceneWindow::set_camera(const SceneNode& camera) {
+    _camera = camera;
+    _view.set_object(QStringLiteral("camera"), camera);
+}
+
+QQuickItem* SceneWindow::ui_root() const { return _ui_root.item(); }
+
+QQuickItem* SceneWindow::layer(const QString& name) {
+    if (auto it = _layers.find(name); it != _layers.end()) return it.value();
+    SceneItem l = Scene::item(ui_root(), {{"z", double(_layers.size())}});
+    l.fill_parent();
+    l.object()->setObjectName(name);
+    _layers.insert(name, l.item());
+    return l.item();
+}
+
+void SceneWindow::set_continuous(bool on) {
+    _continuous = on;
+    if (on) update();
+}
+
+int SceneWindow::wait_frames(int n, int timeout_ms) {
+    const qint64 target = _frames + n;
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    auto c = connect(this, &QQuickWindow::frameSwapped, &loop, [&] {
+        // counted by the queued handler; check after it ran
+        QTimer::singleShot(0, &loop, [&] { if (_frames >= target) loop.quit(); });
+    }, Qt::QueuedConnection);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (_frames < target && t.elapsed() < timeout_ms) {
+        update();
+        guard.start(int(std::max<qint64>(1, timeout_ms - t.elapsed())));
+        loop.exec();
+    }
+    disconnect(c);
+    return int(_frames - (target - n));
+}
+
+QVector3D SceneWindow::project(const QVector3D& world) const {
+    return SceneFactory::invoke(_view.object(), "mapFrom3DScene", {QVariant::fromValue(world)}).value<QVector3D>();
+}
+
+SceneWindow::RenderStats SceneWindow::render_stats() const {
+    RenderStats s;
+    auto* stats = _view.get(QStringLiteral("renderStats")).value<QObject*>();
+    if (!stats) return s;
+    s.frame_ms = SceneFactory::get(stats, QStringLiteral("frameTime")).toDouble();
+    s.render_ms = SceneFactory::get(stats, QStringLiteral("renderTime")).toDouble();
+    s.sync_ms = SceneFactory::get(stats, QStringLiteral("syncTime")).toDouble();
+    s.max_frame_ms = SceneFactory::get(stats, QStringLiteral("maxFrameTime")).toDouble();
+    s.fps = SceneFactory::get(stats, QStringLiteral("fps")).toInt();
+    return s;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The client's one window: a View3D filling it (the 3D table and every 3D
+// stage) and 2D layers stacked above it (screens, heads-up display, modals,
+// toasts, transitions). It drives the game clock with its frames and, by
+// default, renders continuously like a game does.
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QQuickWindow>
+#include <QString>
+#include <QVector3D>
+
+#include "scene_handles.h"
+
+class GameClock;
+class FrameClockDriver;
+
+class SceneWindow : public QQuickWindow {
+    Q_OBJECT
+public:
+    explicit SceneWindow(GameClock* clock = nullptr, QWindow* parent = nullptr);
+    ~SceneWindow() override;
+
+    // The View3D and the root of its 3D scene (parent for 3D nodes).
+    SceneItem view3d() const { return _view; }
+    QQuick3DObject* scene_root() const;
+    SceneObject environment() const { return _environment; }
+    // The camera the view renders with; a default perspective camera exists.
+    SceneNode camera() const { return _camera; }
+    void set_camera(const SceneNode& camera);
+
+    // The parent of all 2D layers (above the 3D view).
+    QQuickItem* ui_root() const;
+    // A full-window 2D layer, created on first request above all earlier ones.
+    QQuickItem* layer(const QString& name);
+
+    // Renders another frame after every frame (on by default).
+    void set_continuous(bool on);
+    bool continuous() const { return _continuous; }
+
+    // Blocks until n more frames were presented (or timeout_ms passed);
+    // returns the number of frames seen.
+    int wait_frames(int n, int timeout_ms = 20000);
+    // Renders the window now and returns its pixels.
+    QImage grab() { return grabWindow(); }
+
+    // World point -> window pixel (x, y); z of the result is the distance
+    // from the camera (negative behind it).
+    QVector3D project(const QVector3D& world) const;
+
+    struct RenderStats {
+        double frame_ms = 0, render_ms = 0, sync_ms = 0, max_frame_ms = 0;
+        int fps = 0;
+    };
+    RenderStats render_stats() const;
+    qint64 frames_presented() const { return _frames; }
+
+private:
+    SceneItem _view;
+    SceneItem _ui_root;
+    SceneObject _environment;
+    SceneNode _camera;
+    QHash<QString, QQuickItem*> _layers;
+    FrameClockDriver* _driver = nullptr;
+    bool _continuous = true;
+    qint64 _frames = 0;
+};
