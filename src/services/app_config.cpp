@@ -423,8 +423,11 @@ bool AppConfig::write_file() const {
     if (!QDir().mkpath(_data_dir)) return false;
     // Written beside the old file and renamed over it: a crash or a full
     // disk leaves the previous file whole.
+    // Unbuffered, so a short write (disk full, file size limit) shows in
+    // write()'s count: a buffered QSaveFile can commit a truncated file when
+    // the system accepted only part of the last flush.
     QSaveFile file(config_path());
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     const QByteArray bytes = out.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
