@@ -3,6 +3,9 @@
 // custom numbers per instance (read as INSTANCE_COLOR / INSTANCE_DATA in a
 // CustomMaterial). All instances draw in one draw call per material pass, so
 // a river or a wall of tiles costs one batch, not one call per tile.
+// An instance's transform takes the place of the Model's own position,
+// rotation and scale and is given in the Model's parent space. Instance
+// colours multiply the material's base colour.
 #include <QColor>
 #include <QQuaternion>
 #include <QQuick3DInstancing>

@@ -19,8 +19,12 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
                                                     {{"backgroundMode", 1 /* Color */},
                                                      {"clearColor", QColor(0x0A, 0x0D, 0x13)}}));
     _view.set_object(QStringLiteral("environment"), _environment);
+    // World units are table units (a tile is 0.62 wide), so the near plane
+    // must sit far closer than Qt's default of 10.
     _camera = Scene::perspective_camera(_view.object(), {{"position", QVector3D(0, 6, 9)},
-                                                         {"eulerRotation", QVector3D(-33, 0, 0)}});
+                                                         {"eulerRotation", QVector3D(-33, 0, 0)},
+                                                         {"clipNear", 0.05},
+                                                         {"clipFar", 500.0}});
     _view.set_object(QStringLiteral("camera"), _camera);
     _ui_root = Scene::item(contentItem(), {{"z", 1}});
     _ui_root.fill_parent();

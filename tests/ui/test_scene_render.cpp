@@ -1,0 +1,94 @@
+#include <QtTest>
+
+#include <QQuickItem>
+
+#include "game_clock.h"
+#include "scene_diagnostics.h"
+#include "scene_handles.h"
+#include "scene_instancing.h"
+#include "scene_test_support.h"
+#include "scene_window.h"
+
+// Renders a small scene in the client window (Xvfb + Mesa) and checks pixels:
+// a lit model, instanced models coloured per instance, a 2D layer above the
+// 3D view, and the game clock ticking from the window's frames.
+class TestSceneRender : public QObject {
+    Q_OBJECT
+public:
+    static void initMain() { SceneTestSupport::prefer_opengl(); }
+
+private:
+    static bool near_colour(QRgb px, QColor want, int tol) {
+        return qAbs(qRed(px) - want.red()) <= tol && qAbs(qGreen(px) - want.green()) <= tol &&
+               qAbs(qBlue(px) - want.blue()) <= tol;
+    }
+
+private slots:
+    void initTestCase() {
+        SceneDiagnostics::set_mode(SceneDiagnostics::Mode::Fatal);
+        if (!SceneTestSupport::can_render_3d()) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+    }
+
+    void renders_models_instances_and_layers() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(480, 320);
+        w.camera().set_position({0, 3, 6}).set_euler({-26.57f, 0, 0});
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-50, -20, 0)},
+                                                  {"brightness", 1.0}});
+        w.environment().set("clearColor", QColor(0, 0, 0));
+        w.environment().set("lightProbe", QVariant::fromValue<QObject*>(nullptr));
+        SceneObject ambient = Scene::principled_material(w.scene_root(), {{"baseColor", QColor(220, 30, 30)},
+                                                                           {"lighting", 0 /* NoLighting */}});
+        auto red = Scene::model(w.scene_root(), "#Cube", {{"scale", QVector3D(0.01f, 0.01f, 0.01f)}});
+        red.add_material(ambient);
+
+        auto* inst = new SceneInstancing(w.scene_root());
+        std::vector<SceneInstancing::Instance> v(2);
+        // Instance transforms replace the model's own scale and place the
+        // instances in the model's parent space.
+        v[0].position = {-2, 0, 0};
+        v[1].position = {2, 0, 0};
+        v[0].scale = v[1].scale = {0.01f, 0.01f, 0.01f};
+        v[0].color = v[1].color = QColor(40, 60, 230);
+        inst->set_instances(v);
+        auto white = Scene::principled_material(w.scene_root(), {{"baseColor", QColor(255, 255, 255)},
+                                                                  {"lighting", 0}});
+        auto row = Scene::model(w.scene_root(), "#Cube");
+        row.add_material(white).set_instancing(inst);
+
+        auto hud = Scene::rectangle(w.layer("hud"), QColor("#C9A86A"));
+        hud.set_rect({10, 10, 40, 30});
+        QCOMPARE(w.layer("hud"), w.layer("hud"));
+        QVERIFY(w.layer("modal")->z() > w.layer("hud")->z());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.wait_frames(3) >= 3);
+        const QImage img = w.grab();
+        SceneTestSupport::save_screenshot(img, "scene_render");
+        QCOMPARE(img.size(), QSize(480, 320) * w.devicePixelRatio());
+
+        const QVector3D c = w.project({0, 0, 0});
+        const QVector3D l = w.project({-2, 0, 0});
+        const QVector3D r = w.project({2, 0, 0});
+        QVERIFY2(near_colour(img.pixel(int(c.x()), int(c.y())), QColor(220, 30, 30), 12),
+                 qPrintable(QColor(img.pixel(int(c.x()), int(c.y()))).name()));
+        for (const auto& p : {l, r}) {
+            QVERIFY2(near_colour(img.pixel(int(p.x()), int(p.y())), QColor(40, 60, 230), 12),
+                     qPrintable(QColor(img.pixel(int(p.x()), int(p.y()))).name()));
+        }
+        QVERIFY(near_colour(img.pixel(30, 25), QColor("#C9A86A"), 2));
+        QVERIFY(near_colour(img.pixel(5, 300), QColor(0, 0, 0), 2));  // clear colour
+
+        // The window's frames drive the clock.
+        QVERIFY(clock.frame_count() >= 3);
+        QVERIFY(clock.real_time() > 0);
+    }
+};
+
+QTEST_MAIN(TestSceneRender)
+#include "test_scene_render.moc"
