@@ -1,0 +1,81 @@
+#pragma once
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One account as the server keeps it.
+struct UserAccount {
+    QString id;
+    QString short_id;
+    QString display_name;
+    QString username;
+    bool is_guest = true;
+    QJsonObject profile;
+    QString password_hash;
+
+    bool valid() const { return !id.isEmpty(); }
+    // The UserRecord the client reads.
+    QJsonObject to_user_record() const;
+};
+
+// Accounts, session tokens, friendships and room snapshots in a SQLite file in the data
+// folder. Every statement binds its values; nothing from outside is ever
+// spliced into SQL text. Tokens are kept only as their SHA-256.
+class AccountStore {
+public:
+    explicit AccountStore(int pbkdf2_iterations);
+    ~AccountStore();
+    AccountStore(const AccountStore &) = delete;
+    AccountStore &operator=(const AccountStore &) = delete;
+
+    bool open(const QString &data_folder, QString *error);
+
+    UserAccount create_guest(const QString &display_name, const QJsonObject &local_profile);
+    // Empty account plus error code "USERNAME_TAKEN" when the name is in use.
+    UserAccount register_user(const QString &username, const QString &password,
+                              const QString &display_name, const QJsonObject &local_profile,
+                              QString *error_code);
+    UserAccount login(const QString &username, const QString &password);
+    // Turns a guest into a registered account. Error codes: "ALREADY_BOUND", "USERNAME_TAKEN".
+    UserAccount bind(const QString &user_id, const QString &username, const QString &password,
+                     const QString &display_name, QString *error_code);
+    UserAccount find_user(const QString &user_id);
+    // Short id (with or without "#") or user name.
+    UserAccount find_by_query(const QString &query);
+    UserAccount update_profile(const QString &user_id, const QJsonObject &client_profile,
+                               const QString &display_name);
+
+    QString issue_token(const QString &user_id);
+    UserAccount user_for_token(const QString &token);
+    void revoke_token(const QString &token);
+
+    // Friendship is mutual: adding or removing touches both directions.
+    bool add_friend(const QString &user_id, const QString &friend_id);
+    void remove_friend(const QString &user_id, const QString &friend_id);
+    bool are_friends(const QString &user_id, const QString &friend_id);
+    QList<UserAccount> friends_of(const QString &user_id);
+
+    // Waiting rooms are kept in memory; a copy of each is written here so
+    // that members find their room again after a server restart.
+    void save_room_snapshot(const QString &code, const QJsonObject &state);
+    void delete_room_snapshot(const QString &code);
+    QList<QJsonObject> load_room_snapshots();
+
+    static QString clean_display_name(const QString &raw, const QString &fallback);
+    static bool valid_username(const QString &username);
+    static bool valid_password(const QString &password);
+    // The server owns progress (coins, rank, counts); only preferences are taken
+    // from the client.
+    static QJsonObject default_profile();
+    static QJsonObject seed_profile(const QJsonObject &client);
+    static QJsonObject merge_client_profile(QJsonObject server_profile, const QJsonObject &client);
+
+private:
+    UserAccount read_user(const QString &column, const QString &value);
+    QString unused_short_id();
+    bool username_taken(const QString &username);
+    bool exec(const QString &sql);
+
+    QString _connection;
+    int _iterations;
+};

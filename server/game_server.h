@@ -1,0 +1,110 @@
+#pragma once
+#include "account_store.h"
+#include "room_registry.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QMultiHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+class HotUpdateFolder;
+
+struct GameServerOptions {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 8787;           // 0 picks a free port
+    QString data_folder;           // the SQLite file lives here
+    QString hotupdate_folder;      // manifest and packs; empty serves none
+    int pbkdf2_iterations = 120000;
+};
+
+// The local game server: REST under /api/ and the room channel at /ws on one
+// port. A WebSocket connection belongs to the account whose token opened it;
+// every request on it acts for that account only.
+class GameServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static constexpr qsizetype MAX_FRAME_BYTES = 128 * 1024;
+    static constexpr qsizetype MAX_BODY_BYTES = 64 * 1024;
+    // Close codes the client takes as a final refusal of its credentials.
+    static constexpr int CLOSE_BAD_TOKEN = 4401;
+
+    explicit GameServer(QObject *parent = nullptr);
+    ~GameServer() override;
+
+    bool start(const GameServerOptions &options, QString *error);
+    quint16 port() const { return _port; }
+    AccountStore &accounts() { return *_accounts; }
+    RoomRegistry &rooms() { return _rooms; }
+    int connection_count() const { return int(_connections.size()); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Reply {
+        int status = 200;
+        QJsonObject body;
+    };
+    struct Connection {
+        QString user_id;
+    };
+
+    // REST
+    Reply route(const QHttpServerRequest &request, const QString &path);
+    UserAccount authenticate(const QHttpServerRequest &request);
+    static Reply error_reply(int status, const QString &code, const QString &message);
+    static std::optional<Reply> credentials_problem(const QString &username, const QString &password);
+    Reply auth_reply(const UserAccount &user);
+    Reply api_guest(const QJsonObject &body);
+    Reply api_register(const QJsonObject &body);
+    Reply api_login(const QJsonObject &body);
+    Reply api_bind(const UserAccount &user, const QJsonObject &body);
+    Reply api_me(const UserAccount &user);
+    Reply api_profile(const UserAccount &user, const QJsonObject &body);
+    Reply api_friends(const UserAccount &user);
+    Reply api_add_friend(const UserAccount &user, const QJsonObject &body);
+    Reply api_remove_friend(const UserAccount &user, const QString &friend_id);
+    Reply api_invite(const UserAccount &user, const QJsonObject &body);
+    Reply api_create_room(const UserAccount &user, const QJsonObject &body);
+    Reply api_get_room(const UserAccount &user, const QString &code);
+    QJsonArray friend_records(const QString &user_id);
+
+    // Room channel
+    void on_new_websocket();
+    void on_text_message(QWebSocket *socket, const QString &text);
+    void on_socket_closed(QWebSocket *socket);
+    void dispatch(QWebSocket *socket, const QString &user_id, const QString &type,
+                  const QJsonObject &payload);
+    void finish_room_op(QWebSocket *socket, const QString &user_id, const RoomResult &result);
+    void relay_to_room(QWebSocket *socket, const QString &user_id, const QString &type,
+                       QJsonObject payload);
+
+    void send(QWebSocket *socket, const QString &type, const QJsonObject &payload);
+    void send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload);
+    void send_error(QWebSocket *socket, const QString &code, const QString &message);
+    void broadcast_room(const QString &code);
+    void persist_room(const QString &code);
+    RoomMember member_for(const UserAccount &user, const QJsonObject &payload) const;
+
+    // Presence
+    QString presence_of(const QString &user_id, QString *room_code) const;
+    void refresh_presence(const QString &user_id);
+    void refresh_room_presence(const QString &code);
+
+    std::unique_ptr<AccountStore> _accounts;
+    std::unique_ptr<HotUpdateFolder> _hotupdate;
+    RoomRegistry _rooms;
+    QHash<QWebSocket *, Connection> _connections;
+    QMultiHash<QString, QWebSocket *> _user_sockets;
+    QHash<QString, QString> _last_presence; // user id -> "status|room"
+    quint16 _port = 0;
+};
