@@ -24,16 +24,34 @@ CredentialStore::Status status_of(QKeychain::Error error) {
     }
 }
 
-// A job that runs once and deletes itself; the callback sees only the status.
-void run_job(QKeychain::Job* job, CredentialStore::Done done, bool delete_ok_if_missing) {
+// A job that runs once and deletes itself; the callback sees only the status,
+// once: a service that has not answered by the deadline (a keyring waiting
+// for an unlock prompt nobody answers) counts as Unavailable, and its late
+// answer is dropped.
+void run_job(QKeychain::Job* job, CredentialStore::Done done, bool delete_ok_if_missing,
+             int timeout_ms) {
+    struct Pending {
+        CredentialStore::Done done;
+        bool answered = false;
+        void answer(CredentialStore::Status s) {
+            if (answered) return;
+            answered = true;
+            if (done) done(s);
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->done = std::move(done);
     job->setAutoDelete(true);
     QObject::connect(job, &QKeychain::Job::finished, job,
-                     [done = std::move(done), delete_ok_if_missing](QKeychain::Job* j) {
+                     [pending, delete_ok_if_missing](QKeychain::Job* j) {
                          auto status = status_of(j->error());
                          if (delete_ok_if_missing && status == CredentialStore::Status::NotFound)
                              status = CredentialStore::Status::Ok;
-                         if (done) done(status);
+                         pending->answer(status);
                      });
+    QTimer::singleShot(timeout_ms, QCoreApplication::instance(), [pending] {
+        pending->answer(CredentialStore::Status::Unavailable);
+    });
     job->start();
 }
 
@@ -84,12 +102,12 @@ void CredentialStore::write(const QString& key, const QString& value, Done done)
     job->setKey(key);
     job->setInsecureFallback(false);
     job->setTextData(value);
-    run_job(job, std::move(done), false);
+    run_job(job, std::move(done), false, _write_timeout_ms);
 }
 
 void CredentialStore::remove(const QString& key, Done done) {
     auto* job = new QKeychain::DeletePasswordJob(_service);
     job->setKey(key);
     job->setInsecureFallback(false);
-    run_job(job, std::move(done), true);
+    run_job(job, std::move(done), true, _write_timeout_ms);
 }

@@ -31,12 +31,13 @@ public:
     CredentialStore(const CredentialStore&) = delete;
     CredentialStore& operator=(const CredentialStore&) = delete;
 
-    // Reads one entry and waits for the answer, at most `timeout_ms`: it runs
+    // Reads one entry and waits for the answer, at most timeout_ms: it runs
     // once at start-up, before anything needs the token. A service that does
     // not answer in time counts as Unavailable.
     virtual ReadResult read(const QString& key);
-    // Stores or replaces an entry; `done` (optional) is called on the calling
-    // thread once the service answered. Writes to one store run in order.
+    // Stores or replaces an entry; `done` (optional) is called once on the
+    // calling thread when the service answered, or with Unavailable when it
+    // has not answered within write_timeout_ms. Jobs run one after another.
     virtual void write(const QString& key, const QString& value, Done done = {});
     // Removes an entry; removing an entry that does not exist is Ok.
     virtual void remove(const QString& key, Done done = {});
@@ -44,8 +45,11 @@ public:
     const QString& service() const { return _service; }
     void set_timeout_ms(int ms) { _timeout_ms = ms; }
     int timeout_ms() const { return _timeout_ms; }
+    void set_write_timeout_ms(int ms) { _write_timeout_ms = ms; }
+    int write_timeout_ms() const { return _write_timeout_ms; }
 
 private:
     QString _service;
     int _timeout_ms = 4000;
+    int _write_timeout_ms = 10000;
 };
