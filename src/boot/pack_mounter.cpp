@@ -1,0 +1,215 @@
+#include "pack_mounter.h"
+
+#include <QDir>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QResource>
+#include <QSet>
+
+#include <atomic>
+
+#include "resource_locator.h"
+
+namespace {
+
+struct Layer {
+    QString name;
+    QString sha256;
+    QString root;        // ":/velmora_pack_<n>"
+    QSet<QString> files; // relative paths of data files
+    QSet<QString> folders;
+};
+
+QMutex g_mutex;
+QList<Layer> g_layers;  // newest first
+// Every registered pack's bytes with its root, oldest first. Qt reads a
+// registered resource tree in place, so the bytes live as long as the
+// registration: for the rest of the process.
+QList<std::pair<QString, QByteArray>> g_registered;
+std::atomic<int> g_next_root{1};
+
+QString clean_relative(const QString& path)
+{
+    QString p = path;
+    if (p.startsWith(QLatin1String(":/"))) p = p.mid(2);
+    else if (p.startsWith(QLatin1String("qrc:/"))) p = p.mid(5);
+    while (p.startsWith(u'/')) p.remove(0, 1);
+    while (p.endsWith(u'/')) p.chop(1);
+    if (p.isEmpty()) return p;
+    const QStringList parts = p.split(u'/');
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+    }
+    return p;
+}
+
+}  // namespace
+
+bool PackMounter::is_data_file(const QString& relative_path)
+{
+    static const QSet<QString> data_suffixes = {
+        // images and textures
+        QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("gif"),
+        QStringLiteral("ktx"), QStringLiteral("ktx2"), QStringLiteral("hdr"),
+        QStringLiteral("exr"), QStringLiteral("dds"), QStringLiteral("astc"),
+        QStringLiteral("pkm"), QStringLiteral("tga"),
+        // audio
+        QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("mp3"),
+        QStringLiteral("flac"), QStringLiteral("opus"), QStringLiteral("m4a"),
+        QStringLiteral("aac"),
+        // fonts
+        QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc"),
+        QStringLiteral("woff"), QStringLiteral("woff2"),
+        // models
+        QStringLiteral("gltf"), QStringLiteral("glb"), QStringLiteral("bin"),
+        QStringLiteral("mesh"),
+        // data
+        QStringLiteral("json"),
+    };
+    return data_suffixes.contains(QFileInfo(relative_path).suffix().toLower());
+}
+
+bool PackMounter::mount(const QString& pack_name, const QString& file_path, const QString& expected_sha256)
+{
+    // The pack is read once and registered from memory: the bytes that were
+    // checked are the bytes that are used, whatever happens to the file later.
+    QFile f(file_path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (bytes.isEmpty()) return false;
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    if (!expected_sha256.isEmpty() && sha != expected_sha256.toLower()) return false;
+    const QString root_name = QStringLiteral("/velmora_pack_%1").arg(g_next_root++);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    if (!QResource::registerResource(data, root_name)) return false;
+    {
+        QMutexLocker lock(&g_mutex);
+        g_registered.append({root_name, bytes});
+    }
+
+    Layer layer;
+    layer.name = pack_name;
+    layer.sha256 = sha;
+    layer.root = QLatin1Char(':') + root_name;
+    QStringList ignored;
+    QDirIterator it(layer.root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString full = it.next();
+        const QString rel = full.mid(layer.root.size() + 1);
+        if (it.fileInfo().isDir()) {
+            layer.folders.insert(rel);
+        } else if (is_data_file(rel)) {
+            layer.files.insert(rel);
+        } else {
+            ignored.append(rel);
+        }
+    }
+    // A folder counts only when it leads to data, so a pack of nothing but
+    // scripts adds no empty theme folders either.
+    QSet<QString> live_folders;
+    for (const QString& f : std::as_const(layer.files)) {
+        QString dir = QFileInfo(f).path();
+        while (!dir.isEmpty() && dir != QLatin1String(".")) {
+            live_folders.insert(dir);
+            dir = QFileInfo(dir).path();
+        }
+    }
+    layer.folders = live_folders;
+    for (const QString& rel : std::as_const(ignored)) {
+        qWarning().noquote() << QStringLiteral(
+                                    "[PackMounter] Ignoring %1 in pack %2: packs carry data only")
+                                    .arg(rel, pack_name);
+    }
+
+    {
+        QMutexLocker lock(&g_mutex);
+        for (int i = g_layers.size() - 1; i >= 0; --i) {
+            if (g_layers.at(i).name == pack_name) g_layers.removeAt(i);
+        }
+        g_layers.prepend(std::move(layer));
+    }
+    install_lookup();
+    return true;
+}
+
+QString PackMounter::resolve(const QString& relative_path)
+{
+    const QString rel = clean_relative(relative_path);
+    if (rel.isEmpty()) return QString();
+    QMutexLocker lock(&g_mutex);
+    for (const Layer& l : std::as_const(g_layers)) {
+        if (l.files.contains(rel) || l.folders.contains(rel)) return l.root + QLatin1Char('/') + rel;
+    }
+    return QString();
+}
+
+QStringList PackMounter::list_folder(const QString& relative_folder)
+{
+    const QString rel = clean_relative(relative_folder);
+    if (rel.isEmpty() && !relative_folder.isEmpty() && relative_folder != QLatin1String("/"))
+        return {};
+    const QString prefix = rel.isEmpty() ? QString() : rel + QLatin1Char('/');
+    QStringList out;
+    QMutexLocker lock(&g_mutex);
+    for (const Layer& l : std::as_const(g_layers)) {
+        auto take = [&](const QSet<QString>& set) {
+            QStringList names;
+            for (const QString& p : set) {
+                if (!p.startsWith(prefix)) continue;
+                const QString rest = p.mid(prefix.size());
+                if (rest.isEmpty() || rest.contains(u'/')) continue;
+                names.append(rest);
+            }
+            names.sort();
+            for (const QString& n : std::as_const(names)) {
+                if (!out.contains(n)) out.append(n);
+            }
+        };
+        take(l.folders);
+        take(l.files);
+    }
+    return out;
+}
+
+bool PackMounter::has_folder(const QString& relative_folder)
+{
+    const QString rel = clean_relative(relative_folder);
+    if (rel.isEmpty()) return false;
+    QMutexLocker lock(&g_mutex);
+    for (const Layer& l : std::as_const(g_layers)) {
+        if (l.folders.contains(rel)) return true;
+    }
+    return false;
+}
+
+QStringList PackMounter::mounted_names()
+{
+    QMutexLocker lock(&g_mutex);
+    QStringList out;
+    for (const Layer& l : std::as_const(g_layers)) out.append(l.name);
+    return out;
+}
+
+void PackMounter::install_lookup()
+{
+    if (ResourceLocator::has_pack_layer()) return;
+    ResourceLocator::PackLayer layer;
+    layer.resolve = &PackMounter::resolve;
+    layer.list_folder = &PackMounter::list_folder;
+    layer.has_folder = &PackMounter::has_folder;
+    ResourceLocator::set_pack_layer(std::move(layer));
+}
+
+void PackMounter::reset_for_tests()
+{
+    QMutexLocker lock(&g_mutex);
+    g_layers.clear();
+}
