@@ -1,0 +1,68 @@
+// Glazed ivory with the atlas engraving on the face cap.
+VARYING vec4 v_tile;
+
+const float CELL_U = 256.0 / 2048.0;
+const float CELL_V = 340.0 / 2048.0;
+// keep clear of the neighbouring cells' mip texels
+const float INSET = 0.02;
+
+vec3 srgb_to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+void MAIN()
+{
+    vec2 face = UV0;
+    vec2 flags = UV1;
+    float index = clamp(floor(v_tile.x + 0.5), 0.0, 41.0);
+    float gold = step(0.5, v_tile.y);
+    float highlight = clamp(v_tile.z, 0.0, 1.0);
+
+    // the atlas ivory, #F6F1E6; a gold tile's glaze is warmer
+    vec3 ivory = srgb_to_linear(vec3(0.965, 0.945, 0.902));
+    vec3 gold_glaze = srgb_to_linear(vec3(1.0, 0.905, 0.68));
+    vec3 base = mix(ivory, gold_glaze, gold * 0.85);
+    float rough = 0.24;
+    float metal = 0.0;
+    vec3 n = VAR_WORLD_NORMAL;
+
+    float on_face = step(0.5, flags.x) * step(0.5, has_atlas);
+    if (on_face > 0.5) {
+        float col = mod(index, 8.0);
+        float row = floor(index / 8.0);
+        vec2 cell_uv = vec2(INSET + clamp(face.x, 0.0, 1.0) * (1.0 - 2.0 * INSET),
+                            INSET + clamp(face.y, 0.0, 1.0) * (1.0 - 2.0 * INSET));
+        vec2 atlas_uv = vec2((col + cell_uv.x) * CELL_U, (row + cell_uv.y) * CELL_V);
+        vec4 ink = texture(atlas_albedo, atlas_uv);
+        // albedo rgb is the ink over ivory, alpha its coverage
+        vec3 ink_lin = srgb_to_linear(ink.rgb);
+        base = mix(base, ink_lin, ink.a);
+        rough = texture(atlas_roughness, atlas_uv).r;
+        vec3 tn = texture(atlas_normal, atlas_uv).rgb * 2.0 - 1.0;
+        vec3 T = normalize(VAR_WORLD_TANGENT);
+        vec3 B = normalize(VAR_WORLD_BINORMAL);
+        // the atlas normal's y points up the image, against v
+        n = normalize(T * tn.x - B * tn.y + n * tn.z);
+    } else if (flags.y > 0.5) {
+        // bevel band: a gold tile gets a gilt rim
+        base = mix(base, srgb_to_linear(vec3(0.93, 0.72, 0.28)), gold);
+        metal = gold * 0.85;
+        rough = mix(rough, 0.3, gold);
+    }
+
+    // the walls shade their layers a little apart
+    base *= 1.0 - clamp(v_tile.w, 0.0, 1.0) * 0.35;
+
+    // highlight: a warm tint of the glaze plus a faint glow
+    vec3 hl = srgb_to_linear(highlight_color.rgb);
+    base = mix(base, base * mix(vec3(1.0), hl, 0.55) + hl * 0.08, highlight * 0.7);
+
+    // rack tiles sit close to the camera: slightly glossier, a touch brighter
+    rough = mix(rough, rough * 0.8, hand_rack_mode);
+
+    BASE_COLOR = vec4(base, 1.0);
+    ROUGHNESS = rough;
+    METALNESS = metal;
+    SPECULAR_AMOUNT = 0.5;
+    NORMAL = n;
+    EMISSIVE_COLOR = base * (0.04 * hand_rack_mode) + hl * highlight * 0.12
+                     + srgb_to_linear(vec3(1.0, 0.8, 0.35)) * gold * 0.05;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// OutlinedTextItem: one line of text with an outline several pixels wide
+// (Qt Quick's Text.Outline style is one pixel). The outline is the glyph
+// outlines stroked at twice the width, drawn under the fill.
+#include <QColor>
+#include <QFont>
+#include <QQuickPaintedItem>
+
+class OutlinedTextItem : public QQuickPaintedItem {
+    Q_OBJECT
+public:
+    explicit OutlinedTextItem(QQuickItem* parent = nullptr);
+
+    void set_text(const QString& text);
+    void set_font(const QFont& font);
+    void set_color(const QColor& c);
+    void set_outline(const QColor& c, double width_px);
+    const QString& text() const { return _text; }
+    const QFont& font() const { return _font; }
+    QColor color() const { return _color; }
+    QColor outline_color() const { return _outline_color; }
+    double outline_width() const { return _outline_w; }
+
+    void paint(QPainter* painter) override;
+
+private:
+    void relayout();
+
+    QString _text;
+    QFont _font;
+    QColor _color = Qt::white;
+    QColor _outline_color = Qt::black;
+    double _outline_w = 0;
+};
