@@ -80,7 +80,8 @@ std::optional<QString> unquote(const QString& s) {
 RawFile parse_settings(const QByteArray& bytes, bool* parsed_any) {
     RawFile file;
     *parsed_any = false;
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);  // a byte-order mark some editors add
     QString section;
     bool in_section = false;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -186,6 +186,9 @@ private slots:
                            {"audio_muted", false}, {"local_wins", 0}, {"local_dan_pt", 12},
                            {"local_rounds_played", 0}}
             << false;
+        QTest::newRow("byte-order mark and CRLF")
+            << QByteArray("\xEF\xBB\xBF[graphics]\r\ntarget_fps=60\r\n[audio]\r\nmuted=true\r\n")
+            << QVariantMap{{"target_fps", 60}, {"audio_muted", true}} << false;
         QTest::newRow("older version: unknown keys kept out, not rewritten")
             << QByteArray("[graphics]\nmsaa=4\ntarget_fps=60\n[legacy]\nfoo=\"bar\"\n")
             << QVariantMap{{"target_fps", 60}} << false;
