@@ -237,26 +237,45 @@ struct GoldKey {
     std::string_view kind;  // the gold kind itself (empty: no gold)
 };
 
-inline void add_kind(Counts& c, std::string_view kind, const GoldKey& gold) {
-    ++c.n;
-    const int idx = FuzhouEvaluator::suited_index_of(kind);
-    if (idx >= 0) {
-        if (idx == gold.suited) ++c.gold;
-        else ++c.h[idx / 9][idx % 9];
-        return;
+// Suit letter -> first suited index of that suit (0, 9, 18), or -1.
+constexpr std::array<int8_t, 256> SUIT_BASE = [] {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    t['m'] = 0;
+    t['p'] = 9;
+    t['s'] = 18;
+    return t;
+}();
+
+constexpr int GOLD_SLOT = 27;
+constexpr int OTHER_SLOT = 28;
+
+// Tally slot of one kind: its suited index, GOLD_SLOT or OTHER_SLOT. Written
+// without data-dependent branches on valid codes: hands mix kinds at random.
+inline int slot_of(std::string_view kind, const GoldKey& gold) {
+    if (kind.size() == 2) {
+        const unsigned r = unsigned(kind[0] - '1');
+        const int base = SUIT_BASE[static_cast<unsigned char>(kind[1])];
+        if (r < 9 && base >= 0) {
+            const int idx = base + int(r);
+            return idx == gold.suited ? GOLD_SLOT : idx;
+        }
     }
     // Flowers and unknown codes never fill a set. A non-suited gold kind
     // cannot occur in a real round; it is still counted as gold when given.
-    if (!gold.kind.empty() && kind == gold.kind && !FuzhouEvaluator::is_flower_kind(kind)) {
-        ++c.gold;
-        return;
-    }
-    c.has_non_suited = true;
+    if (!gold.kind.empty() && kind == gold.kind && !FuzhouEvaluator::is_flower_kind(kind)) return GOLD_SLOT;
+    return OTHER_SLOT;
 }
 
 Counts count_kinds(std::span<const TileKind> kinds, const GoldKey& gold) {
+    int tally[29] = {};
+    for (const auto& k : kinds) ++tally[slot_of(k, gold)];
     Counts c;
-    for (const auto& k : kinds) add_kind(c, k, gold);
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 9; ++r) c.h[s][r] = tally[s * 9 + r];
+    c.gold = tally[GOLD_SLOT];
+    c.n = int(kinds.size());
+    c.has_non_suited = tally[OTHER_SLOT] > 0;
     return c;
 }
 
