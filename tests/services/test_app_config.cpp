@@ -428,6 +428,24 @@ private slots:
                  QMarginsF());
     }
 
+    void graphics_and_leaving() {
+        write_all(path(), "[graphics]\ntarget_fps=60\n");
+        int cleared = 0;
+        AppConfig::register_cache_clearer("test_builder", [&cleared] { ++cleared; });
+        {
+            auto cfg = make();
+            QCOMPARE(AppConfig::instance(), cfg.get());
+            QCOMPARE(cfg->frame_rate_cap(), 60);
+            QCOMPARE(cfg->vsync_mode(), AppConfig::VsyncMode::Disabled);  // no display here
+            cfg->set_target_fps(120);
+            QCOMPARE(cfg->frame_rate_cap(), 120);
+            QCOMPARE(cleared, 0);
+        }
+        QCOMPARE(cleared, 1);
+        QVERIFY(AppConfig::instance() == nullptr);
+        AppConfig::register_cache_clearer("test_builder", {});
+    }
+
     // ------------------------------------------------------------ token
 
     void token_lives_in_the_store_not_the_file() {
