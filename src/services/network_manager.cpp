@@ -218,7 +218,6 @@ void NetworkManager::open_socket(bool reconnect) {
     }
 
     auto* s = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    s->setReadBufferSize(INBOUND_BUFFER_BYTES);
     s->setMaxAllowedIncomingMessageSize(HARD_INBOUND_LIMIT_BYTES);
     s->setMaxAllowedIncomingFrameSize(HARD_INBOUND_LIMIT_BYTES);
     connect(s, &QWebSocket::connected, this, &NetworkManager::on_socket_connected);
