@@ -30,7 +30,9 @@ void MAIN()
         float row = floor(index / 8.0);
         vec2 cell_uv = vec2(INSET + clamp(face.x, 0.0, 1.0) * (1.0 - 2.0 * INSET),
                             INSET + clamp(face.y, 0.0, 1.0) * (1.0 - 2.0 * INSET));
-        vec2 atlas_uv = vec2((col + cell_uv.x) * CELL_U, (row + cell_uv.y) * CELL_V);
+        // Qt Quick 3D puts v = 0 at the image's bottom row: cells count
+        // from the top, so v is measured down from 1
+        vec2 atlas_uv = vec2((col + cell_uv.x) * CELL_U, 1.0 - (row + cell_uv.y) * CELL_V);
         vec4 ink = texture(atlas_albedo, atlas_uv);
         // albedo rgb is the ink over ivory, alpha its coverage
         vec3 ink_lin = srgb_to_linear(ink.rgb);
@@ -39,7 +41,7 @@ void MAIN()
         vec3 tn = texture(atlas_normal, atlas_uv).rgb * 2.0 - 1.0;
         vec3 T = normalize(VAR_WORLD_TANGENT);
         vec3 B = normalize(VAR_WORLD_BINORMAL);
-        // the atlas normal's y points up the image, against v
+        // the atlas normal's y points up the image, against the face's v
         n = normalize(T * tn.x - B * tn.y + n * tn.z);
     } else if (flags.y > 0.5) {
         // bevel band: a gold tile gets a gilt rim

@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick3D
 // Porcelain face of a tile: the engraving of atlas cell tile_index on the
-// face cap (face flag x = 1), glazed ivory elsewhere. With
-// use_instance_custom the index, gold flag, highlight and wall shade come
-// from each instance's custom data.
+// face cap (face flag x = 1), glazed ivory elsewhere. Instanced tiles use
+// tile_porcelain_pbr_instanced.qml, which reads the instance data.
 CustomMaterial {
     property TextureInput atlas_albedo: TextureInput {}
     property TextureInput atlas_normal: TextureInput {}

@@ -300,7 +300,10 @@ TileAtlasTextures TileMeshFactory::get_atlas_textures() {
 }
 
 QObject* TileMeshFactory::create_porcelain_material(bool use_instance_custom) {
-    const QUrl url = resource_url(PORCELAIN_SHADER + QStringLiteral(".qml"));
+    // Only shaders generated for instanced models know INSTANCE_DATA, so the
+    // instanced variant has a vertex stage of its own.
+    const QUrl url = resource_url(PORCELAIN_SHADER + (use_instance_custom ? QStringLiteral("_instanced.qml")
+                                                                          : QStringLiteral(".qml")));
     if (url.isEmpty()) return nullptr;
     const TileAtlasTextures tex = get_atlas_textures();
     QVariantMap props{{QStringLiteral("use_instance_custom"), use_instance_custom},

@@ -1,9 +1,180 @@
 #include <QtTest>
 
+#include <QQuickItem>
+
+#include "fuzhou_evaluator.h"
+#include "game_clock.h"
+#include "scene_diagnostics.h"
+#include "scene_handles.h"
+#include "scene_instancing.h"
+#include "scene_test_support.h"
+#include "scene_window.h"
+#include "tile_mesh_factory.h"
+
+// Renders tiles in the client window (Xvfb + Mesa) and checks their pixels:
+// each face shows its own atlas cell the right way up, instanced tiles read
+// their kind from the instance data, the gold seal and the lacquer back show.
 class TestTileRender : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { SceneTestSupport::prefer_opengl(); }
+
+private:
+    using TMF = TileMeshFactory;
+
+    static bool is_red(QRgb p) { return qRed(p) > 130 && qGreen(p) < 90 && qBlue(p) < 90; }
+    static bool is_green(QRgb p) { return qGreen(p) > 70 && qRed(p) < 70 && qBlue(p) < qGreen(p); }
+    static bool is_ink(QRgb p) { return qRed(p) < 70 && qGreen(p) < 80 && qBlue(p) < 110; }
+    static bool is_ivory(QRgb p) { return qRed(p) > 170 && qGreen(p) > 160 && qBlue(p) > 135; }
+    static bool is_gold(QRgb p) { return qRed(p) > 170 && qGreen(p) > 120 && qBlue(p) < 120 && qRed(p) > qBlue(p) + 70; }
+
+    // Share of the pixels in a rectangle that pass a test.
+    template <typename F>
+    static double share(const QImage& img, const QRect& r, F f) {
+        int n = 0, hit = 0;
+        const QRect c = r.intersected(img.rect());
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            for (int x = c.left(); x <= c.right(); ++x) {
+                ++n;
+                hit += f(img.pixel(x, y)) ? 1 : 0;
+            }
+        return n ? double(hit) / n : 0.0;
+    }
+    // Screen rectangle of a world-space box's corners.
+    static QRect screen_rect(SceneWindow& w, const QVector3D& lo, const QVector3D& hi) {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int i = 0; i < 8; ++i) {
+            const QVector3D p(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+            const QVector3D s = w.project(p);
+            x0 = std::min(x0, double(s.x())), x1 = std::max(x1, double(s.x()));
+            y0 = std::min(y0, double(s.y())), y1 = std::max(y1, double(s.y()));
+        }
+        const qreal dpr = w.devicePixelRatio();
+        return QRectF(QPointF(x0 * dpr, y0 * dpr), QPointF(x1 * dpr, y1 * dpr)).toAlignedRect();
+    }
+
+    SceneModel tile(SceneWindow& w, SceneGeometry* mesh, const QString& kind, const QVector3D& pos,
+                    bool gold = false, const QVector3D& euler = {}, bool rack = false) {
+        SceneModel m = Scene::model(w.scene_root());
+        m.set_geometry(mesh).set_position(pos).set_euler(euler);
+        QObject* face = TMF::create_porcelain_material();
+        face->setParent(m.object());
+        SceneFactory::set(face, "tile_index", double(FuzhouEvaluator::kind_to_atlas_index(kind.toStdString())));
+        if (gold) SceneFactory::set(face, "is_gold", 1.0);
+        if (rack) SceneFactory::set(face, "hand_rack_mode", 1.0);
+        QObject* back = TMF::create_back_material(QStringLiteral("classic_indigo"), rack);
+        back->setParent(m.object());
+        m.add_material(face).add_material(back);
+        return m;
+    }
+
 private slots:
-    void placeholder() {}
+    void initTestCase() {
+        SceneDiagnostics::set_mode(SceneDiagnostics::Mode::Fatal);
+        if (!SceneTestSupport::can_render_3d()) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+    }
+
+    void tiles_show_their_atlas_cells() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(960, 600);
+        w.environment().set("clearColor", QColor(0x12, 0x3A, 0x6B).darker(160));
+        w.camera().set_position({0, 5.2f, 4.4f}).set_euler({-50, 0, 0}).set("fieldOfView", 40.0);
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-60, -25, 0)}, {"brightness", 1.1}});
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-30, 150, 0)}, {"brightness", 0.35}});
+        w.environment().set("lightProbe", QVariant::fromValue<QObject*>(nullptr));
+
+        // lying row: east wind, red dragon, green dragon, 5 characters (gold), 7 dots
+        const QStringList lying = {"1z", "5z", "6z", "5m", "7p", "1s", "8s", "3f"};
+        const double step = 0.7;
+        for (int i = 0; i < lying.size(); ++i)
+            tile(w, TMF::get_flat_tile_mesh(), lying[i], {float((i - 3.5) * step), 0, -0.2f}, lying[i] == "5m");
+        // gold seal over the gold tile's top-left corner
+        const QVector3D gold_pos(float((3 - 3.5) * step), 0, -0.2f);
+        SceneModel seal = Scene::model(w.scene_root(), "#Rectangle");
+        const QVector3D seal_pos = gold_pos + QVector3D(-0.2f, 0.295f, -0.29f);
+        seal.set_position(seal_pos).set_euler({-90, 0, 0}).set_scale(0.0018f);
+        seal.add_material(TMF::create_gold_seal_material());
+
+        // standing tiles (5m: numeral above, red 万 below) and rack tiles
+        tile(w, TMF::get_standing_tile_mesh(), "5m", {-2.2f, 0, 1.4f});
+        tile(w, TMF::get_hand_tile_mesh(), "9p", {-1.4f, 0, 1.4f}, false, {}, true);
+        tile(w, TMF::get_hand_tile_mesh(), "2m", {-0.7f, 0, 1.4f}, false, {}, true);
+        // a tile lying face down shows its lacquered back
+        tile(w, TMF::get_flat_tile_mesh(), "1m", {0.1f, 0.29f, 1.4f}, false, {0, 0, 180});
+
+        // an instanced row: the kind comes from each instance's data
+        auto* inst = new SceneInstancing(w.scene_root());
+        std::vector<SceneInstancing::Instance> v(3);
+        const QStringList inst_kinds = {"5z", "9s", "4z"};
+        for (int i = 0; i < 3; ++i) {
+            v[size_t(i)].position = {float(0.9 + i * 0.7), 0, 1.3f};
+            v[size_t(i)].custom = {float(FuzhouEvaluator::kind_to_atlas_index(inst_kinds[i].toStdString())), 0, 0, 0};
+        }
+        inst->set_instances(v);
+        SceneModel row = Scene::model(w.scene_root());
+        QObject* shared_face = TMF::create_porcelain_material(true);
+        shared_face->setParent(row.object());
+        QObject* shared_back = TMF::create_back_material(QStringLiteral("classic_indigo"));
+        shared_back->setParent(row.object());
+        row.set_geometry(TMF::get_flat_tile_mesh()).add_material(shared_face).add_material(shared_back);
+        row.set_instancing(inst);
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.wait_frames(3) >= 3);
+        const QImage img = w.grab();
+        SceneTestSupport::save_screenshot(img, "tiles_render");
+
+        const auto face_rect = [&](const QVector3D& pos) {
+            return screen_rect(w, pos + QVector3D(-0.27f, 0.29f, -0.38f), pos + QVector3D(0.27f, 0.29f, 0.38f));
+        };
+        const auto lying_pos = [&](int i) { return QVector3D(float((i - 3.5) * step), 0, -0.2f); };
+
+        // each face is mostly ivory with its own ink
+        for (int i = 0; i < lying.size(); ++i) {
+            const QRect r = face_rect(lying_pos(i));
+            QVERIFY2(r.width() > 20 && r.height() > 20, qPrintable(lying[i]));
+            QVERIFY2(share(img, r, is_ivory) > 0.3, qPrintable(lying[i] + " face not ivory"));
+        }
+        QVERIFY2(share(img, face_rect(lying_pos(0)), is_ink) > 0.08, "東 has no dark ink");
+        QVERIFY2(share(img, face_rect(lying_pos(0)), is_red) < 0.01, "東 drawn red");
+        QVERIFY2(share(img, face_rect(lying_pos(1)), is_red) > 0.08, "中 has no red");
+        QVERIFY2(share(img, face_rect(lying_pos(2)), is_green) > 0.08, "發 has no green");
+        QVERIFY2(share(img, face_rect(lying_pos(1)), is_green) < 0.01, "中 drawn green");
+
+        // upright: on a standing 5m the ink numeral is above the red 万
+        const QVector3D sp(-2.2f, 0, 1.4f);
+        const QRect top = screen_rect(w, sp + QVector3D(-0.27f, 0.44f, 0.195f), sp + QVector3D(0.27f, 0.8f, 0.195f));
+        const QRect bottom = screen_rect(w, sp + QVector3D(-0.27f, 0.04f, 0.195f), sp + QVector3D(0.27f, 0.4f, 0.195f));
+        QVERIFY2(share(img, bottom, is_red) > 2 * share(img, top, is_red) + 0.02, "standing face upside down");
+        QVERIFY2(share(img, top, is_ink) > share(img, bottom, is_ink), "standing numeral not on top");
+        // and lying in front of the viewer, the far half holds the numeral
+        const QVector3D lp = lying_pos(3);
+        const QRect far_half = screen_rect(w, lp + QVector3D(-0.27f, 0.29f, -0.38f), lp + QVector3D(0.27f, 0.29f, 0.0f));
+        const QRect near_half = screen_rect(w, lp + QVector3D(-0.27f, 0.29f, 0.0f), lp + QVector3D(0.27f, 0.29f, 0.38f));
+        QVERIFY2(share(img, near_half, is_red) > share(img, far_half, is_red), "lying face upside down");
+
+        // the gold seal sits over the gold tile's corner
+        const QRect seal_rect = screen_rect(w, seal_pos - QVector3D(0.05f, 0, 0.05f), seal_pos + QVector3D(0.05f, 0, 0.05f));
+        QVERIFY2(share(img, seal_rect, is_gold) > 0.3, "no gold seal");
+
+        // the face-down tile shows the indigo lacquer
+        const QRect back_rect = screen_rect(w, QVector3D(-0.1f, 0.29f, 1.2f), QVector3D(0.3f, 0.29f, 1.6f));
+        QVERIFY2(share(img, back_rect, [](QRgb p) { return qBlue(p) > qRed(p) + 25 && qBlue(p) > 60; }) > 0.5,
+                 "back not indigo");
+
+        // instanced: red dragon first, then 9s (green and blue, no red ink
+        // dominating), then the north wind in ink
+        const auto inst_face = [&](int i) { return face_rect(QVector3D(float(0.9 + i * 0.7), 0, 1.3f)); };
+        QVERIFY2(share(img, inst_face(0), is_red) > 0.08, "instance 0 is not 中");
+        QVERIFY2(share(img, inst_face(1), is_green) > 0.05, "instance 1 is not 9s");
+        QVERIFY2(share(img, inst_face(2), is_ink) > 0.08, "instance 2 is not 北");
+        QVERIFY2(share(img, inst_face(2), is_red) < 0.01, "instance 2 is not 北");
+    }
 };
 
 QTEST_MAIN(TestTileRender)
