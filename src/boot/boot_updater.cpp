@@ -221,6 +221,7 @@ void BootUpdater::start_get(const QString& url, double timeout_sec, QFile* sink,
     // off just like a silent one.
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, reply, [reply, timed_out]() {
         *timed_out = true;
         reply->abort();

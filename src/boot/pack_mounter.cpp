@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QResource>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -19,17 +20,20 @@ namespace {
 struct Layer {
     QString name;
     QString sha256;
-    QString root;        // ":/velmora_pack_<n>"
+    QString root;        // the folder its data files were copied to
     QSet<QString> files; // relative paths of data files
     QSet<QString> folders;
 };
 
 QMutex g_mutex;
 QList<Layer> g_layers;  // newest first
-// Every registered pack's bytes with its root, oldest first. Qt reads a
-// registered resource tree in place, so the bytes live as long as the
-// registration: for the rest of the process.
-QList<std::pair<QString, QByteArray>> g_registered;
+
+// Where mounted packs' data files live for this process; removed at exit.
+QTemporaryDir& extract_root()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/velmora_packs-XXXXXX"));
+    return dir;
+}
 std::atomic<int> g_next_root{1};
 
 QString clean_relative(const QString& path)
@@ -77,40 +81,58 @@ bool PackMounter::is_data_file(const QString& relative_path)
 
 bool PackMounter::mount(const QString& pack_name, const QString& file_path, const QString& expected_sha256)
 {
-    // The pack is read once and registered from memory: the bytes that were
-    // checked are the bytes that are used, whatever happens to the file later.
+    // The pack is read once: the bytes that were checked are the bytes that
+    // are used, whatever happens to the file later.
     QFile f(file_path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.readAll();
     f.close();
     if (bytes.isEmpty()) return false;
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (!expected_sha256.isEmpty() && sha != expected_sha256.toLower()) return false;
-    const QString root_name = QStringLiteral("/velmora_pack_%1").arg(g_next_root++);
+    if (!extract_root().isValid()) return false;
+
+    // Qt finds a registered tree under its map root but also under its bare
+    // paths (":/dlc/x.qml"), so a pack must not stay registered: it is read
+    // through a short-lived registration and only its data files are copied
+    // out, into a private folder of this process. Nothing of a pack that could
+    // run is ever reachable by a resource path.
+    const int n = g_next_root++;
+    const QString map_root = QStringLiteral("/velmora_pack_%1").arg(n);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    if (!QResource::registerResource(data, root_name)) return false;
-    {
-        QMutexLocker lock(&g_mutex);
-        g_registered.append({root_name, bytes});
-    }
+    if (!QResource::registerResource(data, map_root)) return false;
+    const QString src_root = QLatin1Char(':') + map_root;
 
     Layer layer;
     layer.name = pack_name;
     layer.sha256 = sha;
-    layer.root = QLatin1Char(':') + root_name;
+    layer.root = QDir(extract_root().path()).filePath(QString::number(n));
     QStringList ignored;
-    QDirIterator it(layer.root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    bool copied = QDir().mkpath(layer.root);
+    QDirIterator it(src_root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (copied && it.hasNext()) {
         const QString full = it.next();
-        const QString rel = full.mid(layer.root.size() + 1);
-        if (it.fileInfo().isDir()) {
-            layer.folders.insert(rel);
-        } else if (is_data_file(rel)) {
-            layer.files.insert(rel);
-        } else {
+        const QString rel = full.mid(src_root.size() + 1);
+        if (it.fileInfo().isDir()) continue;
+        if (clean_relative(rel) != rel || !is_data_file(rel)) {
             ignored.append(rel);
+            continue;
         }
+        const QString dest = layer.root + QLatin1Char('/') + rel;
+        QFile in(full);
+        QFile out(dest);
+        copied = QDir().mkpath(QFileInfo(dest).absolutePath()) && in.open(QIODevice::ReadOnly) &&
+                 out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        while (copied && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 16);
+            copied = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+        if (copied) layer.files.insert(rel);
+    }
+    QResource::unregisterResource(data, map_root);
+    if (!copied) {
+        QDir(layer.root).removeRecursively();
+        return false;
     }
     // A folder counts only when it leads to data, so a pack of nothing but
     // scripts adds no empty theme folders either.

@@ -1,12 +1,14 @@
 #pragma once
 // Mounted content packs as lookup layers over the packaged resources.
 //
-// A pack is a Qt binary resource file (rcc --binary). Each mount registers it
-// under a root of its own, so packs never mix with the packaged tree and the
-// newest mounted pack that holds a path wins. Packs carry data only: files
-// that would run (QML, scripts, shaders, native code, anything not on the
-// data list) are left out of the lookup with a warning, so a verified
-// download can change what the game shows but never what it does.
+// A pack is a Qt binary resource file (rcc --binary). A mount reads it once
+// and copies its data files into a private folder of the process, one folder
+// per mount; the pack itself does not stay registered with Qt's resource
+// system, so nothing of it shows under ":/". The newest mounted pack that
+// holds a path wins. Packs carry data only: files that would run (QML,
+// scripts, shaders, native code, anything not on the data list) are left out
+// with a warning, so a verified download can change what the game shows but
+// never what it does.
 //
 // Mounts live for the whole process; mounting a pack name again puts its new
 // contents on top and retires the older layer of that name from the lookup.
@@ -22,7 +24,7 @@ public:
     // a resource pack Qt can register.
     static bool mount(const QString& pack_name, const QString& file_path, const QString& expected_sha256 = {});
 
-    // The resource path (":/…") of the newest mounted pack's copy of a file
+    // The real path of the newest mounted pack's copy of a file
     // or folder named relative to the resource root ("assets/…", "dlc/…"), or
     // an empty string when no mounted pack has it (files that would run are
     // never found).
@@ -44,7 +46,7 @@ public:
     // mount; harmless to repeat).
     static void install_lookup();
 
-    // Forgets every layer (the registrations and their bytes stay with the
-    // process). For tests that need a clean lookup.
+    // Forgets every layer (the copied files stay until the process ends). For
+    // tests that need a clean lookup.
     static void reset_for_tests();
 };

@@ -5,8 +5,12 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 
+#include "app_config.h"
+#include "credential_store.h"
 #include "local_pack_manifest.h"
 #include "pack_mounter.h"
+#include "resource_locator.h"
+#include "table_theme_config.h"
 
 using namespace boot_test;
 
@@ -16,6 +20,14 @@ QStringList patch_files(const QString& data_dir)
 {
     return QDir(data_dir + "/patches").entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// No keystore is needed here: the token is never touched.
+class NoCredentials : public CredentialStore {
+public:
+    ReadResult read(const QString&) override { return {Status::NotFound, {}}; }
+    void write(const QString&, const QString&, Done done) override { if (done) done(Status::Ok); }
+    void remove(const QString&, Done done) override { if (done) done(Status::Ok); }
+};
 
 QString marker_build(const QString& name)
 {
@@ -189,6 +201,70 @@ private slots:
         QVERIFY(!QFileInfo::exists(data.path() + "/x"));
         QCOMPARE(LocalPackManifest::load(data.path() + "/patches/local_manifest.json").record("upper.rcc")->sha256,
                  sha256(upper));
+    }
+
+    void theme_pack_is_registered_and_the_outcome_recorded()
+    {
+        LocalServer srv;
+        QVERIFY(srv.start());
+        SamplePackBuilder::Files files = SamplePackBuilder::theme_files("jade_dragon", "翠玉盘龙");
+        // A theme that names behaviour scripts shipped inside the download.
+        files.insert("dlc/night_river/theme_register.json",
+                     QJsonDocument(QJsonObject{{"id", "night_river"},
+                                               {"is_dynamic_diorama", true},
+                                               {"diorama_script", "dlc/night_river/diorama.qml"},
+                                               {"preview_script", "dlc/night_river/preview.gd"}})
+                         .toJson());
+        files.insert("dlc/night_river/diorama.qml", "import QtQuick\nItem {}");
+        files.insert("dlc/night_river/preview.gd", "extends Node");
+        const QByteArray pack = make_pack(files);
+        srv.put_pack("themes.rcc", pack);
+        srv.put_manifest("5.0", {entry("themes.rcc", pack)});
+
+        QTemporaryDir data;
+        AppConfig config(data.path(), std::make_unique<NoCredentials>());
+        BootUpdater b;  // finds the settings service and its data folder
+        QCOMPARE(b.user_data_dir(), data.path());
+        b.override_server_url = srv.base();
+        b.auto_transition_to_main = false;
+        QSignalSpy changed(&config, &AppConfig::cosmetics_changed);
+        QSignalSpy done(&b, &BootUpdater::boot_completed);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring dlc/night_river/diorama.qml"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring dlc/night_river/preview.gd"));
+        b.enter_stage();
+        QVERIFY(done.wait(10000));
+
+        QStringList ids = config.hotupdate_dlc_themes;  // in the folder listing's order
+        ids.sort();
+        QCOMPARE(ids, QStringList({"jade_dragon", "night_river"}));
+        QCOMPARE(config.hotupdate_mounted_packs, QStringList({"themes.rcc"}));
+        QCOMPARE(config.hotupdate_last_status, QString("在线热更已就绪"));
+        QCOMPARE(config.hotupdate_last_url, srv.base());
+        QVERIFY(!config.hotupdate_offline_fallback);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(b.detail_text(), QStringLiteral("✦ 已热更解锁奇珍：%1").arg(config.hotupdate_dlc_themes.join(", ")));
+        QCOMPARE(TableThemeConfig::get_theme("jade_dragon").name, QString("翠玉盘龙"));
+        QVERIFY(ResourceLocator::exists("dlc/jade_dragon/icon.png"));
+        // The downloaded theme names its scripts, but they are not there to run.
+        const TableThemeRecord night = TableThemeConfig::get_theme("night_river");
+        QCOMPARE(night.diorama_script, QString("dlc/night_river/diorama.qml"));
+        QVERIFY2(!ResourceLocator::exists(night.diorama_script), qPrintable(ResourceLocator::resolve(night.diorama_script)));
+        QVERIFY(!ResourceLocator::exists(night.preview_script));
+
+        // Offline with the cache: recorded as the local cache.
+        PackMounter::reset_for_tests();
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        b.override_server_url = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring dlc/night_river/diorama.qml"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring dlc/night_river/preview.gd"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Manifest fetch failed"));
+        b.run_hotupdate_pipeline();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(config.hotupdate_last_status, QString("本地缓存已挂载"));
+        QVERIFY(config.hotupdate_offline_fallback);
+        QCOMPARE(config.hotupdate_dlc_themes.size(), 2);
     }
 
     void manifest_that_is_not_an_object_goes_offline_data()

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(PackMounter::mount("blue.rcc", pack_file("blue.rcc", {{"assets/art/bg.png", blue},
                                                                       {"assets/art/blue_only.png", blue}})));
         QCOMPARE(ResourceLocator::read_file("assets/art/bg.png"), blue);
-        QVERIFY(ResourceLocator::resolve("assets/art/bg.png").startsWith(":/velmora_pack_"));
+        QVERIFY(ResourceLocator::resolve("assets/art/bg.png").contains("velmora_packs-"));
 
         QVERIFY(PackMounter::mount("green.rcc", pack_file("green.rcc", {{"assets/art/bg.png", green}})));
         QCOMPARE(ResourceLocator::read_file("assets/art/bg.png"), green);
@@ -83,6 +83,9 @@ private slots:
         QVERIFY(PackMounter::mount("mixed.rcc", path));
 
         QVERIFY(ResourceLocator::exists("dlc/night/theme_register.json"));
+        // Nothing of the pack is reachable through Qt's own resource paths.
+        for (const char* f : {":/dlc/night/diorama.qml", ":/dlc/night/theme_register.json", ":/shaders/mist.frag"})
+            QVERIFY2(!QFileInfo::exists(f), f);
         QVERIFY(ResourceLocator::exists("dlc/night/icon.png"));
         for (const char* f : {"dlc/night/diorama.qml", "dlc/night/behaviour.gd", "dlc/night/logic.js",
                               "shaders/mist.frag.qsb", "plugins/libevil.so", "scripts_only/run.py"})
