@@ -1,6 +1,7 @@
 #include "game_state.h"
 
 #include "app_config.h"
+#include "wire_codec.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -195,9 +196,8 @@ int GameState::get_my_seat() const {
         return std::nullopt;
     };
     if (play_mode == QLatin1String("online")) {
-        const QJsonValue viewer = current_view.value(QStringLiteral("viewerSeat"));
-        if (viewer.isDouble())
-            return int(json_int(viewer));
+        if (current_view && current_view_json.value(QStringLiteral("viewerSeat")).isDouble())
+            return current_view->viewer_seat;
         return room_seat().value_or(0);
     }
     if (_current_route && _current_route() == QLatin1String("mahjong_table"))
@@ -287,16 +287,14 @@ void GameState::apply_timer_clock(const QJsonObject& timer) {
 
 void GameState::on_game_state(const QJsonObject& payload) {
     play_mode = QStringLiteral("online");
-    const QJsonObject view = object_at(payload, QStringLiteral("view"));
-    const QJsonValue ev = payload.value(QStringLiteral("events"));
-    const QJsonArray events = ev.isArray() ? ev.toArray() : QJsonArray();
-    const QJsonObject timer = object_at(payload, QStringLiteral("turnTimer"));
-    current_view = view;
-    if (!timer.isEmpty()) {
-        current_turn_timer = timer;
-        apply_timer_clock(timer);
+    GameStateMessage msg = WireCodec::decode_game_state_payload(payload);
+    current_view = std::move(msg.view);
+    current_view_json = current_view ? object_at(payload, QStringLiteral("view")) : QJsonObject();
+    if (!msg.turn_timer.isEmpty()) {
+        current_turn_timer = msg.turn_timer;
+        apply_timer_clock(msg.turn_timer);
     }
-    emit game_state_updated(current_view, events, current_turn_timer);
+    emit game_state_updated(current_view, msg.events, current_turn_timer);
 }
 
 void GameState::on_timer_sync(const QJsonObject& timer) {

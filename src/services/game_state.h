@@ -13,7 +13,10 @@
 //
 // Server records are kept as the server sent them (JSON objects, any further
 // keys carried along untouched) and read key by key with defaults; nothing
-// here trusts a key to have the expected JSON type.
+// here trusts a key to have the expected JSON type. Table views and events
+// are decoded once, here, into the engine's records (the wire codec clamps
+// seats, tile ids and lists), so the table screen gets the same records
+// online as from its local engine.
 //
 // Main thread only; signals are delivered synchronously, in the order each
 // operation documents.
@@ -24,6 +27,8 @@
 
 #include <functional>
 #include <optional>
+
+#include "game_types.h"
 
 class AppConfig;
 
@@ -61,7 +66,8 @@ public:
     QString play_mode = QStringLiteral("solo");          // "solo" or "online"
     QString solo_format = QStringLiteral("FREE_STREAK");  // a match format key
     QString solo_room_tier = QStringLiteral("bronze");    // a room tier id
-    QJsonObject current_view;        // the latest PlayerView the server sent
+    std::optional<PlayerView> current_view;  // the latest view the server sent; empty before
+    QJsonObject current_view_json;           // that view as sent
     QJsonObject current_turn_timer;  // TurnTimerSnapshot in force
     QJsonObject last_round_settled;
     QJsonObject active_dissolve_vote;  // empty when no vote runs
@@ -137,7 +143,9 @@ signals:
     void friends_changed(const QJsonArray& friends);
     void friend_invite_received(const QJsonObject& invite);
     void room_changed(const QJsonObject& room);
-    void game_state_updated(const QJsonObject& view, const QJsonArray& events,
+    // The view is empty when the message carried none; events the codec does
+    // not know, or that lack their keys, are left out.
+    void game_state_updated(const std::optional<PlayerView>& view, const EventList& events,
                             const QJsonObject& turn_timer);
     void timer_synced(const QJsonObject& turn_timer);
     void round_settled(const QJsonObject& settlement);

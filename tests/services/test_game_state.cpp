@@ -12,6 +12,7 @@
 #include "app_config.h"
 #include "game_state.h"
 #include "test_credential_fake_store.h"
+#include "wire_codec.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ private slots:
         _gs->set_auth(obj(R"({"id":"u1"})"), {}, QStringLiteral("222222"));
         QCOMPARE(_gs->active_room_code, QStringLiteral("222222"));
 
-        _gs->current_view = obj(R"({"viewerSeat":2})");
+        _gs->on_game_state(obj(R"({"view":{"viewerSeat":2}})"));
         _gs->current_turn_timer = obj(R"({"enabled":true})");
         _gs->set_friends(QJsonArray{obj(R"({"userId":"f"})")});
         order.clear();
@@ -182,7 +183,7 @@ private slots:
         QVERIFY(_gs->current_user.isEmpty() && _gs->current_profile.isEmpty());
         QVERIFY(_gs->active_room_code.isEmpty() && _gs->friends.isEmpty());
         // The table's view and timer stay.
-        QVERIFY(!_gs->current_view.isEmpty() && !_gs->current_turn_timer.isEmpty());
+        QVERIFY(_gs->current_view.has_value() && !_gs->current_turn_timer.isEmpty());
     }
 
     void friends_and_presence() {
@@ -246,10 +247,14 @@ private slots:
         // Online: the view's seat first, then the room's.
         _gs->play_mode = QStringLiteral("online");
         QCOMPARE(_gs->get_my_seat(), 2);
-        _gs->current_view = obj(R"({"viewerSeat":3})");
+        _gs->on_game_state(obj(R"({"view":{"viewerSeat":3}})"));
         QCOMPARE(_gs->get_my_seat(), 3);
+        // A view without a viewer seat falls back to the room's.
+        _gs->on_game_state(obj(R"({"view":{"phase":"PLAYER_TURN"}})"));
+        QCOMPARE(_gs->get_my_seat(), 2);
         _gs->clear_room();
-        _gs->current_view = {};
+        _gs->on_game_state(QJsonObject());
+        QVERIFY(!_gs->current_view);
         QCOMPARE(_gs->get_my_seat(), 0);
     }
 
@@ -275,17 +280,62 @@ private slots:
         QCOMPARE(_gs->is_live_coach_allowed(), allowed);
     }
 
-    void message_handlers() {
-        QSignalSpy game(_gs.get(), &GameState::game_state_updated);
+    void game_state_decodes_view_and_events() {
+        struct Got {
+            std::optional<PlayerView> view;
+            EventList events;
+            QJsonObject timer;
+        };
+        QList<Got> got;
+        connect(_gs.get(), &GameState::game_state_updated, this,
+                [&](const std::optional<PlayerView>& v, const EventList& e, const QJsonObject& t) {
+                    got << Got{v, e, t};
+                });
         _gs->current_turn_timer = obj(R"({"enabled":true,"preset":"old"})");
         // Wrong types read as their empty defaults.
         _gs->on_game_state(obj(R"({"view":[1],"events":{"a":1}})"));
         QCOMPARE(_gs->play_mode, QStringLiteral("online"));
-        QCOMPARE(game.count(), 1);
-        QVERIFY(game.at(0).at(0).toJsonObject().isEmpty());
-        QVERIFY(game.at(0).at(1).toJsonArray().isEmpty());
+        QCOMPARE(got.size(), 1);
+        QVERIFY(!got[0].view && !_gs->current_view);
+        QVERIFY(got[0].events.empty());
         // A message without a timer hands on the previous one.
-        QCOMPARE(game.at(0).at(2).toJsonObject().value("preset").toString(), QStringLiteral("old"));
+        QCOMPARE(got[0].timer.value("preset").toString(), QStringLiteral("old"));
+
+        // A real view and events: decoded once into the engine's records;
+        // an event the codec does not know is left out, seats are clamped.
+        PlayerView v;
+        v.viewer_seat = 1;
+        v.phase = "PLAYER_TURN";
+        v.current_turn_seat = 1;
+        v.hand = {Tile{5, "2m"}, Tile{77, "5s"}};
+        v.seats.resize(4);
+        for (int i = 0; i < 4; ++i)
+            v.seats[i].seat = i;
+        GameEvent discard;
+        discard.type = "DISCARD";
+        discard.seat = 3;
+        discard.tile = Tile{9, "3m"};
+        discard.is_gold = false;
+        QJsonObject view_json = WireCodec::to_json(v);
+        view_json.insert(QStringLiteral("viewSeq"), 12);
+        QJsonObject payload{{"view", view_json},
+                            {"events", QJsonArray{WireCodec::to_json(discard), obj(R"({"type":"BOGUS"})")}},
+                            {"turnTimer", obj(R"({"enabled":true,"preset":"new","serverNowMs":5})")}};
+        _gs->on_game_state(payload);
+        QCOMPARE(got.size(), 2);
+        QVERIFY(got[1].view.has_value());
+        QCOMPARE(got[1].view->viewer_seat, 1);
+        QCOMPARE(got[1].view->hand.size(), size_t(2));
+        QCOMPARE(got[1].view->hand[1].kind, std::string("5s"));
+        QCOMPARE(got[1].view->view_seq.value_or(-1), 12LL);
+        QCOMPARE(got[1].events.size(), size_t(1));
+        QVERIFY(got[1].events[0] == discard);
+        QCOMPARE(got[1].timer.value("preset").toString(), QStringLiteral("new"));
+        QVERIFY(_gs->current_view && *_gs->current_view == *got[1].view);
+        QCOMPARE(_gs->get_my_seat(), 1);
+    }
+
+    void message_handlers() {
 
         QSignalSpy settled(_gs.get(), &GameState::round_settled);
         QSignalSpy profile(_gs.get(), &GameState::profile_changed);

@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(rooms.count(), 0);
         QCOMPARE(toasts.count(), 0);
         QCOMPARE(games.count(), 1);  // the one well-formed frame with wrong-typed keys
-        QVERIFY(games.at(0).at(0).toJsonObject().isEmpty());
+        QVERIFY(!gs->current_view);
         QCOMPARE(gs->current_room, room_before);
         QVERIFY(_c->net->is_ws_connected());
     }
