@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app_config.h"
 #include "game_clock.h"
+#include "resource_locator.h"
 #include "tween.h"
 
 namespace {
@@ -214,8 +216,13 @@ AudioManager::AudioManager(Options options, QObject* parent)
                     platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     }
     if (_opt.resource_roots.isEmpty()) {
+        // Beside the resource namespace: the sounds the build generates into
+        // <build>/assets/audio, next to <build>/bin.
         const QString bin = QCoreApplication::applicationDirPath();
-        _opt.resource_roots = {QStringLiteral(":"), QDir(bin).filePath(QStringLiteral("..")), bin};
+        _fallback_roots = {QDir::cleanPath(bin + QStringLiteral("/..")), bin};
+        _use_locator = true;
+    } else {
+        _fallback_roots = _opt.resource_roots;
     }
     _clock = _opt.clock ? _opt.clock : GameClock::instance();
     // Headless runs open no device: nothing would be heard and nothing plays.
@@ -260,7 +267,11 @@ AudioManager::~AudioManager() {
 AudioManager* AudioManager::instance() { return g_instance; }
 
 QString AudioManager::resolve(const QString& resource_path) const {
-    for (const QString& root : _opt.resource_roots) {
+    if (_use_locator) {
+        const QString found = ResourceLocator::resolve(resource_path);
+        if (!found.isEmpty()) return found;
+    }
+    for (const QString& root : _fallback_roots) {
         const QString path = root.endsWith(QLatin1Char('/')) ? root + resource_path
                                                              : root + QLatin1Char('/') + resource_path;
         if (QFile::exists(path)) return path;
@@ -331,7 +342,12 @@ void AudioManager::setup_speech() {
     }
 }
 
-AudioSettings AudioManager::settings() const { return _opt.settings ? _opt.settings() : AudioSettings{}; }
+AudioSettings AudioManager::settings() const {
+    if (_opt.settings) return _opt.settings();
+    const AppConfig* c = AppConfig::instance();
+    if (!c) return AudioSettings{};
+    return {c->bgm_volume, c->sfx_volume, c->voice_volume, c->audio_muted, c->voice_tts_enabled};
+}
 
 double AudioManager::now() const { return _clock ? _clock->real_time() : 0.0; }
 

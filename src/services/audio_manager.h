@@ -85,10 +85,11 @@ public:
 
     struct Options {
         AudioMixer::Output output = AudioMixer::Output::Device;
-        // Folders searched in order for each resource path ("assets/audio/…");
-        // empty: the packaged resources (":/"), then the folder above the
-        // executable's bin/ and the executable's own folder (where the build
-        // writes its generated sounds).
+        // Folders searched in order for each resource path ("assets/audio/…")
+        // in place of the resource namespace. Empty: the resource namespace
+        // (mounted packs, then the packaged resources), then the folder above
+        // the executable's bin/ and the executable's own folder, where the
+        // build writes the generated sounds.
         QStringList resource_roots;
         // The display is headless: nothing plays and no speech voice is
         // looked up. Unset: decided from the running platform.
@@ -98,7 +99,8 @@ public:
         bool speech = true;
         // The clock of ducks, fades and voice holds; null: GameClock::instance().
         GameClock* clock = nullptr;
-        // Where the settings come from; unset: the run's settings store.
+        // Where the settings come from; unset: the run's settings store
+        // (AppConfig::instance(); its defaults while there is none).
         std::function<AudioSettings()> settings;
         // The width of the visible viewport for stereo placement; unset:
         // the width of the application's first visible window, else 1280.
@@ -175,6 +177,8 @@ private:
     void kill(QPointer<Tween>& tween);
 
     Options _opt;
+    bool _use_locator = false;
+    QStringList _fallback_roots;
     std::unique_ptr<AudioMixer> _mixer;
     QPointer<GameClock> _clock;
     bool _headless = false;

@@ -406,6 +406,7 @@ private slots:
 
     void a_minor_line_ducks_less() {
         _audio->play_voice("linqing", "PENG");
+        QVERIFY(_audio->last_spoken_text().isEmpty());  // no voice: skipped silently
         run(0.3);
         QCOMPARE(_audio->duck_offset_db(), -5.0);
         QCOMPARE(_audio->voice_hold_until(), 1.0);
@@ -536,6 +537,38 @@ private slots:
         QCOMPARE(_audio->duck_offset_db(), -10.0);
         run(2.2);
         QCOMPARE(_audio->duck_offset_db(), 0.0);
+    }
+
+    void voice_lines_of_every_character() {
+        const QStringList characters = {"linqing", "shenwan", "chenbo", "luming"};
+        // The big wins name their pattern.
+        const QMap<QString, QString> names = {
+            {"TIANHU", "天胡"},    {"SAN_JIN_DAO", "三金倒"}, {"JIN_QUE", "金雀"},
+            {"JIN_LONG", "金龙"},  {"QING_YI_SE", "清一色"},  {"BA_XIAN", "八仙"},
+            {"QIANGJIN", "抢金"},  {"ZIMO", "自摸"}};
+        QCOMPARE(AudioManager::VOICE_CUES.size(), 18);
+        for (const QString& c : characters) {
+            const auto& set = AudioManager::VOICE_LINES[c];
+            QCOMPARE(set.size(), 19);
+            QCOMPARE(set.value("LOBBY_GREET"), set.value("LOBBY_1"));
+            for (const QString& cue : AudioManager::VOICE_CUES) {
+                const QString text = set.value(cue);
+                const QString where = c + "/" + cue + ": " + text;
+                if (cue.startsWith("LOBBY_")) {
+                    QVERIFY2(text.size() >= 12 && text.size() <= 20, qPrintable(where));
+                    QVERIFY2(QString("。！？").contains(text.back()), qPrintable(where));
+                } else {
+                    QVERIFY2(text.size() >= 2 && text.size() <= 11, qPrintable(where));
+                    QVERIFY2(QString("！。").contains(text.back()), qPrintable(where));
+                }
+                if (names.contains(cue)) QVERIFY2(text.contains(names[cue]), qPrintable(where));
+            }
+            QVERIFY(AudioManager::SPEECH_SETTINGS.contains(c));
+        }
+        QCOMPARE(AudioManager::voice_line("stranger", "PENG"), QStringLiteral("碰！"));
+        QCOMPARE(AudioManager::cue_priority("LOBBY_GREET"), 1);
+        QCOMPARE(AudioManager::cue_priority("CONCEALED_KONG"), 2);
+        QCOMPARE(AudioManager::cue_priority("BA_XIAN"), 3);
     }
 
     void headless_plays_nothing() {
