@@ -237,7 +237,7 @@ bool FuzhouLocalEngine::_is_offered(const GameAction& a) const {
     if (type == ActionType::QIANGJIN) {
         if (!av.can_qiangjin) return false;
         const QiangjinCandidate& c = _qiangjin_candidates.front();
-        if (!c.is_dealer) return !a.discard_tile_id.has_value();
+        if (!c.is_dealer) return true;  // only the dealer gives a tile up
         const int id = a.discard_tile_id.value_or(c.discard_ids.front());
         return contains(av.qiangjin_discard_tile_ids, id);
     }
