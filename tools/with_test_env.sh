@@ -32,12 +32,28 @@ if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
 fi
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null 2>&1; then
+  # No service activation: a test that reaches for the real keyring must not
+  # start a daemon that outlives this script and waits on an unlock prompt.
+  bus_conf="$(mktemp)"
+  cat >"$bus_conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
   addr_file="$(mktemp)"
-  dbus-daemon --session --nofork --print-address=3 3>"$addr_file" >/dev/null 2>&1 &
+  dbus-daemon --config-file="$bus_conf" --nofork --print-address=3 3>"$addr_file" >/dev/null 2>&1 &
   pids+=("$!")
   for _ in $(seq 1 50); do [ -s "$addr_file" ] && break; sleep 0.1; done
   export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$addr_file")"
-  rm -f "$addr_file"
+  rm -f "$addr_file" "$bus_conf"
 fi
 
 "$@"
