@@ -373,6 +373,8 @@ void AudioManager::kill(QPointer<Tween>& tween) {
 void AudioManager::apply_volumes() {
     const AudioSettings s = settings();
     _mixer->set_bus_mute(_mixer->bus_index(QStringLiteral("Master")), s.audio_muted);
+    // Speech does not run through the mixer: muting cuts a line in progress.
+    if (s.audio_muted && _tts) _tts->stop();
     write_bgm_bus();
     _mixer->set_bus_volume_db(_mixer->bus_index(QStringLiteral("SFX")), db_of(s.sfx_volume));
     _mixer->set_bus_volume_db(_mixer->bus_index(QStringLiteral("Voice")), db_of(s.voice_volume));

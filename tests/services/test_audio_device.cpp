@@ -194,7 +194,8 @@ private slots:
         o.headless = false;
         o.speech = true;
         o.clock = &clock;
-        o.settings = [] { return AudioSettings{}; };
+        AudioSettings settings;
+        o.settings = [&settings] { return settings; };
         AudioManager audio(o);
         if (!audio.has_speech_voice()) {
             if (qEnvironmentVariable("CI") == "true") QFAIL("no Mandarin speech voice (speech-dispatcher, espeak-ng)");
@@ -214,6 +215,14 @@ private slots:
         // Spoken through the sound server to its end.
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(QVariantList{QVariant::fromValue(QTextToSpeech::Speaking)}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+
+        // Muting cuts a line in progress.
+        clock.tick(2.0);  // past the hold
+        audio.play_lobby_voice("luming", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);
+        settings.audio_muted = true;
+        audio.apply_volumes();
+        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 1000);
     }
 };
 

@@ -23,6 +23,7 @@ constexpr int RAMP_FRAMES = 2048;
 // Fixture frequencies.
 constexpr double F_LOBBY = 440, F_TABLE = 220, F_TENSION = 330, F_STINGER = 660;
 constexpr double F_CLICK = 1000, F_SEAL = 1500, F_YAKUMAN = 1800, F_CLIP = 2500;
+constexpr double F_OGG = 1200, F_WAV = 1600;
 double clack_freq(int take) { return 500.0 + 100.0 * take; }
 
 bool write_sine(const QString& path, double freq, double seconds, int channels, double amp = 0.25) {
@@ -30,7 +31,7 @@ bool write_sine(const QString& path, double freq, double seconds, int channels, 
     SF_INFO info{};
     info.samplerate = RATE;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = path.endsWith(".ogg") ? SF_FORMAT_OGG | SF_FORMAT_VORBIS : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* sf = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!sf) return false;
     // Whole cycles, so a looping stem has no seam.
@@ -126,6 +127,9 @@ private slots:
         QVERIFY(write_sine(bgm + "bgm_tension.wav", F_TENSION, 2.0, 2));
         QVERIFY(write_sine(bgm + "bgm_win_stinger.wav", F_STINGER, 0.5, 2));
         QVERIFY(write_sine(_dir.filePath("assets/audio/voice/linqing/chi.wav"), F_CLIP, 0.4, 1));
+        // Both forms of one clip: the Ogg one wins.
+        QVERIFY(write_sine(_dir.filePath("assets/audio/voice/shenwan/peng.ogg"), F_OGG, 0.4, 1));
+        QVERIFY(write_sine(_dir.filePath("assets/audio/voice/shenwan/peng.wav"), F_WAV, 0.4, 1));
         // A take of a variant cue that is not a sound file: skipped.
         QFile junk(sfx + "kong_slam_1.wav");
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -443,6 +447,13 @@ private slots:
         _audio->play_voice("linqing", "CHI");
         pcm = run(0.3);
         QVERIFY(std::fabs(to_db(tone(pcm, 0, F_CLIP, 0, RATE / 5) / heard) + 6.02) < 0.2);
+    }
+
+    void ogg_clip_is_preferred_over_wav() {
+        _audio->play_voice("shenwan", "PENG");
+        const QVector<float> pcm = run(0.3);
+        QVERIFY(tone(pcm, 0, F_OGG, 0, RATE / 5) > 0.05);
+        QVERIFY(tone(pcm, 0, F_WAV, 0, RATE / 5) < 0.005);
     }
 
     void mood_switch_restarts_the_stems_in_step() {
