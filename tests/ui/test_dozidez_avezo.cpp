@@ -321,7 +321,8 @@ private slots:
         QVERIFY2(near_rgb(px(450, 43), lip, 4), qPrintable(QColor(px(450, 43)).name()));
         // the gold card: gold lip and the red badge
         QVERIFY2(near_rgb(px(500, 44), QColor(0xE0, 0xA8, 0x38), 6), qPrintable(QColor(px(500, 44)).name()));
-        QVERIFY2(qRed(px(480, 42)) > 110 && qGreen(px(480, 42)) < 90, qPrintable(QColor(px(480, 42)).name()));
+        const int badge_red = count(QRectF(476, 38, 12, 12), [](QRgb p) { return qRed(p) > 110 && qGreen(p) < 70; });
+        QVERIFY2(badge_red > 20, qPrintable(QString::number(badge_red)));
     }
 };
 
