@@ -586,6 +586,45 @@ private slots:
         QVERIFY(e.get_available_actions(0).concealed_kong_kinds.empty());
     }
 
+    // A pung grows into an added kong when its fourth tile is drawn; the
+    // meld keeps its record and the seat draws from the tail.
+    void added_kong_from_a_pung() {
+        ScriptedWall w;
+        w.hands[0] = "5p";
+        w.hands[1] = "5p 5p";
+        w.head = "s? s? s? 5p";
+        w.tail = "9s";
+        FuzhouLocalEngine e = w.engine();
+        e.start_round();
+        skip_opening(e);
+        const int called = id_of(e, 0, "5p");
+        e.apply_action(act(0, ActionType::DISCARD, called));
+        QVERIFY(e.get_available_actions(1).can_peng);
+        e.apply_action(act(1, ActionType::PENG));
+        pass_all(e);
+        QCOMPARE(e.current_turn_seat(), 1);
+        e.apply_action(act(1, ActionType::DISCARD, e.hands()[1].back().id));
+        for (int guard = 0; guard < 20 && e.current_turn_seat() != 1; ++guard) {
+            if (e.phase() == Phase::REACTION_WINDOW) pass_all(e);
+            else e.apply_action(act(e.current_turn_seat(), ActionType::DISCARD, e.just_drawn_tile_id().value_or(-1)));
+        }
+        QCOMPARE(e.current_turn_seat(), 1);
+        const int fourth = e.just_drawn_tile_id().value();
+        QCOMPARE(e.get_available_actions(1).added_kong_tile_ids, std::vector<int>{fourth});
+        const EventList ev = e.apply_action(act(1, ActionType::ADDED_KONG, fourth));
+        QCOMPARE(types(ev).mid(0, 2), (QStringList{"KONG", "DRAW"}));
+        QCOMPARE(ev[0].meld_type.value(), std::string("ADDED_KONG"));
+        QVERIFY(ev[1].from_tail.value());
+        QCOMPARE(e.melds()[1].size(), size_t(1));
+        const Meld& m = e.melds()[1][0];
+        QCOMPARE(m.type, std::string("ADDED_KONG"));
+        QCOMPARE(kinds_of(m.tiles), QString("5p 5p 5p 5p"));
+        QCOMPARE(m.tiles.back().id, fourth);
+        QCOMPARE(m.from_seat.value(), 0);
+        QCOMPARE(m.called_tile_id.value(), called);
+        QCOMPARE(id_of(e, 1, "5p"), -1);
+    }
+
     // Three golds without a standard hand: a self-drawn win by SAN_JIN_DAO.
     void three_golds_win_on_any_tile() {
         ScriptedWall w;
