@@ -51,8 +51,11 @@ private slots:
         QCOMPARE(emitter.get("system").value<QObject*>(), system.object());
 
         auto ui = Scene::item(nullptr, {{"width", 200}, {"height", 100}});
-        auto rect = Scene::rectangle(ui.object(), Qt::red);
+        auto rect = Scene::rectangle(ui.object(), QColor("#A82824"), {{"radius", 4}, {"border.color", QColor("#C9A86A")},
+                                                                      {"border.width", 1}});
         rect.fill_parent();
+        QCOMPARE(rect.get("color").value<QColor>(), QColor("#A82824"));
+        QCOMPARE(rect.get("border.color").value<QColor>(), QColor("#C9A86A"));
         auto label = Scene::text(rect.object(), QStringLiteral("金"), {{"font.pixelSize", 26}});
         QCOMPARE(rect.item()->parentItem(), ui.item());
         QCOMPARE(rect.item()->width(), 200.0);

@@ -1,0 +1,44 @@
+#include "client_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+ClientOptions ClientOptions::parse(const QStringList& args) {
+    ClientOptions o;
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Velmora mahjong client"));
+    p.addHelpOption();
+    const QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Save a screenshot and quit."),
+                                  QStringLiteral("file"));
+    const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Frames to render."),
+                                    QStringLiteral("n"));
+    const QCommandLineOption bench(QStringLiteral("bench"), QStringLiteral("Measure frame times and quit."));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size WxH."),
+                                  QStringLiteral("size"));
+    p.addOptions({shot, frames, bench, size});
+    if (!p.parse(args)) {
+        o.error = p.errorText();
+        return o;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        o.error = p.helpText();
+        return o;
+    }
+    o.screenshot = p.value(shot);
+    o.bench = p.isSet(bench);
+    if (p.isSet(frames)) {
+        bool ok = false;
+        o.frames = p.value(frames).toInt(&ok);
+        if (!ok || o.frames <= 0 || o.frames > 100000) o.error = QStringLiteral("--frames takes a number from 1 to 100000");
+    }
+    if (p.isSet(size)) {
+        static const QRegularExpression re(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+        const auto m = re.match(p.value(size));
+        if (!m.hasMatch()) {
+            o.error = QStringLiteral("--size takes WxH, e.g. 1280x720");
+        } else {
+            o.size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        }
+    }
+    return o;
+}

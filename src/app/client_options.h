@@ -1,0 +1,21 @@
+#pragma once
+// The client's command line.
+//   --screenshot <file>  render a few frames, save the window as an image, quit
+//   --frames <n>         frames to render before the screenshot or the end of
+//                        a benchmark (default 8 / 300)
+//   --bench              render continuously, print frame times, quit
+//   --size <w>x<h>       window size (default 1280x720)
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+struct ClientOptions {
+    QString screenshot;
+    int frames = -1;
+    bool bench = false;
+    QSize size{1280, 720};
+    QString error;  // not empty when the command line was refused
+
+    int frames_or(int fallback) const { return frames > 0 ? frames : fallback; }
+    static ClientOptions parse(const QStringList& args);
+};

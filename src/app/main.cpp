@@ -1,0 +1,77 @@
+// velmora_client: the game client. Until the main shell is in place the
+// window shows the showcase of tiles and interface parts.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "client_options.h"
+#include "game_clock.h"
+#include "scene_window.h"
+#include "showcase_scene.h"
+
+int main(int argc, char** argv) {
+    // Mesa's software renderer (CI, machines without a GPU) runs Qt Quick 3D
+    // best through OpenGL; an explicit choice from outside wins.
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("velmora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("福州开金麻将"));
+
+    const ClientOptions opts = ClientOptions::parse(app.arguments());
+    if (!opts.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(opts.error));
+        return 2;
+    }
+
+    SceneWindow window(GameClock::instance());
+    window.resize(opts.size);
+    window.setTitle(QStringLiteral("福州开金麻将"));
+    ShowcaseScene showcase(&window);
+    window.show();
+
+    if (!opts.screenshot.isEmpty()) {
+        const int frames = window.wait_frames(opts.frames_or(8));
+        const QImage img = window.grab();
+        const QFileInfo fi(opts.screenshot);
+        QDir().mkpath(fi.absolutePath());
+        if (img.isNull() || !img.save(opts.screenshot)) {
+            std::fprintf(stderr, "[Client] Could not save screenshot to %s\n", qPrintable(opts.screenshot));
+            return 1;
+        }
+        std::printf("[Client] %d frames, screenshot %s (%dx%d)\n", frames, qPrintable(opts.screenshot), img.width(),
+                    img.height());
+        return 0;
+    }
+
+    if (opts.bench) {
+        const int n = opts.frames_or(300);
+        window.wait_frames(10);  // shaders compiled, caches warm
+        std::vector<double> ms;
+        ms.reserve(size_t(n));
+        QElapsedTimer t;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            if (t.isValid()) ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+        }, Qt::DirectConnection);
+        window.wait_frames(n + 1, 600000);
+        std::sort(ms.begin(), ms.end());
+        double sum = 0;
+        for (double v : ms) sum += v;
+        const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+        const auto stats = window.render_stats();
+        std::printf("[Client] bench: %zu frames, %d instanced tiles, frame mean %.2f ms, median %.2f ms, p95 %.2f ms;"
+                    " View3D render %.2f ms, sync %.2f ms\n",
+                    ms.size(), showcase.instanced_tile_count(), ms.empty() ? 0.0 : sum / double(ms.size()), at(0.5),
+                    at(0.95), stats.render_ms, stats.sync_ms);
+        return 0;
+    }
+
+    return app.exec();
+}
