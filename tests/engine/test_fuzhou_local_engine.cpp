@@ -490,6 +490,32 @@ private slots:
         QCOMPARE(a.ron_pattern, std::string("PING_HU"));
     }
 
+    // A pung does not lift the lock: only the seat's next head draw does.
+    void gold_lock_survives_a_pung() {
+        ScriptedWall w;
+        w.hands[1] = "9m 9m";
+        w.dealer_extra = "1p";
+        w.head = "5s 9m";  // seat 1 draws the gold, seat 2 a 9m
+        w.tail = "5s";
+        FuzhouLocalEngine e = w.engine();
+        e.start_round();
+        skip_opening(e);
+        e.apply_action(act(0, ActionType::DISCARD, id_of(e, 0, "1p")));
+        pass_all(e);
+        QCOMPARE(e.current_turn_seat(), 1);
+        e.apply_action(act(1, ActionType::DISCARD, e.just_drawn_tile_id().value()));
+        pass_all(e);
+        QVERIFY(e.gold_discard_locked()[1]);
+        QCOMPARE(e.current_turn_seat(), 2);
+        e.apply_action(act(2, ActionType::DISCARD, e.just_drawn_tile_id().value()));
+        QVERIFY(e.get_available_actions(1).can_peng);
+        e.apply_action(act(1, ActionType::PENG));
+        pass_all(e);
+        QCOMPARE(e.current_turn_seat(), 1);
+        QCOMPARE(e.melds()[1].size(), size_t(1));
+        QVERIFY(e.gold_discard_locked()[1]);
+    }
+
     // The last live draw is a flower: it stays set aside, its replacement
     // event has no replacement, and the round is drawn.
     void flower_drawn_as_the_live_wall_runs_out() {
