@@ -352,6 +352,7 @@ Buffer bgm_lobby() {
     for (int bar = 0; bar < 4; ++bar)
         add_pluck(b, rng, bar * 4 * beat, note(degree(bar % 2 ? -3 : -5)), 0.4, 0.3, 3.0, 0.0);
     echo(b, beat * 0.75, 0.35, 0.3, 3000);
+    b.soft_clip(2.0);
     b.normalize(-3.0);
     return b;
 }
@@ -380,6 +381,7 @@ Buffer bgm_table() {
         add_noise_burst(b, rng, i * beat + beat / 2, 3000, 1.0, 0.05, 0.001, 0.02, 0.06, 0.4);
     }
     echo(b, beat * 0.75, 0.25, 0.2, 3500);
+    b.soft_clip(2.0);
     b.normalize(-3.0);
     return b;
 }

@@ -46,6 +46,12 @@ void Buffer::normalize(double peak_db) {
     for (float& v : data) v *= g;
 }
 
+void Buffer::soft_clip(double drive) {
+    normalize(0.0);
+    const double k = 1.0 / std::tanh(drive);
+    for (float& v : data) v = float(std::tanh(drive * v) * k);
+}
+
 void Buffer::fade_edges(double in_sec, double out_sec) {
     const std::int64_t n = frames();
     const std::int64_t fi = std::min<std::int64_t>(n, std::llround(in_sec * SAMPLE_RATE));

@@ -34,6 +34,9 @@ struct Buffer {
     float peak() const;
     // Scales so the peak sits at the given level in dBFS.
     void normalize(double peak_db);
+    // Soft saturation (tanh) after scaling the peak to 1: raises the
+    // average level of a mix whose peaks are short plucks.
+    void soft_clip(double drive);
     // Short linear fades at both ends (one-shots only: a click-free start
     // and end).
     void fade_edges(double in_sec, double out_sec);
