@@ -597,6 +597,11 @@ private slots:
         QCOMPARE(_audio->last_voice_priority(), 0);
         QCOMPARE(_audio->current_mood(), QString());
         QCOMPARE(_audio->duck_offset_db(), 0.0);
+
+        // Without a GUI application there is no display: headless by default.
+        o.headless.reset();
+        _audio = std::make_unique<AudioManager>(o);
+        QVERIFY(_audio->is_headless());
     }
 };
 
