@@ -357,15 +357,15 @@ void NetworkManager::handle_closed(int code) {
         if (gs)
             gs->set_ws_state(kDisconnected);
         if (rejected) {
-            qWarning().noquote() << "[NetworkManager] Room channel refused the credentials (close"
-                                 << code << ")";
+            qWarning().noquote()
+                << QStringLiteral("[NetworkManager] Room channel refused the credentials (close %1)").arg(code);
             emit ws_error(QStringLiteral("AUTH_INVALID"), kAuthRejected);
             if (gs)
                 gs->push_toast(kAuthRejected, QStringLiteral("error"));
         }
         return;
     }
-    qInfo().noquote() << "[NetworkManager] Room channel lost (close" << code << ")";
+    qInfo().noquote() << QStringLiteral("[NetworkManager] Room channel lost (close %1)").arg(code);
     schedule_reconnect();
 }
 
