@@ -586,6 +586,49 @@ private slots:
         QCOMPARE(e.dealer_streak(), 1);
     }
 
+    // With no live tile left the seat in turn is offered no kong, and a
+    // seat holding three of the discarded kind may pung but not kong.
+    void no_kongs_once_the_live_wall_is_empty() {
+        ScriptedWall w;
+        w.hands[0] = "1f 2f 3f 4f 5f";
+        w.hands[1] = "6f 7f 8f 1z 2z";
+        w.hands[2] = "1z 1z 1z 2z 2z 7s 7s 7s 3s";
+        w.hands[3] = "2z 3z 3z 3z 4z 3s 3s 3s";
+        std::string tail, head;
+        for (int i = 0; i < 21; ++i) tail += "s? ";
+        for (int i = 0; i < 41; ++i) head += "s? ";
+        w.tail = tail;
+        w.head = head + "7s";  // the last live tile, drawn by seat 2
+        FuzhouLocalEngine e = w.engine();
+        e.start_round();
+        skip_opening(e);
+        QCOMPARE(e.live_count(), 42);
+        for (int guard = 0; guard < 500; ++guard) {
+            if (e.phase() == Phase::REACTION_WINDOW) {
+                pass_all(e);
+                continue;
+            }
+            if (e.phase() != Phase::PLAYER_TURN || e.live_count() == 0) break;
+            const int s = e.current_turn_seat();
+            e.apply_action(act(s, ActionType::DISCARD, e.just_drawn_tile_id().value_or(e.hands()[s].back().id)));
+        }
+        QCOMPARE(e.phase(), std::string(Phase::PLAYER_TURN));
+        QCOMPARE(e.current_turn_seat(), 2);
+        QCOMPARE(e.live_count(), 0);
+        const AvailableActions turn = e.get_available_actions(2);
+        QVERIFY(turn.can_discard);
+        QVERIFY(turn.concealed_kong_kinds.empty());  // four 7s held
+        GameAction kong = act(2, ActionType::CONCEALED_KONG);
+        kong.kind = "7s";
+        QVERIFY(e.apply_action(kong).empty());
+        e.apply_action(act(2, ActionType::DISCARD, id_of(e, 2, "3s")));
+        const AvailableActions react = e.get_available_actions(3);
+        QVERIFY(react.can_peng && !react.can_exposed_kong);
+        QVERIFY(e.apply_action(act(3, ActionType::EXPOSED_KONG)).empty());
+        const EventList end = pass_all(e);
+        QCOMPARE(types(end), QStringList{"ROUND_DRAW"});
+    }
+
     void kong_draws_from_the_tail() {
         ScriptedWall w;
         w.hands[0] = "7s 7s 7s 7s 1m 4m 2p";
