@@ -216,13 +216,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(QVariantList{QVariant::fromValue(QTextToSpeech::Speaking)}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
 
-        // Muting cuts a line in progress.
+        // Muting cuts a line in progress: it ends well before its length.
+        QElapsedTimer spoken;
         clock.tick(2.0);  // past the hold
         audio.play_lobby_voice("luming", 1);
         QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);
+        spoken.start();
+        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+        const qint64 full = spoken.elapsed();
+        QVERIFY(full > 1000);
+        clock.tick(2.0);
+        audio.play_lobby_voice("luming", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);
+        spoken.restart();
         settings.audio_muted = true;
         audio.apply_volumes();
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+        QVERIFY2(spoken.elapsed() < full / 2, qPrintable(QString("%1 of %2 ms").arg(spoken.elapsed()).arg(full)));
     }
 };
 
