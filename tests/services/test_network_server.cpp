@@ -304,10 +304,50 @@ private slots:
         QVERIFY(rooms.count() >= 1);
     }
 
+    void malformed_frames_change_nothing_on_the_server() {
+        ClientHarness* a = signed_in_client();
+        ClientHarness* b = signed_in_client();
+        QVERIFY(a && b);
+        ApiResult r = await_api([&](ApiCallback cb) { a->net->create_room(QJsonObject{{"gameType", "fuzhou_mahjong"}}, cb); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(b->net->join_room(a->state->active_room_code));
+        QVERIFY(same_room({a, b}, [](const QJsonArray& s) { return kind_at(s, 1) == "human"; }));
+        const QJsonArray seats_before = seats_of(*a);
+
+        // A second connection of the host's account sends junk that would
+        // change the room if any of it were taken for a request.
+        QWebSocket raw;
+        raw.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws?token=%2")
+                          .arg(_host->port)
+                          .arg(QString::fromLatin1(QUrl::toPercentEncoding(a->config->jwt_token)))));
+        QStringList answers;
+        connect(&raw, &QWebSocket::textMessageReceived, this, [&](const QString& t) {
+            answers << parse_object(t).value("type").toString();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return raw.state() == QAbstractSocket::ConnectedState; }, 5000));
+        const QString pad(140 * 1024, QLatin1Char('x'));
+        for (const QString& junk : {QStringLiteral("not json"), QStringLiteral("[1,2]"),
+                                    QStringLiteral("{\"type\":\"add_ai\",\"payload\":[1]}"),
+                                    QStringLiteral("{\"type\":\"add_ai\",\"payload\":\"x\"}"),
+                                    QStringLiteral("{\"type\":5,\"payload\":{}}"),
+                                    QStringLiteral("{\"type\":\"add_ai\",\"payload\":{\"pad\":\"") + pad +
+                                        QStringLiteral("\"}}")})
+            raw.sendTextMessage(junk);
+        raw.sendBinaryMessage(envelope(QStringLiteral("add_ai"), QJsonObject{}).toUtf8());
+        raw.sendTextMessage(envelope(QStringLiteral("ping"), QJsonObject{{"ts", 1}}));
+        QVERIFY(QTest::qWaitFor([&] { return answers.contains(QStringLiteral("pong")); }, 5000));
+        QTest::qWait(100);
+        QCOMPARE(seats_of(*a), seats_before);
+        QCOMPARE(seats_of(*b), seats_before);
+        QVERIFY(a->net->is_ws_connected() && b->net->is_ws_connected());
+        raw.close();
+    }
+
     // The server as its own process, killed outright (no close frames, no
     // clean shutdown) and started again on the same port and data folder.
     void server_process_killed_and_restarted() {
-        const QString exe = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/bin/mahjong_server");
+        // Every executable of the build lands in one folder.
+        const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/mahjong_server");
         if (!QFileInfo::exists(exe))
             QFAIL(qPrintable(QStringLiteral("server executable missing: ") + exe));
         QTcpServer probe;
