@@ -79,7 +79,8 @@ public:
         QByteArray content_type = "application/json";
         qint64 announced_length = -1;  // Content-Length to send; -1: the body's size
         int send_bytes = -1;           // bytes of the body to send before closing; -1: all
-        int trickle_ms = 0;            // > 0: one byte per interval
+        int trickle_ms = 0;            // > 0: one chunk per interval
+        int trickle_chunk = 1;         // bytes per interval
     };
     QHash<QString, Route> routes;
     QStringList requested;
@@ -125,13 +126,15 @@ private:
         }
         auto* t = new QTimer(s);
         auto pos = std::make_shared<int>(0);
-        QObject::connect(t, &QTimer::timeout, s, [s, t, body, pos]() {
+        const int chunk = std::max(1, r.trickle_chunk);
+        QObject::connect(t, &QTimer::timeout, s, [s, t, body, pos, chunk]() {
             if (*pos >= body.size()) {
                 t->stop();
                 s->disconnectFromHost();
                 return;
             }
-            s->write(body.mid((*pos)++, 1));
+            s->write(body.mid(*pos, chunk));
+            *pos += chunk;
         });
         t->start(r.trickle_ms);
     }

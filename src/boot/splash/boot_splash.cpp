@@ -1,0 +1,355 @@
+#include "boot_splash.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QHash>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include "boot_updater.h"
+#include "resource_locator.h"
+#include "scene_factory.h"
+
+namespace {
+
+const QString CALLIGRAPHY_FONT = QStringLiteral("assets/fonts/MaShanZheng-Regular.ttf");
+const QString SERIF_FONT = QStringLiteral("assets/fonts/NotoSerifSC-SemiBold.ttf");
+const QString MIST_SHADER = QStringLiteral("boot/boot_bg_mist.qml");
+const QString BAR_SHADER = QStringLiteral("boot/boot_ink_bar.qml");
+const QString EMBER_TEXTURE = QStringLiteral("assets/vfx/ember_glow_soft.png");
+
+constexpr double FRAME_INSET_X = 24, FRAME_INSET_Y = 20;
+constexpr double RULES_SPACER = 62;
+constexpr double BAR_H = 14;
+constexpr double SEAL_GAP = 18;
+constexpr double FOOT_GAP = 20;
+
+QColor rgba(double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+
+// A resource path as a URL Qt Quick can load: packaged files are qrc:,
+// files of mounted packs are local files.
+QUrl url_of(const QString& real_path)
+{
+    if (real_path.startsWith(QLatin1String(":/"))) return QUrl(QStringLiteral("qrc") + real_path);
+    return QUrl::fromLocalFile(real_path);
+}
+
+double implicit_w(const SceneItem& it) { return it.item() ? it.item()->implicitWidth() : 0; }
+double implicit_h(const SceneItem& it) { return it.item() ? it.item()->implicitHeight() : 0; }
+
+}  // namespace
+
+QString BootSplash::load_font(const QString& resource_path)
+{
+    static QHash<QString, QString> families;
+    if (auto it = families.constFind(resource_path); it != families.constEnd()) return *it;
+    QString family;
+    const QString real = ResourceLocator::resolve(resource_path);
+    if (!real.isEmpty()) {
+        const int id = QFontDatabase::addApplicationFont(real);
+        const QStringList f = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        if (!f.isEmpty()) family = f.first();
+    }
+    families.insert(resource_path, family);
+    return family;
+}
+
+BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
+    : QObject(parent), _stage(stage), _rng(QRandomGenerator::securelySeeded())
+{
+    for (Ember& e : _embers) {
+        e.x = _rng.generateDouble();
+        e.y = _rng.generateDouble();
+        e.vy = 0.015 + _rng.generateDouble() * (0.042 - 0.015);
+        e.sway = 0.4 + _rng.generateDouble() * (1.4 - 0.4);
+        e.phase = _rng.generateDouble() * 2.0 * M_PI;
+        e.size = 10 + _rng.generateDouble() * 16;
+        e.opacity = 0.2 + _rng.generateDouble() * (0.62 - 0.2);
+    }
+    build();
+    if (_stage) {
+        connect(_stage, &QQuickItem::widthChanged, this, &BootSplash::layout);
+        connect(_stage, &QQuickItem::heightChanged, this, &BootSplash::layout);
+        connect(_stage, &QQuickItem::windowChanged, this, &BootSplash::attach_window);
+        attach_window(_stage->window());
+    }
+    layout();
+    step(0.0);
+}
+
+BootSplash::~BootSplash()
+{
+    disconnect(_frame_conn);
+    for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background}) it->destroy();
+}
+
+void BootSplash::build()
+{
+    QQuickItem* stage = _stage;
+    const QString calligraphy = load_font(CALLIGRAPHY_FONT);
+    const QString serif = load_font(SERIF_FONT);
+    auto font = [](const QString& family, int px) {
+        QVariantMap m{{"font.pixelSize", px}};
+        if (!family.isEmpty()) m.insert("font.family", family);
+        return m;
+    };
+    auto with = [](QVariantMap a, const QVariantMap& b) {
+        for (auto it = b.begin(); it != b.end(); ++it) a.insert(it.key(), it.value());
+        return a;
+    };
+
+    // Background: the mist shader, else the flat night colour.
+    const QString mist = ResourceLocator::resolve(MIST_SHADER);
+    if (!mist.isEmpty()) _background = Scene::item_from_file(url_of(mist), stage, {{"z", 0}});
+    _mist_shader = _background.item() != nullptr;
+    if (!_mist_shader) _background = Scene::rectangle(stage, rgba(0.025, 0.036, 0.062), {{"z", 0}});
+    _background.fill_parent();
+
+    // Embers: nothing to draw without their texture.
+    _embers_layer = Scene::item(stage, {{"z", 1}, {"enabled", false}});
+    _embers_layer.fill_parent();
+    const QString ember = ResourceLocator::resolve(EMBER_TEXTURE);
+    _ember_texture = !ember.isEmpty();
+    if (_ember_texture) {
+        for (int i = 0; i < EMBER_COUNT; ++i) {
+            const Ember& e = _embers[i];
+            _ember_items[i] = Scene::image(_embers_layer.item(), url_of(ember),
+                                           {{"fillMode", 1 /* PreserveAspectFit */},
+                                            {"width", e.size},
+                                            {"height", e.size},
+                                            {"opacity", e.opacity},
+                                            {"smooth", true}});
+        }
+    }
+
+    _frame = Scene::rectangle(stage, Qt::transparent,
+                              {{"z", 2}, {"border.width", 1}, {"border.color", rgba(0.84, 0.68, 0.34, 0.28)}, {"radius", 4}});
+
+    _column = Scene::item(stage, {{"z", 3}});
+    QQuickItem* col = _column.item();
+    _title = Scene::text(col, QStringLiteral("汀岚雅弈"), with(font(calligraphy, 82), {{"color", QColor("#f6dca0")}, {"z", 1}}));
+    // The shadow: the same title in near black, 5 px lower, behind it.
+    SceneItem shadow = Scene::text(_title.item(), QStringLiteral("汀岚雅弈"),
+                                   with(font(calligraphy, 82), {{"color", rgba(0, 0, 0, 0.55)}, {"y", 5}, {"z", -1}}));
+    Q_UNUSED(shadow);
+    _seal = Scene::rectangle(col, QColor("#9b231e"), {{"border.width", 1}, {"border.color", QColor("#e8b85c")}, {"radius", 3}});
+    _seal_text = Scene::text(_seal.item(), QStringLiteral("研\n墨"),
+                             with(font(calligraphy, 22), {{"color", QColor("#fde8c8")}, {"horizontalAlignment", 4 /* center */}}));
+    _rules_line = Scene::text(col, QStringLiteral("福 州 十 六 张 开 金  ·  澄 怀 雅 集 馆"),
+                              with(font(serif, 17), {{"color", rgba(0.93, 0.84, 0.62, 0.88)}}));
+    // Texts the pipeline fills can carry the server's words (release notes):
+    // they are shown as plain text, never as markup that could load anything.
+    _status = Scene::text(col, QStringLiteral("正在研墨迎客 · 查验奇珍清单…"),
+                          with(font(serif, 18), {{"color", QColor("#f2e3c2")}, {"elide", 1 /* right */}, {"textFormat", 0 /* plain */}}));
+    _percent = Scene::text(col, QStringLiteral("0%"), with(font(serif, 18), {{"color", QColor("#f5cf68")}, {"horizontalAlignment", 2 /* right */}}));
+
+    const QString bar = ResourceLocator::resolve(BAR_SHADER);
+    if (!bar.isEmpty()) _bar = Scene::item_from_file(url_of(bar), col);
+    _bar_shader = _bar.item() != nullptr;
+    if (!_bar_shader) _bar = Scene::rectangle(col, rgba(0.12, 0.14, 0.2));
+
+    _detail = Scene::text(col, QStringLiteral("正在连接热更新分发节点（超时无感离线兜底）"),
+                          with(font(serif, 14), {{"color", rgba(0.62, 0.69, 0.8, 0.85)}, {"elide", 1}, {"textFormat", 0}}));
+    _version = Scene::text(col, QStringLiteral("零耦合热更启动器"),
+                           with(font(serif, 13), {{"color", rgba(0.8, 0.68, 0.45, 0.78)}, {"horizontalAlignment", 2}, {"textFormat", 0}}));
+
+    _cover = Scene::rectangle(stage, rgba(0.02, 0.03, 0.055), {{"z", 10}, {"opacity", 0.0}, {"enabled", false}});
+    _cover.fill_parent();
+}
+
+void BootSplash::layout()
+{
+    if (!_stage) return;
+    const double W = _stage->width(), H = _stage->height();
+    _frame.set_rect(QRectF(FRAME_INSET_X, FRAME_INSET_Y, std::max(0.0, W - 2 * FRAME_INSET_X),
+                           std::max(0.0, H - 2 * FRAME_INSET_Y)));
+
+    const double cw = std::max(COLUMN_MIN_W, std::min(W - 2 * FRAME_INSET_X - 40, 900.0));
+    // Title row: title and seal side by side, centred.
+    const double seal_w = implicit_w(_seal_text) + 10, seal_h = implicit_h(_seal_text) + 8;
+    _seal_text.set_rect(QRectF(5, 4, implicit_w(_seal_text), implicit_h(_seal_text)));
+    const double title_w = implicit_w(_title), title_h = implicit_h(_title);
+    const double row_w = title_w + SEAL_GAP + seal_w;
+    double y = 0;
+    _title.set_rect(QRectF((cw - row_w) / 2, y, title_w, title_h));
+    _seal.set_rect(QRectF((cw - row_w) / 2 + title_w + SEAL_GAP, y + (title_h - seal_h) / 2, seal_w, seal_h));
+    y += title_h + COLUMN_GAP;
+    const double rules_w = implicit_w(_rules_line);
+    _rules_line.set_rect(QRectF((cw - rules_w) / 2, y, rules_w, implicit_h(_rules_line)));
+    y += implicit_h(_rules_line) + COLUMN_GAP + RULES_SPACER + COLUMN_GAP;
+    const double pct_w = std::max(64.0, implicit_w(_percent));
+    const double status_h = std::max(implicit_h(_status), implicit_h(_percent));
+    _status.set_rect(QRectF(0, y, cw - pct_w - 12, status_h));
+    _percent.set_rect(QRectF(cw - pct_w, y, pct_w, status_h));
+    y += status_h + COLUMN_GAP;
+    _bar.set_rect(QRectF(0, y, cw, BAR_H));
+    y += BAR_H + COLUMN_GAP;
+    const double ver_w = implicit_w(_version);
+    const double foot_h = std::max(implicit_h(_detail), implicit_h(_version));
+    _detail.set_rect(QRectF(0, y, std::max(0.0, cw - ver_w - FOOT_GAP), foot_h));
+    _version.set_rect(QRectF(cw - ver_w, y, ver_w, foot_h));
+    y += foot_h;
+    _column.set_rect(QRectF((W - cw) / 2, (H - y) / 2, cw, y));
+}
+
+QRectF BootSplash::bar_rect() const
+{
+    const QRectF b = _bar.rect(), c = _column.rect();
+    return b.translated(c.topLeft());
+}
+
+void BootSplash::attach_window(QQuickWindow* w)
+{
+    if (w == _window) return;
+    disconnect(_frame_conn);
+    _window = w;
+    _last_frame_ns = -1;
+    if (_window) _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
+}
+
+void BootSplash::on_frame()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const qint64 now = clock.nsecsElapsed();
+    const double delta = _last_frame_ns < 0 ? 0.0 : double(now - _last_frame_ns) / 1e9;
+    _last_frame_ns = now;
+    step(std::min(delta, 0.5));
+    if (_window) _window->update();
+}
+
+double BootSplash::ease_toward(double displayed, double target, double delta)
+{
+    return displayed + (target - displayed) * std::min(1.0, delta * 10.0);
+}
+
+void BootSplash::step_ember(Ember& e, double delta, QRandomGenerator& rng)
+{
+    e.y -= e.vy * delta;
+    if (e.y < -0.05) {
+        e.y = 1.06;
+        e.x = rng.generateDouble();
+    }
+}
+
+QString BootSplash::percent_text() const
+{
+    return QStringLiteral("%1%").arg(int(std::lround(_displayed * 100.0)));
+}
+
+QString BootSplash::status_text() const { return _status.get(QStringLiteral("text")).toString(); }
+
+double BootSplash::cover_opacity() const { return _cover.get(QStringLiteral("opacity")).toDouble(); }
+
+void BootSplash::step(double delta)
+{
+    _t += delta;
+    _displayed = ease_toward(_displayed, _target, delta);
+    if (_mist_shader) {
+        _background.set(QStringLiteral("time_sec"), _t);
+        _background.set(QStringLiteral("progress_val"), _displayed);
+    }
+    if (_bar_shader) {
+        _bar.set(QStringLiteral("time_sec"), _t);
+        _bar.set(QStringLiteral("progress"), _displayed);
+    }
+    const QString pct = percent_text();
+    if (_percent.get(QStringLiteral("text")).toString() != pct) _percent.set(QStringLiteral("text"), pct);
+
+    const double W = _stage ? _stage->width() : 0, H = _stage ? _stage->height() : 0;
+    for (int i = 0; i < EMBER_COUNT; ++i) {
+        Ember& e = _embers[i];
+        step_ember(e, delta, _rng);
+        if (!_ember_items[i].item()) continue;
+        const double x = (e.x + std::sin(_t * e.sway + e.phase) * 0.008) * W;
+        _ember_items[i].set_pos(x - e.size / 2, e.y * H - e.size / 2);
+    }
+
+    if (_fade_t >= 0) {
+        _fade_t += delta;
+        const double k = _fade_sec <= 0 ? 1.0 : std::min(1.0, _fade_t / _fade_sec);
+        _cover.set_opacity(k * k * k);
+        if (k >= 1.0) {
+            _fade_t = -1;
+            auto done = std::move(_fade_done);
+            _fade_done = nullptr;
+            if (done) done();
+        }
+    }
+}
+
+void BootSplash::set_status(const QString& text) { _status.set(QStringLiteral("text"), text); }
+void BootSplash::set_detail(const QString& text) { _detail.set(QStringLiteral("text"), text); }
+void BootSplash::set_version(const QString& text)
+{
+    _version.set(QStringLiteral("text"), text);
+    layout();  // the version's width decides the detail's
+}
+
+void BootSplash::fade_to_cover(double seconds, std::function<void()> done)
+{
+    _fade_sec = seconds;
+    _fade_t = 0.0;
+    _fade_done = std::move(done);
+    // Without frames to drive it, the fade runs on a timer of its own.
+    if (!_window) {
+        auto* timer = new QTimer(this);
+        auto last = std::make_shared<QElapsedTimer>();
+        last->start();
+        connect(timer, &QTimer::timeout, this, [this, timer, last]() {
+            const double d = double(last->nsecsElapsed()) / 1e9;
+            last->restart();
+            step(d);
+            if (_fade_t < 0) timer->deleteLater();
+        });
+        timer->start(16);
+    }
+}
+
+void BootSplash::after_next_frame(std::function<void()> fn)
+{
+    if (!_window) {
+        QTimer::singleShot(0, this, std::move(fn));
+        return;
+    }
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    auto fired = std::make_shared<bool>(false);
+    *conn = connect(
+        _window, &QQuickWindow::frameSwapped, this,
+        [conn, fired, fn = std::move(fn)]() {
+            QObject::disconnect(*conn);
+            if (*fired) return;  // a second frame may already be queued
+            *fired = true;
+            fn();
+        },
+        Qt::QueuedConnection);
+    _window->update();
+}
+
+void BootSplash::bind(BootUpdater* updater)
+{
+    if (!updater) return;
+    connect(updater, &BootUpdater::status_changed, this, &BootSplash::set_status);
+    connect(updater, &BootUpdater::detail_changed, this, &BootSplash::set_detail);
+    connect(updater, &BootUpdater::version_changed, this, &BootSplash::set_version);
+    connect(updater, &BootUpdater::progress_target_changed, this, &BootSplash::set_target);
+    QPointer<BootSplash> self(this);
+    updater->after_next_frame = [self](std::function<void()> fn) {
+        if (self)
+            self->after_next_frame(std::move(fn));
+        else
+            fn();
+    };
+    updater->fade_to_cover = [self](double seconds, std::function<void()> done) {
+        if (self)
+            self->fade_to_cover(seconds, std::move(done));
+        else
+            done();
+    };
+}
