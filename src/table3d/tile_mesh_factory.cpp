@@ -51,6 +51,15 @@ QObject* make_texture(const QString& path) {
 
 const double BEVEL_N = 0.7071;
 
+// The settings service empties the static builders' caches when the run
+// ends; announce ours the first time one is filled.
+void register_clearer() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AppConfig::register_cache_clearer(QStringLiteral("TileMeshFactory"), [] { TileMeshFactory::clear_caches(); });
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ outlines
@@ -269,17 +278,20 @@ SceneGeometry* TileMeshFactory::make_geometry(const TileMeshData& data, QQuick3D
 }
 
 SceneGeometry* TileMeshFactory::get_flat_tile_mesh() {
+    register_clearer();
     if (!_flat_mesh) _flat_mesh = make_geometry(flat_mesh_data());
     return _flat_mesh;
 }
 
 SceneGeometry* TileMeshFactory::get_standing_tile_mesh() {
+    register_clearer();
     if (!_standing_mesh)
         _standing_mesh = make_geometry(rotate_flat_to_standing(flat_mesh_data(), TILE_H_IVORY, TILE_H_BACK));
     return _standing_mesh;
 }
 
 SceneGeometry* TileMeshFactory::get_hand_tile_mesh() {
+    register_clearer();
     if (!_hand_mesh)
         _hand_mesh = make_geometry(rotate_flat_to_standing(build_flat_mesh_data(TILE_H_IVORY_HAND, TILE_H_BACK_HAND),
                                                            TILE_H_IVORY_HAND, TILE_H_BACK_HAND));
@@ -289,6 +301,7 @@ SceneGeometry* TileMeshFactory::get_hand_tile_mesh() {
 // ----------------------------------------------------------------- materials
 
 TileAtlasTextures TileMeshFactory::get_atlas_textures() {
+    register_clearer();
     // The guard notices an albedo texture deleted behind the cache's back.
     if ((!_atlas.albedo || !_atlas_albedo_guard) && ResourceLocator::exists(ATLAS_ALBEDO_PATH)) {
         _atlas.albedo = make_texture(ATLAS_ALBEDO_PATH);
@@ -336,6 +349,7 @@ QObject* TileMeshFactory::create_back_material(const QString& tile_back_id, bool
 }
 
 QObject* TileMeshFactory::create_gold_seal_material() {
+    register_clearer();
     if (_seal_material) return _seal_material;
     static const QByteArray decl = "import QtQuick3D\n"
                                    "PrincipledMaterial { lighting: PrincipledMaterial.NoLighting;"
@@ -355,6 +369,7 @@ QObject* TileMeshFactory::create_gold_seal_material() {
 // ------------------------------------------------------------------------ 2D
 
 QImage TileMeshFactory::atlas_image() {
+    register_clearer();
     // Decoded once: cards are made by the dozen and the atlas is 2048 square.
     if (_atlas_image.isNull()) {
         const QString real = ResourceLocator::resolve(ATLAS_ALBEDO_PATH);

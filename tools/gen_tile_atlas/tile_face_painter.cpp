@@ -71,7 +71,7 @@ void TileFacePainter::paint_characters(QPainter& p, int rank) const {
     f.setPixelSize(150);
     QPainterPath ref;
     ref.addText(0, 0, f, QStringLiteral("八"));
-    const QRectF top_box(26, 22, 204, 142);
+    const QRectF top_box(20, 16, 216, 160);
     const QRectF rb = ref.boundingRect();
     const double s = std::min(top_box.width() / rb.width(), top_box.height() / rb.height());
     QPainterPath num;
@@ -81,11 +81,12 @@ void TileFacePainter::paint_characters(QPainter& p, int rank) const {
     t.translate(top_box.center().x(), top_box.center().y());
     t.scale(s, s);
     t.translate(-nb.center().x(), -nb.center().y());
-    p.setPen(QPen(_pal.ink, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // a stroke around the glyph keeps thin bars visible at river size
+    p.setPen(QPen(_pal.ink, 16.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(_pal.ink);
     p.drawPath(t.map(num));
 
-    glyph(p, QStringLiteral("万"), _fonts.serif, QRectF(34, 178, 188, 142), _pal.red, 3.0);
+    glyph(p, QStringLiteral("万"), _fonts.serif, QRectF(40, 186, 176, 138), _pal.red, 12.0);
 }
 
 // ---------------------------------------------------------------------- dots
@@ -193,7 +194,7 @@ void TileFacePainter::stick(QPainter& p, QPointF c, double len, double angle_deg
                             const QColor& col) const {
     // A bamboo stick of three segments: each segment a slightly waisted bar,
     // the joints drawn as wider knuckles, a pale stripe down the middle.
-    const double w = 32.0;
+    const double w = 36.0;
     p.save();
     p.translate(c);
     p.rotate(angle_deg);
@@ -342,12 +343,12 @@ void TileFacePainter::paint_bamboo(QPainter& p, int rank) const {
         // in the middle.
         stick(p, {32, 98}, 124, 0, G);
         stick(p, {224, 98}, 124, 0, G);
-        stick(p, {94, 98}, 124, 16, G);
-        stick(p, {162, 98}, 124, -16, G);
+        stick(p, {94, 98}, 124, 14, G);
+        stick(p, {162, 98}, 124, -14, G);
         stick(p, {32, 244}, 124, 0, B);
         stick(p, {224, 244}, 124, 0, B);
-        stick(p, {94, 244}, 124, -16, B);
-        stick(p, {162, 244}, 124, 16, B);
+        stick(p, {94, 244}, 124, -14, B);
+        stick(p, {162, 244}, 124, 14, B);
         break;
     case 9:
         for (int row = 0; row < 3; ++row)
@@ -372,7 +373,7 @@ void TileFacePainter::paint_honor(QPainter& p, int rank) const {
         return;
     }
     const QColor col = rank == 5 ? _pal.red : rank == 6 ? _pal.green : _pal.ink;
-    glyph(p, QString::fromUtf8(HONORS[rank - 1]), _fonts.serif, QRectF(22, 34, 212, 272), col, 3.0);
+    glyph(p, QString::fromUtf8(HONORS[rank - 1]), _fonts.serif, QRectF(24, 36, 208, 268), col, 8.0);
 }
 
 // ------------------------------------------------------------------- flowers
@@ -384,7 +385,7 @@ void TileFacePainter::paint_flower(QPainter& p, int rank) const {
         QColor(0x17, 0x6A, 0x4A), QColor(0xB2, 0x1F, 0x1B), QColor(0xB8, 0x6A, 0x12), QColor(0x1D, 0x4C, 0x96),
         QColor(0xB2, 0x1F, 0x1B), QColor(0x6C, 0x3A, 0x94), QColor(0x17, 0x6A, 0x4A), QColor(0xB8, 0x7A, 0x12)};
     const QColor col = colours[rank - 1];
-    glyph(p, QString::fromUtf8(FLOWERS[rank - 1]), _fonts.calligraphy, QRectF(40, 46, 176, 176), col, 2.5);
+    glyph(p, QString::fromUtf8(FLOWERS[rank - 1]), _fonts.calligraphy, QRectF(36, 40, 184, 184), col, 4.0);
 
     // blossom spray: a stem with leaves and a five-petal flower
     p.setPen(QPen(_pal.green, 5, Qt::SolidLine, Qt::RoundCap));

@@ -22,7 +22,7 @@ inline const QColor IVORY(0xF6, 0xF1, 0xE6);
 struct FacePalette {
     QColor ink{0x15, 0x22, 0x3C};     // numerals, winds
     QColor red{0xB2, 0x1F, 0x1B};     // 万, 中, red dots and sticks
-    QColor green{0x17, 0x6A, 0x4A};   // 發, bamboo, green dots
+    QColor green{0x12, 0x74, 0x3E};   // 發, bamboo, green dots
     QColor blue{0x1D, 0x4C, 0x96};    // blue dots, 白板 frame
     QColor gold{0xB8, 0x7A, 0x12};    // flower accents
 };

@@ -64,6 +64,15 @@ void apply_render_hints(QFont& f) {
     f.setHintingPreference(QFont::PreferNoHinting);
 }
 
+// The settings service empties the static builders' caches when the run
+// ends; announce ours the first time one is filled.
+void register_clearer() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AppConfig::register_cache_clearer(QStringLiteral("DozidezAvezo"), [] { DozidezAvezo::clear_caches(); });
+}
+
 bool installed(const QString& family) { return QFontDatabase::families().contains(family); }
 
 bool reduce_motion() { return AppConfig::instance() && AppConfig::instance()->reduce_motion; }
@@ -123,11 +132,13 @@ QFont DozidezAvezo::serif_font(int weight) {
 }
 
 QFont DozidezAvezo::get_font() {
+    register_clearer();
     if (!g_font) g_font = serif_font(QFont::Bold);
     return *g_font;
 }
 
 QFont DozidezAvezo::get_sans_font() {
+    register_clearer();
     if (!g_sans) {
         // 550 has no static face: Medium where installed (noto-cjk-extra),
         // else Regular; a Bold-only packaged file is not used for body text.
@@ -145,6 +156,7 @@ QFont DozidezAvezo::get_sans_font() {
 }
 
 QFont DozidezAvezo::get_tnum_font() {
+    register_clearer();
     if (!g_tnum) {
         QFont f = get_font();
         const QString figures = load_font_family(TNUM_FONT_PATH);
@@ -158,6 +170,7 @@ QFont DozidezAvezo::get_tnum_font() {
 }
 
 QFont DozidezAvezo::get_calligraphy_font() {
+    register_clearer();
     if (g_calligraphy) return *g_calligraphy;
     QString family = load_font_family(CALLIGRAPHY_FONT_PATH);
     if (family.isEmpty() && installed(CALLIGRAPHY_FAMILY)) family = CALLIGRAPHY_FAMILY;
@@ -290,6 +303,7 @@ StyleBox DozidezAvezo::make_imperial_button_box(const QString& variant, double p
 // ------------------------------------------------------------ theme, margins
 
 std::shared_ptr<const UiTheme> DozidezAvezo::build_theme() {
+    register_clearer();
     if (g_theme) return g_theme;
     auto t = std::make_shared<UiTheme>();
     t->default_font = get_sans_font();
