@@ -267,6 +267,30 @@ private slots:
         QCOMPARE(config.hotupdate_dlc_themes.size(), 2);
     }
 
+    void install_and_mount_failures_leave_the_pack_out()
+    {
+        LocalServer srv;
+        QVERIFY(srv.start());
+        const QByteArray junk("verified bytes, but not a resource pack");
+        const QByteArray good = marker_pack("good");
+        srv.put_pack("junk.rcc", junk);
+        srv.put_pack("blocked.rcc", good);
+        srv.put_manifest("1", {entry("junk.rcc", junk), entry("blocked.rcc", good)});
+        QTemporaryDir data;
+        // Something that is not a file already holds the pack's name.
+        QDir().mkpath(data.path() + "/patches/blocked.rcc/inside");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rename failed"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("BootUpdater: cannot mount .*junk.rcc — corrupt pack skipped!"));
+        const Run r = run_pipeline(data.path(), srv.base());
+        QVERIFY(r.mounted.isEmpty());
+        QCOMPARE(r.error, QString("pack_mount_failed"));  // the latest error of the run
+        QVERIFY(!QFileInfo::exists(data.path() + "/patches/downloading.tmp"));
+        QVERIFY(QFileInfo(data.path() + "/patches/blocked.rcc/inside").isDir());
+        const LocalPackManifest m = LocalPackManifest::load(data.path() + "/patches/local_manifest.json");
+        QCOMPARE(m.names(), QStringList({"junk.rcc"}));  // installed, though it cannot be mounted
+        QCOMPARE(r.status, QString("墨韵已备 · 启幕入馆"));
+    }
+
     void manifest_that_is_not_an_object_goes_offline_data()
     {
         QTest::addColumn<QByteArray>("body");
