@@ -56,6 +56,12 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         ms.reserve(size_t(n));
         QElapsedTimer t;
+        int frame = 0;
+        // Every frame changes the 3D scene a little, so each one is a full
+        // 3D frame rather than a reuse of the last one.
+        QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+            showcase.sway_camera(0.1 * ++frame);
+        }, Qt::DirectConnection);
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             if (t.isValid()) ms.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();

@@ -5,6 +5,8 @@
 #include <QQuaternion>
 #include <QQuickItem>
 
+#include <cmath>
+
 #include "fuzhou_evaluator.h"
 #include "game_clock.h"
 #include "scene_factory.h"
@@ -101,6 +103,10 @@ int ShowcaseScene::presses(int button) const {
     return button >= 0 && button < int(_presses.size()) ? _presses[size_t(button)] : 0;
 }
 
+void ShowcaseScene::sway_camera(double phase) {
+    _window->camera().set_position(_camera_home + QVector3D(float(std::cos(phase)), 0, float(std::sin(phase))) * 0.004f);
+}
+
 int ShowcaseScene::instanced_tile_count() const {
     int n = 0;
     for (const auto& i : _instancing) {
@@ -139,7 +145,8 @@ void ShowcaseScene::build_lights_and_felt() {
 
     SceneNode cam = _window->camera();
     // Framed so the tiles sit left of the panel.
-    cam.set_position({2.3f, 11.6f, 9.9f});
+    _camera_home = QVector3D(2.3f, 11.6f, 9.9f);
+    cam.set_position(_camera_home);
     SceneFactory::set(cam.object(), "fieldOfView", 34.0);
     SceneFactory::invoke(cam.object(), "lookAt", {QVariant::fromValue(QVector3D(2.3f, 0, -0.95f))});
 }

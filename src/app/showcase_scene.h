@@ -47,6 +47,10 @@ public:
     const std::vector<QQuickItem*>& buttons() const { return _buttons; }
     int presses(int button) const;
     int instanced_tile_count() const;
+    // Moves the camera a hair along a small circle (phase in radians). A
+    // View3D re-renders only when its scene changed, so frame-time
+    // measurements call this every frame to measure real 3D frames.
+    void sway_camera(double phase);
 
 private:
     void build_lights_and_felt();
@@ -55,6 +59,7 @@ private:
     SceneItem add_button(QQuickItem* parent, const QString& label, const QString& variant, double y);
 
     SceneWindow* _window;
+    QVector3D _camera_home;
     SceneNode _root;
     std::vector<QPointer<SceneInstancing>> _instancing;
     QQuickItem* _panel = nullptr;

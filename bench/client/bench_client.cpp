@@ -1,0 +1,114 @@
+// Frame time and draw calls per frame of the client's showcase: 144
+// instanced tiles (lying and standing kinds, a wall of backs) plus the 42
+// rack tiles, the gold seals, the felt and the 2D panel, with shadows. A
+// second case draws the same 144 tiles as separate models, for comparison.
+// Every frame moves the camera a hair: a View3D whose scene did not change
+// reuses its last image, which would measure nothing.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QQuaternion>
+
+#include <cmath>
+#include <memory>
+
+#include "game_clock.h"
+#include "gl_draw_counter.h"
+#include "scene_handles.h"
+#include "scene_window.h"
+#include "showcase_scene.h"
+#ifdef VELMORA_HAS_TILES
+#include "tile_mesh_factory.h"
+#endif
+
+namespace {
+
+// Google Benchmark calls a case several times; each window is built once
+// (shared tile meshes belong to the window that first shows them).
+struct Stage {
+    GameClock clock;
+    std::unique_ptr<SceneWindow> window;
+    std::unique_ptr<ShowcaseScene> showcase;
+    SceneNode camera;
+    QVector3D home;
+};
+
+void run_frames(benchmark::State& state, Stage& s) {
+    SceneWindow& w = *s.window;
+    if (!w.isVisible()) {
+        w.show();
+        w.wait_frames(10);  // shaders compiled, caches warm
+    }
+    const auto draws0 = GlDrawCounter::draw_calls();
+    const auto inst0 = GlDrawCounter::instanced_calls();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const double phase = 0.1 * double(frames);
+        s.camera.set_position(s.home + QVector3D(float(std::cos(phase)), 0, float(std::sin(phase))) * 0.004f);
+        w.wait_frames(1);
+        ++frames;
+    }
+    const double n = double(std::max<std::int64_t>(1, frames));
+    state.counters["draw_calls_per_frame"] = double(GlDrawCounter::draw_calls() - draws0) / n;
+    state.counters["instanced_calls_per_frame"] = double(GlDrawCounter::instanced_calls() - inst0) / n;
+    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
+    state.counters["view3d_render_ms"] = w.render_stats().render_ms;
+}
+
+void BM_ShowcaseFrame(benchmark::State& state) {
+    static Stage s;
+    if (!s.window) {
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        s.showcase = std::make_unique<ShowcaseScene>(s.window.get());
+        s.camera = s.window->camera();
+        s.home = s.camera.position();
+    }
+    state.counters["instanced_tiles"] = s.showcase->instanced_tile_count();
+    run_frames(state, s);
+}
+BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+#ifdef VELMORA_HAS_TILES
+// The same 144 lying tiles as one Model each (what instancing avoids).
+void BM_144SeparateTiles(benchmark::State& state) {
+    static Stage s;
+    if (!s.window) {
+        TileMeshFactory::clear_caches();  // fresh shared meshes for this window
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        SceneWindow& w = *s.window;
+        w.resize(1280, 720);
+        s.camera = w.camera();
+        s.home = QVector3D(0, 11, 9);
+        s.camera.set_position(s.home);
+        SceneFactory::invoke(s.camera.object(), "lookAt", {QVariant::fromValue(QVector3D(0, 0, 0))});
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-58, -28, 0)},
+                                                  {"castsShadow", true},
+                                                  {"shadowBias", 0.5}});
+        QObject* back = TileMeshFactory::create_back_material();
+        SceneFactory::reparent(back, w.scene_root());
+        QObject* face = TileMeshFactory::create_porcelain_material(false);
+        SceneFactory::reparent(face, w.scene_root());
+        for (int i = 0; i < 144; ++i) {
+            auto t = Scene::model(w.scene_root());
+            t.set_geometry(TileMeshFactory::get_flat_tile_mesh());
+            t.set_position({(float(i % 18) - 8.5f) * 0.47f, 0, (float(i / 18) - 3.5f) * 0.66f}).set_scale(0.7f);
+            t.add_material(face).add_material(back);
+        }
+    }
+    state.counters["instanced_tiles"] = 0;
+    run_frames(state, s);
+}
+BENCHMARK(BM_144SeparateTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
