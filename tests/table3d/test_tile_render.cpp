@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include <QPainter>
 #include <QQuickItem>
+
+#include <cmath>
 
 #include "fuzhou_evaluator.h"
 #include "game_clock.h"
@@ -76,6 +79,10 @@ private slots:
             QSKIP("no display (run through tools/with_test_env.sh)");
         }
     }
+
+    // Shared meshes and textures belong to the window they were first shown
+    // in; each test has its own window.
+    void init() { TMF::clear_caches(); }
 
     void tiles_show_their_atlas_cells() {
         GameClock clock;
@@ -174,6 +181,91 @@ private slots:
         QVERIFY2(share(img, inst_face(1), is_green) > 0.05, "instance 1 is not 9s");
         QVERIFY2(share(img, inst_face(2), is_ink) > 0.08, "instance 2 is not 北");
         QVERIFY2(share(img, inst_face(2), is_red) < 0.01, "instance 2 is not 北");
+    }
+
+    // All 42 kinds as rack tiles, face on: every rendered face must look
+    // more like its own atlas cell than like any other cell (normalised
+    // cross-correlation of small thumbnails), so each kind reaches the
+    // screen with its own picture, upright and unmirrored.
+    void every_kind_shows_its_own_cell() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(560, 720);
+        w.environment().set("clearColor", QColor(20, 24, 32));
+        const int cols = 7, rows = 6;
+        const float sx = 0.7f, sy = 0.95f;
+        const float cy = rows * sy / 2.0f;
+        w.camera().set_position({0, cy, 15}).set_euler({0, 0, 0}).set("fieldOfView", 24.0);
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-10, 0, 0)}, {"brightness", 1.0}});
+        w.environment().set("lightProbe", QVariant::fromValue<QObject*>(nullptr));
+        const auto pos_of = [&](int i) {
+            return QVector3D(((i % cols) - (cols - 1) / 2.0f) * sx, cy + ((rows - 1) / 2.0f - i / cols) * sy - 0.42f, 0);
+        };
+        for (int i = 0; i < 42; ++i)
+            tile(w, TMF::get_hand_tile_mesh(), QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(i)]),
+                 pos_of(i), false, {}, true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.wait_frames(3) >= 3);
+        const QImage img = w.grab().convertToFormat(QImage::Format_RGB32);
+        SceneTestSupport::save_screenshot(img, "tiles_42_rack");
+
+        const QSize thumb(20, 28);
+        const auto features = [](const QImage& im) {
+            std::vector<double> f;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x) {
+                    const QRgb p = im.pixel(x, y);
+                    f.push_back(qRed(p));
+                    f.push_back(qGreen(p));
+                    f.push_back(qBlue(p));
+                }
+            double mean = 0;
+            for (double v : f) mean += v;
+            mean /= double(f.size());
+            double norm = 0;
+            for (double& v : f) {
+                v -= mean;
+                norm += v * v;
+            }
+            norm = std::sqrt(std::max(norm, 1e-9));
+            for (double& v : f) v /= norm;
+            return f;
+        };
+        // expected: each cell as the shader samples it (2 % inset), on ivory
+        const QImage atlas = TMF::atlas_image();
+        QVERIFY(!atlas.isNull());
+        std::vector<std::vector<double>> want;
+        for (int i = 0; i < 42; ++i) {
+            const double cw = atlas.width() / 8.0, ch = atlas.height() * 340.0 / 2048.0;
+            const QRectF cell((i % 8) * cw + 0.02 * cw, (i / 8) * ch + 0.02 * ch, cw * 0.96, ch * 0.96);
+            QImage c(cell.size().toSize(), QImage::Format_RGB32);
+            c.fill(QColor(0xF6, 0xF1, 0xE6));
+            QPainter pt(&c);
+            pt.drawImage(QPointF(0, 0), atlas, cell);
+            pt.end();
+            want.push_back(features(c.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        }
+        for (int i = 0; i < 42; ++i) {
+            const QVector3D p = pos_of(i);
+            const QRect r = screen_rect(w, p + QVector3D(-0.27f, 0.04f, 0.195f), p + QVector3D(0.27f, 0.80f, 0.195f));
+            QVERIFY(r.width() > 30);
+            const auto got = features(img.copy(r).scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            int best = -1;
+            double best_score = -2, own = 0;
+            for (int j = 0; j < 42; ++j) {
+                double d = 0;
+                for (size_t k = 0; k < got.size(); ++k) d += got[k] * want[size_t(j)][k];
+                if (j == i) own = d;
+                if (d > best_score) best_score = d, best = j;
+            }
+            QVERIFY2(best == i, qPrintable(QString("%1 looks like %2 (%3 vs own %4)")
+                                               .arg(QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(i)]))
+                                               .arg(QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(best)]))
+                                               .arg(best_score)
+                                               .arg(own)));
+            QVERIFY2(own > 0.7, qPrintable(QString("kind %1 matches its cell only %2").arg(i).arg(own)));
+        }
     }
 };
 

@@ -20,7 +20,7 @@ inline constexpr int ATLAS_COLUMNS = 8;
 inline const QColor IVORY(0xF6, 0xF1, 0xE6);
 
 struct FacePalette {
-    QColor ink{0x15, 0x22, 0x3C};     // numerals, winds
+    QColor ink{0x0F, 0x19, 0x2E};     // numerals, winds
     QColor red{0xB2, 0x1F, 0x1B};     // 万, 中, red dots and sticks
     QColor green{0x12, 0x74, 0x3E};   // 發, bamboo, green dots
     QColor blue{0x1D, 0x4C, 0x96};    // blue dots, 白板 frame
