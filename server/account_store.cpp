@@ -391,6 +391,25 @@ UserAccount AccountStore::update_profile(const QString &user_id, const QJsonObje
     return u;
 }
 
+QJsonObject AccountStore::record_round(const QString &user_id, int delta, bool won)
+{
+    UserAccount u = find_user(user_id);
+    if (!u.valid())
+        return {};
+    QJsonObject p = u.profile;
+    const qint64 coins = qint64(p.value(QStringLiteral("copperCoins")).toInt(1000)) + delta;
+    p.insert(QStringLiteral("copperCoins"), int(qBound(qint64(0), coins, qint64(100000000))));
+    p.insert(QStringLiteral("roundsPlayed"), p.value(QStringLiteral("roundsPlayed")).toInt() + 1);
+    if (won)
+        p.insert(QStringLiteral("wins"), p.value(QStringLiteral("wins")).toInt() + 1);
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    q.prepare(QStringLiteral("UPDATE users SET profile_json = ? WHERE id = ?"));
+    q.addBindValue(profile_text(p));
+    q.addBindValue(user_id);
+    q.exec();
+    return p;
+}
+
 QString AccountStore::issue_token(const QString &user_id)
 {
     const QString token = PasswordHasher::new_token();

@@ -45,6 +45,10 @@ public:
     UserAccount update_profile(const QString &user_id, const QJsonObject &client_profile,
                                const QString &display_name);
 
+    // One finished round of a match: coins move by the delta (never below
+    // 0), the round and win counts grow. Answers the new profile.
+    QJsonObject record_round(const QString &user_id, int delta, bool won);
+
     QString issue_token(const QString &user_id);
     UserAccount user_for_token(const QString &token);
     void revoke_token(const QString &token);

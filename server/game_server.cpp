@@ -79,6 +79,7 @@ GameServer::~GameServer()
 
 bool GameServer::start(const GameServerOptions &options, QString *error)
 {
+    _match_options = options.match;
     _accounts = std::make_unique<AccountStore>(options.pbkdf2_iterations);
     if (!_accounts->open(options.data_folder, error))
         return false;
@@ -542,8 +543,12 @@ void GameServer::on_new_websocket()
         hello.insert(QStringLiteral("activeRoomCode"), code.isEmpty() ? QJsonValue() : QJsonValue(code));
         hello.insert(QStringLiteral("serverTime"), now_ms());
         send(ws, QStringLiteral("connected"), hello);
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
+            if (MatchRunner *m = _matches.value(code))
+                m->set_seat_connected(_rooms.room(code)->seat_of(user.id), true);
             broadcast_room(code); // the newcomer first learns its room, the others see it back
+            send_match_state(user.id);
+        }
         refresh_presence(user.id);
     }
 }
@@ -560,6 +565,8 @@ void GameServer::on_socket_closed(QWebSocket *ws)
     qInfo().noquote() << "[GameServer] Room channel closed for" << user_id;
     if (!_user_sockets.contains(user_id)) {
         const QString code = _rooms.set_connected(user_id, false);
+        if (MatchRunner *m = _matches.value(code))
+            m->set_seat_connected(_rooms.room(code)->seat_of(user_id), false);
         if (!code.isEmpty())
             broadcast_room(code);
         refresh_presence(user_id);
@@ -606,8 +613,14 @@ void GameServer::dispatch(QWebSocket *ws, const QString &user_id, const QString 
         const QString code = p.value(QStringLiteral("code")).toString().trimmed();
         return finish_room_op(ws, user_id, _rooms.join(member_for(user, p), code));
     }
-    if (type == QLatin1String("leave_room"))
-        return finish_room_op(ws, user_id, _rooms.leave(user_id));
+    if (type == QLatin1String("leave_room")) {
+        const RoomResult r = _rooms.leave(user_id);
+        if (r.ok()) {
+            if (MatchRunner *m = _matches.value(r.room_code))
+                m->hand_seat_to_computer(r.left_seat);
+        }
+        return finish_room_op(ws, user_id, r);
+    }
     if (type == QLatin1String("add_ai"))
         return finish_room_op(ws, user_id,
                               _rooms.add_ai(user_id, int_or(p, "seat", -1),
@@ -630,11 +643,16 @@ void GameServer::dispatch(QWebSocket *ws, const QString &user_id, const QString 
     if (type == QLatin1String("update_room_settings"))
         return finish_room_op(ws, user_id, _rooms.update_settings(user_id, p));
     if (type == QLatin1String("start_match"))
-        return finish_room_op(ws, user_id, _rooms.start_match(user_id));
+        return start_match(ws, user_id);
     if (type == QLatin1String("sync_state")) {
         const QString code = _rooms.room_code_of(user_id);
         if (code.isEmpty())
             return send_error(ws, QStringLiteral("NOT_IN_ROOM"), kNotInRoom);
+        if (MatchRunner *m = _matches.value(code)) {
+            const int seat = _rooms.room(code)->seat_of(user_id);
+            send(ws, QStringLiteral("game_state"), m->game_state_payload(seat));
+            return;
+        }
         send(ws, QStringLiteral("room_state"), RoomRegistry::room_record(*_rooms.room(code), user_id));
         return;
     }
@@ -656,10 +674,12 @@ void GameServer::dispatch(QWebSocket *ws, const QString &user_id, const QString 
         out.insert(QStringLiteral("text"), text);
         return relay_to_room(ws, user_id, type, out);
     }
-    static const QStringList match_types = {
-        QStringLiteral("next_round"),       QStringLiteral("game_action"),  QStringLiteral("set_trustee"),
-        QStringLiteral("request_dissolve"), QStringLiteral("vote_dissolve"), QStringLiteral("poker_action")};
+    static const QStringList match_types = {QStringLiteral("next_round"), QStringLiteral("game_action"),
+                                            QStringLiteral("set_trustee"), QStringLiteral("request_dissolve"),
+                                            QStringLiteral("vote_dissolve")};
     if (match_types.contains(type))
+        return match_request(ws, user_id, type, p);
+    if (type == QLatin1String("poker_action"))
         return send_error(ws, QStringLiteral("NOT_PLAYING"), QStringLiteral("当前没有进行中的对局"));
     send_error(ws, QStringLiteral("UNKNOWN_TYPE"), QStringLiteral("不支持的消息类型"));
 }
@@ -739,6 +759,117 @@ void GameServer::persist_room(const QString &code)
         _accounts->save_room_snapshot(code, RoomRegistry::snapshot(*room));
     else
         _accounts->delete_room_snapshot(code);
+}
+
+// ---------------------------------------------------------------- matches
+
+void GameServer::start_match(QWebSocket *ws, const QString &user_id)
+{
+    const RoomResult r = _rooms.start_match(user_id);
+    if (!r.ok())
+        return send_error(ws, r.code, r.message);
+    const QString code = r.room_code;
+    const RoomState *room = _rooms.room(code);
+    std::array<MatchRunner::SeatInfo, 4> seats;
+    for (int i = 0; i < 4 && i < room->seats.size(); ++i) {
+        const RoomSeatState &s = room->seats[i];
+        seats[i].human = s.kind == QLatin1String("human");
+        seats[i].user_id = s.user_id;
+        seats[i].display_name = s.display_name;
+        seats[i].connected = s.connected;
+    }
+    auto *match = new MatchRunner(code, room->settings, seats, _match_options, this);
+    _matches.insert(code, match);
+    connect(match, &MatchRunner::send_to_seat, this,
+            [this, code](int seat, const QString &type, const QJsonObject &payload) {
+                const RoomState *room = _rooms.room(code);
+                if (room && seat >= 0 && seat < room->seats.size()
+                    && room->seats[seat].kind == QLatin1String("human"))
+                    send_to_user(room->seats[seat].user_id, type, payload);
+            });
+    connect(match, &MatchRunner::round_finished, this,
+            [this, code](const QJsonObject &settled, const std::array<int, 4> &deltas, int winner) {
+                on_round_finished(code, settled, deltas, winner);
+            });
+    // The runner is deleted later, so ending from inside its own call is safe.
+    connect(match, &MatchRunner::match_ended, this, [this, code](MatchRunner::EndReason) { on_match_ended(code); });
+    qInfo().noquote() << "[GameServer] Match started in room" << code;
+    // Each person first gets a view, then the room turns "playing".
+    match->start();
+    persist_room(code);
+    broadcast_room(code);
+    refresh_room_presence(code);
+}
+
+void GameServer::match_request(QWebSocket *ws, const QString &user_id, const QString &type, const QJsonObject &p)
+{
+    const RoomState *room = _rooms.room_of(user_id);
+    MatchRunner *match = room ? _matches.value(room->code) : nullptr;
+    if (!match)
+        return send_error(ws, QStringLiteral("NOT_PLAYING"), QStringLiteral("当前没有进行中的对局"));
+    const int seat = room->seat_of(user_id);
+    QString message;
+    QString code;
+    if (type == QLatin1String("game_action")) {
+        const QJsonValue action = p.value(QStringLiteral("action"));
+        if (!action.isObject())
+            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
+        code = match->apply_action(seat, action.toObject(), &message);
+    } else if (type == QLatin1String("next_round")) {
+        code = match->next_round(seat, &message);
+    } else if (type == QLatin1String("set_trustee")) {
+        if (!p.value(QStringLiteral("enabled")).isBool())
+            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
+        code = match->set_trustee(seat, p.value(QStringLiteral("enabled")).toBool(), &message);
+    } else if (type == QLatin1String("request_dissolve")) {
+        code = match->request_dissolve(seat, &message);
+    } else if (type == QLatin1String("vote_dissolve")) {
+        if (!p.value(QStringLiteral("agree")).isBool())
+            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
+        code = match->vote_dissolve(seat, p.value(QStringLiteral("agree")).toBool(), &message);
+    }
+    if (!code.isEmpty())
+        send_error(ws, code, message);
+}
+
+void GameServer::send_match_state(const QString &user_id)
+{
+    const RoomState *room = _rooms.room_of(user_id);
+    MatchRunner *match = room ? _matches.value(room->code) : nullptr;
+    if (!match)
+        return;
+    const int seat = room->seat_of(user_id);
+    send_to_user(user_id, QStringLiteral("game_state"), match->game_state_payload(seat));
+    const QJsonObject vote = match->dissolve_vote_payload();
+    if (!vote.isEmpty())
+        send_to_user(user_id, QStringLiteral("dissolve_vote"), vote);
+}
+
+void GameServer::on_round_finished(const QString &code, QJsonObject settled, const std::array<int, 4> &deltas,
+                                   int winner)
+{
+    const RoomState *room = _rooms.room(code);
+    if (!room)
+        return;
+    for (int seat = 0; seat < 4 && seat < room->seats.size(); ++seat) {
+        const RoomSeatState &s = room->seats[seat];
+        if (s.kind != QLatin1String("human"))
+            continue;
+        QJsonObject payload = settled;
+        payload.insert(QStringLiteral("profile"), _accounts->record_round(s.user_id, deltas[seat], winner == seat));
+        send_to_user(s.user_id, QStringLiteral("round_settled"), payload);
+    }
+}
+
+void GameServer::on_match_ended(const QString &code)
+{
+    if (MatchRunner *match = _matches.take(code))
+        match->deleteLater();
+    _rooms.finish_match(code);
+    persist_room(code);
+    broadcast_room(code);
+    refresh_room_presence(code);
+    qInfo().noquote() << "[GameServer] Match over in room" << code;
 }
 
 // ---------------------------------------------------------------- presence

@@ -1,5 +1,6 @@
 #pragma once
 #include "account_store.h"
+#include "match_runner.h"
 #include "room_registry.h"
 
 #include <QAbstractHttpServer>
@@ -23,6 +24,7 @@ struct GameServerOptions {
     QString data_folder;           // the SQLite file lives here
     QString hotupdate_folder;      // manifest and packs; empty serves none
     int pbkdf2_iterations = 120000;
+    MatchOptions match;
 };
 
 // The local game server: REST under /api/ and the room channel at /ws on one
@@ -44,6 +46,7 @@ public:
     AccountStore &accounts() { return *_accounts; }
     RoomRegistry &rooms() { return _rooms; }
     int connection_count() const { return int(_connections.size()); }
+    MatchRunner *match_of_room(const QString &code) const { return _matches.value(code); }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -88,6 +91,14 @@ private:
     void relay_to_room(QWebSocket *socket, const QString &user_id, const QString &type,
                        QJsonObject payload);
 
+    // Matches
+    void start_match(QWebSocket *socket, const QString &user_id);
+    void match_request(QWebSocket *socket, const QString &user_id, const QString &type, const QJsonObject &payload);
+    void on_match_ended(const QString &code);
+    void on_round_finished(const QString &code, QJsonObject settled, const std::array<int, 4> &deltas,
+                           int winner);
+    void send_match_state(const QString &user_id);
+
     void send(QWebSocket *socket, const QString &type, const QJsonObject &payload);
     void send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload);
     void send_error(QWebSocket *socket, const QString &code, const QString &message);
@@ -106,5 +117,7 @@ private:
     QHash<QWebSocket *, Connection> _connections;
     QMultiHash<QString, QWebSocket *> _user_sockets;
     QHash<QString, QString> _last_presence; // user id -> "status|room"
+    QHash<QString, MatchRunner *> _matches;  // room code -> running match
+    MatchOptions _match_options;
     quint16 _port = 0;
 };

@@ -252,7 +252,16 @@ RoomResult RoomRegistry::leave(const QString &user_id)
         return RoomResult::fail(QStringLiteral("NOT_IN_ROOM"), kNotInRoom);
     RoomResult out;
     out.room_code = room->code;
-    room->seats[seat] = RoomSeatState();
+    out.left_seat = seat;
+    if (room->status == QLatin1String("playing")) {
+        RoomSeatState &s = room->seats[seat];
+        s = RoomSeatState();
+        s.kind = QStringLiteral("ai");
+        s.display_name = QStringLiteral("电脑%1").arg(seat + 1);
+        s.ready = true;
+    } else {
+        room->seats[seat] = RoomSeatState();
+    }
     if (room->human_count() == 0) {
         // The last person left: the room goes with them (computer seats only
         // fill tables for people).
@@ -436,8 +445,36 @@ RoomResult RoomRegistry::start_match(const QString &user_id)
     RoomResult r = host_room(user_id, &room, &own);
     if (!r.ok())
         return r;
-    // Rounds are not served yet; the room stays as it is.
-    return RoomResult::fail(QStringLiteral("MATCH_UNAVAILABLE"), QStringLiteral("联机对局服务暂未开放"));
+    if (room->settings.value(QStringLiteral("gameType")).toString() != QLatin1String("fuzhou_mahjong"))
+        return RoomResult::fail(QStringLiteral("GAME_UNAVAILABLE"), QStringLiteral("该玩法暂不支持实玩对局"));
+    for (int i = 0; i < room->seats.size(); ++i) {
+        const RoomSeatState &s = room->seats[i];
+        if (i != own && s.kind == QLatin1String("human") && !s.ready)
+            return RoomResult::fail(QStringLiteral("NOT_READY"), QStringLiteral("还有玩家未准备"));
+    }
+    // Computer players take the empty seats.
+    for (int i = 0; i < room->seats.size(); ++i) {
+        RoomSeatState &s = room->seats[i];
+        if (s.kind == QLatin1String("empty")) {
+            s.kind = QStringLiteral("ai");
+            s.display_name = QStringLiteral("电脑%1").arg(i + 1);
+            s.ready = true;
+        }
+    }
+    room->status = QStringLiteral("playing");
+    return r;
+}
+
+void RoomRegistry::finish_match(const QString &code)
+{
+    auto it = _rooms.find(code);
+    if (it == _rooms.end())
+        return;
+    it->status = QStringLiteral("waiting");
+    for (RoomSeatState &s : it->seats) {
+        if (s.kind == QLatin1String("human"))
+            s.ready = false;
+    }
 }
 
 QString RoomRegistry::set_connected(const QString &user_id, bool connected)

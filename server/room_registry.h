@@ -47,6 +47,7 @@ struct RoomResult {
     QString room_code;           // room that changed
     QString kicked_user_id;      // set by kick
     QString left_room_code;      // a room the member left on the way (join/create)
+    int left_seat = -1;          // set by leave
     bool ok() const { return code.isEmpty(); }
     static RoomResult fail(const QString &code, const QString &message);
 };
@@ -65,7 +66,11 @@ public:
     RoomResult transfer_host(const QString &user_id, int target_seat);
     RoomResult set_ready(const QString &user_id, bool ready);
     RoomResult update_settings(const QString &user_id, const QJsonObject &changes);
+    // Checks the host and the ready flags, fills empty seats with computer
+    // players and marks the room "playing".
     RoomResult start_match(const QString &user_id);
+    // Back to "waiting" after a match; everyone presses ready again.
+    void finish_match(const QString &code);
     // Marks a member's connection; answers the room code or empty.
     QString set_connected(const QString &user_id, bool connected);
 

@@ -37,6 +37,7 @@ public:
         opt.data_folder = data.path();
         opt.hotupdate_folder = hotupdate_folder;
         opt.pbkdf2_iterations = 1000; // the count is stored with each hash
+        opt.match = match;
         QString error;
         started = server->start(opt, &error);
         port = server->port();
@@ -107,6 +108,8 @@ public:
     }
 
     QTemporaryDir data;
+    // Matches run quickly here: computer seats act almost at once.
+    MatchOptions match{2, 1000, 500};
     std::unique_ptr<GameServer> server;
     QNetworkAccessManager nam;
     quint16 port = 0;

@@ -223,7 +223,7 @@ void TestServerRooms::refused_room_requests_change_nothing()
         {&guest, "transfer_host", {{"targetSeat", 1}, {"hostUserId", guest.id}}, "NOT_HOST"},
         {&guest, "update_room_settings", {{"turnTimerPreset", "blitz"}}, "NOT_HOST"},
         {&guest, "start_match", {}, "NOT_HOST"},
-        {&host, "start_match", {}, "MATCH_UNAVAILABLE"},
+        {&host, "start_match", {}, "NOT_READY"},
         {&host, "add_ai", {{"seat", 1}}, "SEAT_TAKEN"},
         {&host, "add_ai", {{"seat", 9}}, "BAD_SEAT"},
         {&host, "remove_ai", {{"seat", 1}}, "NOT_AI"},

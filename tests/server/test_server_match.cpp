@@ -1,0 +1,557 @@
+// Matches on the real server: rounds from start_match to the end of the
+// match, what each seat may learn, refused and stale actions, turn timers and
+// trustee play, dissolve votes, reconnects and leaving mid-match.
+#include "server_harness.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace {
+struct Player {
+    QString token;
+    QString id;
+    std::unique_ptr<WsClient> ws;
+};
+
+Player connect_player(ServerHarness &h, const QString &name)
+{
+    const QJsonObject g = h.guest(name);
+    Player p;
+    p.token = g["token"].toString();
+    p.id = g["user"].toObject()["id"].toString();
+    p.ws = std::make_unique<WsClient>();
+    if (!p.ws->open(h.ws_url(p.token)))
+        qWarning("room channel did not open");
+    p.ws->wait_for("connected");
+    return p;
+}
+
+// The action a simple scripted player takes for a view, or empty.
+QJsonObject scripted_action(const QJsonObject &view)
+{
+    const QJsonObject a = view["availableActions"].toObject();
+    const auto plain = [](const char *type) { return QJsonObject{{"type", type}}; };
+    if (a["canTianhu"].toBool())
+        return plain("TIANHU");
+    if (a["canQiangjin"].toBool())
+        return plain("QIANGJIN");
+    if (a["canZimo"].toBool())
+        return plain("ZIMO");
+    if (a["canRon"].toBool())
+        return plain("RON");
+    if (a["canPass"].toBool())
+        return plain("PASS");
+    if (a["canDiscard"].toBool()) {
+        const QJsonArray ids = a["discardableTileIds"].toArray();
+        if (!ids.isEmpty())
+            return QJsonObject{{"type", "DISCARD"}, {"tileId", ids.last().toInt()}};
+    }
+    return {};
+}
+
+// Plays one seat from its views. It acts only on the newest view and, after
+// each action, waits for the pong of a ping sent behind it: the server
+// answers frames in order, so every view before that pong may predate the
+// action and must not be answered again.
+struct ScriptedSeat {
+    Player *player = nullptr;
+    QJsonObject latest;
+    bool fresh = false;
+    bool waiting = false;
+    int ping = 0;
+    int actions = 0;
+    QStringList errors;
+    // Frame handler for everything but game_state / pong, if any.
+    std::function<void(const QString &, const QJsonObject &)> on_other;
+    // Sees every game_state payload.
+    std::function<void(const QJsonObject &)> on_view;
+
+    // Handles every frame received so far; answers whether there were any.
+    bool pump()
+    {
+        WsClient &ws = *player->ws;
+        bool any = false;
+        while (ws.cursor < ws.frames.size()) {
+            any = true;
+            const QJsonObject f = ws.frames[ws.cursor++];
+            const QString type = f["type"].toString();
+            const QJsonObject p = f["payload"].toObject();
+            if (type == "game_state") {
+                if (on_view)
+                    on_view(p);
+                latest = p["view"].toObject();
+                fresh = true;
+            } else if (type == "pong" && p["ts"].toInt() == ping) {
+                waiting = false;
+            } else if (type == "error") {
+                errors << p["code"].toString();
+            } else if (on_other) {
+                on_other(type, p);
+            }
+        }
+        if (!waiting && fresh) {
+            fresh = false;
+            const QJsonObject act = scripted_action(latest);
+            if (!act.isEmpty()) {
+                ws.send("game_action", {{"action", act}});
+                ping = 1000000 + (++actions);
+                ws.send("ping", {{"ts", ping}});
+                waiting = true;
+            }
+        }
+        return any;
+    }
+};
+
+// Every tile id a frame mentions, outside the parts that are public at the
+// end of a round (final hands and the win result).
+void collect_tile_ids(const QJsonValue &v, QSet<int> *out)
+{
+    if (v.isArray()) {
+        for (const QJsonValue &e : v.toArray())
+            collect_tile_ids(e, out);
+    } else if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains("id") && o.contains("kind") && o["id"].isDouble()) {
+            out->insert(o["id"].toInt());
+            return;
+        }
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() == "allFinalHands" || it.key() == "lastWinResult" || it.key() == "result")
+                continue;
+            collect_tile_ids(it.value(), out);
+        }
+    }
+}
+
+// Tiles a seat may know from its own view: its hand and everything public.
+QSet<int> known_tile_ids(const QJsonObject &view)
+{
+    QSet<int> known;
+    collect_tile_ids(view["hand"], &known);
+    for (const QJsonValue &s : view["seats"].toArray()) {
+        const QJsonObject seat = s.toObject();
+        collect_tile_ids(seat["flowers"], &known);
+        collect_tile_ids(seat["melds"], &known);
+        collect_tile_ids(seat["discards"], &known);
+    }
+    collect_tile_ids(view["goldTile"], &known);
+    collect_tile_ids(view["lastDiscard"], &known);
+    known.insert(-1); // a blank tile
+    return known;
+}
+} // namespace
+
+class TestServerMatch : public QObject {
+    Q_OBJECT
+private slots:
+    void whole_match_runs_and_room_returns_to_waiting();
+    void no_seat_learns_another_seats_concealed_tiles();
+    void refused_and_stale_actions_change_nothing();
+    void expired_turn_is_played_and_marked_trustee();
+    void dissolve_vote_refused_then_passed_by_expiry();
+    void reconnect_mid_round_gets_the_current_view();
+    void leaving_mid_match_hands_the_seat_to_a_computer();
+};
+
+void TestServerMatch::whole_match_runs_and_room_returns_to_waiting()
+{
+    ServerHarness h;
+    Player host = connect_player(h, "房主");
+    HttpResult created = h.call("POST", "/api/rooms", {{"totalRounds", 4}, {"turnTimerPreset", "unlimited"}}, host.token);
+    const QString code = created.body["room"].toObject()["code"].toString();
+    QVERIFY(found(host.ws->wait_for("room_state")));
+
+    const int from = host.ws->frames.size();
+    host.ws->send("start_match");
+    QVERIFY(QTest::qWaitFor([&] { return host.ws->frames.size() >= from + 2; }, 3000));
+    // The first view comes before the room turns "playing".
+    QCOMPARE(host.ws->types_since(from).mid(0, 2), (QStringList{"game_state", "room_state"}));
+    const QJsonObject playing = host.ws->frames[from + 1]["payload"].toObject();
+    QCOMPARE(playing["status"].toString(), QStringLiteral("playing"));
+    for (int s = 1; s < 4; ++s)
+        QCOMPARE(playing["seats"].toArray()[s].toObject()["kind"].toString(), QStringLiteral("ai"));
+
+    int settled = 0;
+    int last_rounds_played = 0;
+    bool back_to_waiting = false;
+    ScriptedSeat seat{&host};
+    seat.on_other = [&](const QString &type, const QJsonObject &p) {
+        if (type == "round_settled") {
+            ++settled;
+            QCOMPARE(p["allFinalHands"].toArray().size(), 4);
+            QCOMPARE(p["profile"].toObject()["roundsPlayed"].toInt(), settled);
+            last_rounds_played = p["roundsPlayed"].toInt();
+            QCOMPARE(p["matchOver"].toBool(), settled == 4);
+            host.ws->send("next_round");
+        } else if (type == "room_state" && p["status"].toString() == "waiting") {
+            back_to_waiting = true;
+        }
+    };
+    host.ws->cursor = from;
+    QElapsedTimer clock;
+    clock.start();
+    while (!back_to_waiting && clock.elapsed() < 40000) {
+        if (!seat.pump())
+            QTest::qWait(1);
+        QVERIFY(!seat.latest.isEmpty() || clock.elapsed() < 3000);
+        if (!seat.latest.isEmpty()) {
+            QCOMPARE(seat.latest["viewerSeat"].toInt(), 0);
+            QVERIFY(!seat.latest["fairnessHash"].toString().isEmpty());
+        }
+    }
+    QCOMPARE(seat.errors, QStringList());
+    QVERIFY(back_to_waiting);
+    QCOMPARE(settled, 4);
+    QCOMPARE(last_rounds_played, 4);
+    QVERIFY(!h.server->match_of_room(code));
+    // The profile kept the rounds.
+    QCOMPARE(h.call("GET", "/api/auth/me", {}, host.token).body["profile"].toObject()["roundsPlayed"].toInt(), 4);
+}
+
+void TestServerMatch::no_seat_learns_another_seats_concealed_tiles()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    HttpResult created = h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token);
+    const QString code = created.body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    QVERIFY(found(b.ws->wait_for("room_state")));
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(b.ws->round_trip());
+    a.ws->skip_all();
+    b.ws->skip_all();
+    a.ws->send("start_match");
+
+    // Both people play one whole round; every frame to each is checked.
+    int checked = 0;
+    int hidden_draws = 0;
+    bool a_done = false, b_done = false;
+    const auto check = [&](const QJsonObject &payload) {
+        const QJsonObject view = payload["view"].toObject();
+        const int me = view["viewerSeat"].toInt();
+        QSet<int> mentioned;
+        collect_tile_ids(payload, &mentioned);
+        const QSet<int> known = known_tile_ids(view);
+        // Tiles turned while looking for the gold left play in public.
+        QSet<int> public_ids;
+        for (const QJsonValue &e : payload["events"].toArray()) {
+            const QString t = e.toObject()["type"].toString();
+            if (t == "KAI_JIN_FLOWER_REFLIP" || t == "KAI_JIN_FLIPPED")
+                collect_tile_ids(e.toObject(), &public_ids);
+        }
+        for (int id : mentioned) {
+            QVERIFY2(known.contains(id) || public_ids.contains(id),
+                     qPrintable(QStringLiteral("seat %1 was told tile %2").arg(me).arg(id)));
+        }
+        for (const QJsonValue &e : payload["events"].toArray()) {
+            const QJsonObject ev = e.toObject();
+            if (ev["type"].toString() == "DRAW" && ev["seat"].toInt() != me) {
+                QCOMPARE(ev["tile"].toObject()["id"].toInt(), -1);
+                ++hidden_draws;
+            }
+        }
+        ++checked;
+    };
+    ScriptedSeat sa{&a}, sb{&b};
+    sa.on_view = check;
+    sb.on_view = check;
+    sa.on_other = [&](const QString &type, const QJsonObject &) { a_done = a_done || type == "round_settled"; };
+    sb.on_other = [&](const QString &type, const QJsonObject &) { b_done = b_done || type == "round_settled"; };
+    QElapsedTimer clock;
+    clock.start();
+    while (!(a_done && b_done) && clock.elapsed() < 20000) {
+        const bool any = sa.pump() | sb.pump();
+        if (!any)
+            QTest::qWait(1);
+    }
+    QCOMPARE((sa.errors + sb.errors).join(","), QString());
+    QVERIFY(a_done && b_done);
+    QVERIFY(checked > 20);
+    QVERIFY(hidden_draws > 5);
+}
+
+void TestServerMatch::refused_and_stale_actions_change_nothing()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    HttpResult created = h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token);
+    const QString code = created.body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    a.ws->skip_all();
+    b.ws->skip_all();
+    a.ws->send("start_match");
+
+    // Play on until one of the two people must discard.
+    Player *turn = nullptr;
+    Player *other = nullptr;
+    QJsonObject view;
+    QElapsedTimer clock;
+    clock.start();
+    while (!turn && clock.elapsed() < 10000) {
+        for (auto [p, q] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+            const QJsonObject gs = p->ws->wait_for("game_state", 20);
+            if (!found(gs))
+                continue;
+            const QJsonObject v = gs["view"].toObject();
+            const QJsonObject av = v["availableActions"].toObject();
+            if (av["canDiscard"].toBool() && !av["canZimo"].toBool() && !av["canTianhu"].toBool()) {
+                turn = p;
+                other = q;
+                view = v;
+                break;
+            }
+            const QJsonObject act = scripted_action(v);
+            if (!act.isEmpty())
+                p->ws->send("game_action", {{"action", act}});
+        }
+    }
+    QVERIFY(turn);
+    QVERIFY(turn->ws->round_trip());
+    other->ws->skip_all();
+    turn->ws->skip_all();
+    const int my_seat = view["viewerSeat"].toInt();
+    const int other_seat = my_seat == 0 ? 1 : 0;
+    const QJsonArray hand = view["hand"].toArray();
+    const int tile = view["availableActions"].toObject()["discardableTileIds"].toArray().last().toInt();
+
+    struct Case {
+        Player *who;
+        QJsonObject action;
+    };
+    const QList<Case> refused = {
+        {other, {{"type", "DISCARD"}, {"tileId", tile}}},                     // not its turn
+        {other, {{"type", "DISCARD"}, {"tileId", tile}, {"seat", my_seat}}},  // claiming the other's seat
+        {turn, {{"type", "DISCARD"}, {"tileId", 200}}},                       // no such tile
+        {turn, {{"type", "ZIMO"}}},                                           // not a winning hand
+        {turn, {{"type", "PENG"}}},                                           // nothing to claim
+        {turn, {{"type", "FLY_AWAY"}}},
+    };
+    Q_UNUSED(other_seat);
+    Q_UNUSED(hand);
+    for (const Case &c : refused) {
+        const int mine = c.who->ws->frames.size();
+        c.who->ws->send("game_action", {{"action", c.action}});
+        const QJsonObject err = c.who->ws->wait_for("error");
+        QCOMPARE(err["code"].toString(), QStringLiteral("ACTION_REFUSED"));
+        QVERIFY(c.who->ws->round_trip());
+        QVERIFY(!c.who->ws->types_since(mine).contains("game_state"));
+    }
+    QVERIFY(!turn->ws->types_since(0).mid(turn->ws->cursor).contains("game_state"));
+
+    // The real discard goes through once; the same frame again is stale.
+    const QJsonObject discard{{"type", "DISCARD"}, {"tileId", tile}};
+    turn->ws->send("game_action", {{"action", discard}});
+    const QJsonObject next = turn->ws->wait_for("game_state");
+    QVERIFY(found(next));
+    bool discarded = false;
+    for (const QJsonValue &e : next["events"].toArray())
+        discarded = discarded || (e.toObject()["type"] == "DISCARD" && e.toObject()["tile"].toObject()["id"] == tile);
+    QVERIFY(discarded);
+    turn->ws->send("game_action", {{"action", discard}});
+    QCOMPARE(turn->ws->wait_for("error")["code"].toString(), QStringLiteral("ACTION_REFUSED"));
+    // A payload without an action object is refused as malformed.
+    turn->ws->send("game_action", {{"action", "DISCARD"}});
+    QCOMPARE(turn->ws->wait_for("error")["code"].toString(), QStringLiteral("BAD_REQUEST"));
+}
+
+void TestServerMatch::expired_turn_is_played_and_marked_trustee()
+{
+    ServerHarness h;
+    h.match.timer_second_ms = 25; // blitz 3 + 5 s becomes 200 ms
+    h.restart();
+    Player a = connect_player(h, "甲");
+    h.call("POST", "/api/rooms", {{"turnTimerPreset", "blitz"}}, a.token);
+    QVERIFY(found(a.ws->wait_for("room_state")));
+    a.ws->skip_all();
+    a.ws->send("start_match");
+
+    // Never act: the server plays for seat 0 once its time is spent.
+    bool marked = false;
+    QJsonObject active_timer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!marked && clock.elapsed() < 10000) {
+        const QJsonObject gs = a.ws->wait_for("game_state", 100);
+        if (!found(gs))
+            continue;
+        const QJsonObject timer = gs["turnTimer"].toObject();
+        QCOMPARE(timer["enabled"].toBool(), true);
+        QCOMPARE(timer["baseMaxSec"].toInt(), 3);
+        QCOMPARE(timer["reserveMaxSec"].toInt(), 5);
+        const QJsonObject seat0 = timer["seats"].toArray()[0].toObject();
+        if (seat0["active"].toBool() && active_timer.isEmpty()) {
+            active_timer = seat0;
+            QVERIFY(seat0["deadlineMs"].toDouble() > timer["serverNowMs"].toDouble());
+        }
+        marked = seat0["autoPlay"].toBool();
+    }
+    QVERIFY(!active_timer.isEmpty());
+    QVERIFY(marked);
+
+    a.ws->send("set_trustee", {{"enabled", false}});
+    const QJsonObject sync = a.ws->wait_for("timer_sync");
+    QVERIFY(found(sync));
+    QCOMPARE(sync["seats"].toArray()[0].toObject()["autoPlay"].toBool(), false);
+    a.ws->send("set_trustee", {{"enabled", "yes"}});
+    QCOMPARE(a.ws->wait_for("error")["code"].toString(), QStringLiteral("BAD_REQUEST"));
+}
+
+void TestServerMatch::dissolve_vote_refused_then_passed_by_expiry()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    const QString code =
+        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    a.ws->send("start_match");
+    QVERIFY(found(b.ws->wait_for("game_state")));
+
+    b.ws->send("vote_dissolve", {{"agree", true}});
+    QCOMPARE(b.ws->wait_for("error")["code"].toString(), QStringLiteral("NO_DISSOLVE"));
+
+    a.ws->send("request_dissolve");
+    for (Player *p : {&a, &b}) {
+        const QJsonObject vote = p->ws->wait_for("dissolve_vote");
+        QCOMPARE(vote["active"].toBool(), true);
+        QCOMPARE(vote["requesterName"].toString(), QStringLiteral("甲"));
+        QCOMPARE(vote["requiredSeats"].toArray(), (QJsonArray{0, 1}));
+        QCOMPARE(vote["votes"].toObject(), (QJsonObject{{"0", true}}));
+        QVERIFY(vote["expiresAtMs"].toDouble() > vote["serverNowMs"].toDouble());
+    }
+    a.ws->send("request_dissolve");
+    QCOMPARE(a.ws->wait_for("error")["code"].toString(), QStringLiteral("DISSOLVE_ACTIVE"));
+    a.ws->send("vote_dissolve", {{"agree", false}});
+    QCOMPARE(a.ws->wait_for("error")["code"].toString(), QStringLiteral("ALREADY_VOTED"));
+    b.ws->send("vote_dissolve", {{"agree", false}});
+    for (Player *p : {&a, &b}) {
+        const QJsonObject result = p->ws->wait_for("dissolve_result");
+        QCOMPARE(result["passed"].toBool(), false);
+        QVERIFY(!result["reason"].toString().isEmpty());
+    }
+    QVERIFY(h.server->match_of_room(code));
+
+    // Nobody answers this time: at expiry the missing vote counts as yes.
+    b.ws->send("request_dissolve");
+    QVERIFY(found(a.ws->wait_for("dissolve_vote")));
+    const QJsonObject result = a.ws->wait_for("dissolve_result", 3000);
+    QCOMPARE(result["passed"].toBool(), true);
+    QJsonObject room;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            room = a.ws->wait_for("room_state", 10);
+            return found(room) && room["status"].toString() == "waiting";
+        },
+        3000));
+    QVERIFY(!h.server->match_of_room(code));
+}
+
+void TestServerMatch::reconnect_mid_round_gets_the_current_view()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    const QString code =
+        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    b.ws->skip_all();
+    a.ws->send("start_match");
+
+    // B plays until it must discard, discards, and drops the connection.
+    QJsonObject sent;
+    QElapsedTimer clock;
+    clock.start();
+    while (sent.isEmpty() && clock.elapsed() < 10000) {
+        const QJsonObject gs = b.ws->wait_for("game_state", 50);
+        if (!found(gs)) {
+            // A may owe a reply; let it pass everything.
+            const QJsonObject ga = a.ws->wait_for("game_state", 5);
+            if (found(ga)) {
+                const QJsonObject act = scripted_action(ga["view"].toObject());
+                if (!act.isEmpty())
+                    a.ws->send("game_action", {{"action", act}});
+            }
+            continue;
+        }
+        const QJsonObject act = scripted_action(gs["view"].toObject());
+        if (act.isEmpty())
+            continue;
+        b.ws->send("game_action", {{"action", act}});
+        if (act["type"].toString() == "DISCARD")
+            sent = act;
+    }
+    QVERIFY(!sent.isEmpty());
+    QVERIFY(b.ws->round_trip());
+    b.ws->socket.close();
+
+    WsClient back;
+    QVERIFY(back.open(h.ws_url(b.token)));
+    QVERIFY(QTest::qWaitFor([&] { return back.frames.size() >= 3; }, 3000));
+    QCOMPARE(back.types_since(0).mid(0, 3), (QStringList{"connected", "room_state", "game_state"}));
+    const QJsonObject view = back.frames[2]["payload"].toObject()["view"].toObject();
+    QCOMPARE(view["viewerSeat"].toInt(), 1);
+    bool in_river = false;
+    for (const QJsonValue &t : view["seats"].toArray()[1].toObject()["discards"].toArray())
+        in_river = in_river || t.toObject()["id"] == sent["tileId"];
+    bool in_hand = false;
+    for (const QJsonValue &t : view["hand"].toArray())
+        in_hand = in_hand || t.toObject()["id"] == sent["tileId"];
+    QVERIFY(!in_hand);
+    Q_UNUSED(in_river); // it may since have been claimed into a meld
+
+    // The discard queued before the cut, sent again, is refused.
+    back.skip_all();
+    back.send("game_action", {{"action", sent}});
+    QVERIFY(QTest::qWaitFor([&] { return back.types_since(back.cursor).contains("error"); }, 3000));
+    QCOMPARE(back.wait_for("error")["code"].toString(), QStringLiteral("ACTION_REFUSED"));
+
+    // sync_state answers with the current view.
+    back.send("sync_state");
+    const QJsonObject synced = back.wait_for("game_state");
+    QCOMPARE(synced["view"].toObject()["viewerSeat"].toInt(), 1);
+}
+
+void TestServerMatch::leaving_mid_match_hands_the_seat_to_a_computer()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    const QString code =
+        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    a.ws->send("start_match");
+    QVERIFY(found(b.ws->wait_for("game_state")));
+
+    a.ws->skip_all();
+    b.ws->send("leave_room");
+    QJsonObject room;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            room = a.ws->wait_for("room_state", 10);
+            return found(room);
+        },
+        3000));
+    QCOMPARE(room["status"].toString(), QStringLiteral("playing"));
+    QCOMPARE(room["seats"].toArray()[1].toObject()["kind"].toString(), QStringLiteral("ai"));
+
+    // The last person leaving ends the match and the room.
+    a.ws->send("leave_room");
+    QVERIFY(a.ws->round_trip());
+    QVERIFY(QTest::qWaitFor([&] { return !h.server->match_of_room(code); }, 2000));
+    QCOMPARE(h.call("GET", "/api/rooms/" + code, {}, a.token).status, 404);
+}
+
+QTEST_MAIN(TestServerMatch)
+#include "test_server_match.moc"
