@@ -5,6 +5,13 @@
 #include <QUrl>
 
 namespace {
+// A byte count from JSON: a whole number from 0 up to 2^53, else 0.
+qint64 byte_count(const QJsonValue& v)
+{
+    const double d = v.toDouble(0);
+    return (d >= 0 && d <= 9007199254740992.0) ? static_cast<qint64>(d) : 0;
+}
+
 QString text_of(const QJsonValue& v, const QString& fallback)
 {
     if (v.isString()) return v.toString();
@@ -52,8 +59,7 @@ HotUpdateManifest HotUpdateManifest::from_json(const QJsonObject& obj)
         if (p.sha256.isEmpty()) continue;
         seen.insert(p.pck_name);
         p.version = text_of(e.value(QStringLiteral("version")), m.version);
-        p.size_bytes = static_cast<qint64>(e.value(QStringLiteral("size_bytes")).toDouble(0));
-        if (p.size_bytes < 0) p.size_bytes = 0;
+        p.size_bytes = byte_count(e.value(QStringLiteral("size_bytes")));
         p.release_notes = text_of(e.value(QStringLiteral("release_notes")), p.pck_name);
         p.url = text_of(e.value(QStringLiteral("url")),
                         QStringLiteral("/api/hotupdate/packs/%1")

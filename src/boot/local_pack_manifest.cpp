@@ -11,6 +11,13 @@
 #include <QSaveFile>
 
 namespace {
+// A byte count from JSON: a whole number from 0 up to 2^53, else 0.
+qint64 byte_count(const QJsonValue& v)
+{
+    const double d = v.toDouble(0);
+    return (d >= 0 && d <= 9007199254740992.0) ? static_cast<qint64>(d) : 0;
+}
+
 
 // Returns the keys of the object that is the value of `key` in the top-level
 // object of `text`, in the order they are written. The text is already known
@@ -112,7 +119,7 @@ LocalPackManifest LocalPackManifest::load(const QString& path)
         LocalPackRecord rec;
         rec.version = text_of(r.value(QStringLiteral("version")), QStringLiteral("0.0.0"));
         rec.sha256 = text_of(r.value(QStringLiteral("sha256")), QString()).trimmed().toLower();
-        rec.size_bytes = static_cast<qint64>(r.value(QStringLiteral("size_bytes")).toDouble(0));
+        rec.size_bytes = byte_count(r.value(QStringLiteral("size_bytes")));
         rec.release_notes = text_of(r.value(QStringLiteral("release_notes")), QString());
         m.packs_.append({name, rec});
     }

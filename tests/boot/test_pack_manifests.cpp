@@ -66,6 +66,10 @@ private slots:
         QCOMPARE(b.release_notes, QString("新主题"));
         QCOMPARE(b.url, QString("https://cdn.example/b"));
 
+        QJsonObject huge = e("h.rcc", HASH);
+        huge["size_bytes"] = 1e300;
+        QCOMPARE(HotUpdateManifest::from_json(QJsonObject{{"packs", QJsonArray{huge}}}).packs[0].size_bytes, 0);
+
         const HotUpdateManifest bare = HotUpdateManifest::from_json(QJsonObject{{"packs", "none"}});
         QCOMPARE(bare.version, QString("0.0.0"));
         QCOMPARE(bare.raw_pack_count, 0);

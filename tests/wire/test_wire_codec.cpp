@@ -413,6 +413,9 @@ private slots:
         QVERIFY(!kong->from_seat);
         const auto discard = WC::decode_event(parse(R"({"type":"DISCARD","seat":0,"tile":{"id":1,"kind":"1m"}})"));
         QVERIFY(discard && discard->is_gold == false);
+        // Another seat's draw as a server sends it: the tile hidden, the event kept.
+        const auto hidden = WC::decode_event(parse(R"({"type":"DRAW","seat":2,"tile":{"id":-1,"kind":""},"fromTail":false})"));
+        QVERIFY(hidden && hidden->tile && hidden->tile->id == -1 && hidden->tile->kind.empty());
     }
 
     void malformed_actions_match_nothing() {
