@@ -76,7 +76,7 @@ void MAIN()
     }
 
     // the walls shade their layers a little apart
-    base *= 1.0 - clamp(v_tile.w, 0.0, 1.0) * 0.35;
+    base *= 1.0 - clamp(v_tile.w, 0.0, 1.0) * 0.6;
 
     // highlight: a warm tint of the glaze plus a faint glow
     vec3 hl = srgb_to_linear(highlight_color.rgb);

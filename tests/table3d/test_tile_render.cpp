@@ -115,11 +115,18 @@ private slots:
 
         // an instanced row: the kind comes from each instance's data
         auto* inst = new SceneInstancing(w.scene_root());
-        std::vector<SceneInstancing::Instance> v(3);
+        std::vector<SceneInstancing::Instance> v(7);
         const QStringList inst_kinds = {"5z", "9s", "4z"};
         for (int i = 0; i < 3; ++i) {
             v[size_t(i)].position = {float(0.9 + i * 0.7), 0, 1.3f};
             v[size_t(i)].custom = {float(FuzhouEvaluator::kind_to_atlas_index(inst_kinds[i].toStdString())), 0, 0, 0};
+        }
+        // white dragons (mostly bare glaze): plain, gold, highlighted, lower wall layer
+        const float white = float(FuzhouEvaluator::kind_to_atlas_index("7z"));
+        const QVector4D glaze_cases[4] = {{white, 0, 0, 0}, {white, 1, 0, 0}, {white, 0, 1, 0}, {white, 0, 0, 0.34f}};
+        for (int i = 0; i < 4; ++i) {
+            v[size_t(3 + i)].position = {float(-1.05 + i * 0.7), 0, -1.2f};
+            v[size_t(3 + i)].custom = glaze_cases[i];
         }
         inst->set_instances(v);
         SceneModel row = Scene::model(w.scene_root());
@@ -181,6 +188,27 @@ private slots:
         QVERIFY2(share(img, inst_face(1), is_green) > 0.05, "instance 1 is not 9s");
         QVERIFY2(share(img, inst_face(2), is_ink) > 0.08, "instance 2 is not 北");
         QVERIFY2(share(img, inst_face(2), is_red) < 0.01, "instance 2 is not 北");
+
+        // the glaze follows the other channels: gold warms it, the highlight
+        // tints it, the lower wall layer is darker
+        const auto mean_rgb = [&](int i) {
+            const QVector3D c(float(-1.05 + i * 0.7), 0, -1.2f);
+            // the strip between the frame and the face's edge: bare glaze
+            const QRect r = screen_rect(w, c + QVector3D(-0.2f, 0.29f, -0.36f), c + QVector3D(0.2f, 0.29f, -0.33f));
+            double R = 0, G = 0, B = 0;
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x, ++n) {
+                    const QRgb p = img.pixel(x, y);
+                    R += qRed(p), G += qGreen(p), B += qBlue(p);
+                }
+            return QVector3D(float(R / n), float(G / n), float(B / n));
+        };
+        const QVector3D plain = mean_rgb(0), goldc = mean_rgb(1), lit = mean_rgb(2), lower = mean_rgb(3);
+        const auto warmth = [](const QVector3D& c) { return c.x() - c.z(); };
+        QVERIFY2(warmth(goldc) > warmth(plain) + 20, qPrintable(QString("gold %1 plain %2").arg(warmth(goldc)).arg(warmth(plain))));
+        QVERIFY2((lit - plain).length() > 12, "highlight shows nothing");
+        QVERIFY2(lower.y() < plain.y() - 10, qPrintable(QString("wall layer %1 vs %2").arg(lower.y()).arg(plain.y())));
     }
 
     // All 42 kinds as rack tiles, face on: every rendered face must look
