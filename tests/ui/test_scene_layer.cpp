@@ -60,6 +60,11 @@ private slots:
         QCOMPARE(rect.item()->parentItem(), ui.item());
         QCOMPARE(rect.item()->width(), 200.0);
         QCOMPARE(label.get("font.pixelSize").toInt(), 26);
+        for (const char* type : {"Image", "MouseArea", "ShaderEffect", "ShaderEffectSource", "BorderImage",
+                                 "QtQuick.Particles/ParticleSystem"}) {
+            SceneItem it(SceneFactory::create(type, rect.object()));
+            QVERIFY2(it && it.item()->parentItem() == rect.item(), type);
+        }
         delete ui.object();
         QVERIFY(!rect && !label);  // handles go null with their objects
         delete root.object();

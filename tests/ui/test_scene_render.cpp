@@ -4,7 +4,9 @@
 
 #include "game_clock.h"
 #include "scene_diagnostics.h"
+#include "scene_geometry.h"
 #include "scene_handles.h"
+#include "scene_image_texture.h"
 #include "scene_instancing.h"
 #include "scene_test_support.h"
 #include "scene_window.h"
@@ -60,6 +62,34 @@ private slots:
         auto row = Scene::model(w.scene_root(), "#Cube");
         row.add_material(white).set_instancing(inst);
 
+        // A texture made in code, and meshes built in C++: a quad wound
+        // counter-clockwise toward the camera is drawn, one wound the other
+        // way is culled.
+        auto* tex_data = new SceneImageTexture(w.scene_root());
+        QImage green(4, 4, QImage::Format_RGBA8888);
+        green.fill(QColor(30, 200, 60));
+        tex_data->set_image(green);
+        auto textured = Scene::model(w.scene_root(), "#Cube", {{"scale", QVector3D(0.006f, 0.006f, 0.006f)},
+                                                               {"position", QVector3D(-1.2f, 1.3f, 0)}});
+        textured.add_material(Scene::principled_material(
+            textured.object(), {{"baseColorMap", QVariant::fromValue(Scene::texture(textured.object(), tex_data).object())},
+                                {"lighting", 0}}));
+        auto quad_mesh = [&](bool ccw) {
+            auto* g = new SceneGeometry(w.scene_root());
+            SceneGeometry::Subset s;
+            const QVector3D n(0, 0, 1);
+            const QVector3D a(-0.3f, -0.3f, 0), b(0.3f, -0.3f, 0), c(0.3f, 0.3f, 0), d(-0.3f, 0.3f, 0);
+            s.vertices = {{a, n, {0, 1}, {}, {}}, {b, n, {1, 1}, {}, {}}, {c, n, {1, 0}, {}, {}}, {d, n, {0, 0}, {}, {}}};
+            s.indices = ccw ? std::vector<quint32>{0, 1, 2, 0, 2, 3} : std::vector<quint32>{0, 2, 1, 0, 3, 2};
+            g->set_subsets({s});
+            return g;
+        };
+        auto yellow = Scene::principled_material(w.scene_root(), {{"baseColor", QColor(240, 220, 20)}, {"lighting", 0}});
+        auto front = Scene::model(w.scene_root(), {}, {{"position", QVector3D(1.2f, 1.3f, 0)}});
+        front.set_geometry(quad_mesh(true)).add_material(yellow);
+        auto back = Scene::model(w.scene_root(), {}, {{"position", QVector3D(0, 1.3f, 0)}});
+        back.set_geometry(quad_mesh(false)).add_material(yellow);
+
         auto hud = Scene::rectangle(w.layer("hud"), QColor("#C9A86A"));
         hud.set_rect({10, 10, 40, 30});
         QCOMPARE(w.layer("hud"), w.layer("hud"));
@@ -82,11 +112,30 @@ private slots:
                      qPrintable(QColor(img.pixel(int(p.x()), int(p.y()))).name()));
         }
         QVERIFY(near_colour(img.pixel(30, 25), QColor("#C9A86A"), 2));
+        const auto px = [&](const QVector3D& world) {
+            const QVector3D p = w.project(world);
+            return img.pixel(int(p.x()), int(p.y()));
+        };
+        QVERIFY2(near_colour(px({-1.2f, 1.3f, 0}), QColor(30, 200, 60), 12), qPrintable(QColor(px({-1.2f, 1.3f, 0})).name()));
+        QVERIFY2(near_colour(px({1.2f, 1.3f, 0}), QColor(240, 220, 20), 12), qPrintable(QColor(px({1.2f, 1.3f, 0})).name()));
+        QVERIFY2(near_colour(px({0, 1.3f, 0}), QColor(0, 0, 0), 4), qPrintable(QColor(px({0, 1.3f, 0})).name()));
         QVERIFY(near_colour(img.pixel(5, 300), QColor(0, 0, 0), 2));  // clear colour
 
         // The window's frames drive the clock.
         QVERIFY(clock.frame_count() >= 3);
         QVERIFY(clock.real_time() > 0);
+    }
+
+    // A hidden window presents no frames, yet the clock keeps ticking (the
+    // online heartbeat runs on it).
+    void clock_ticks_without_frames() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        int fired = 0;
+        clock.schedule(0.25, [&] { ++fired; }, GameClock::Channel::Real);
+        QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 3000);
+        QCOMPARE(w.frames_presented(), 0);
+        QVERIFY(clock.real_time() >= 0.25);
     }
 };
 
