@@ -268,6 +268,11 @@ private slots:
         auto veil = SceneItem(DA::make_gradient_fade_material(0, QColor(200, 40, 40, 255), 0.0, 1.0, ui));
         veil.set_rect({340, 20, 60, 200});
 
+        // a sheen caught mid-sweep (its clock is the run's, not this window's)
+        auto sheen = SceneItem(DA::make_sheen_material(1.0, 3.4, 0.44, ui));
+        sheen.set_rect({20, 240, 200, 60});
+        sheen.set("time", 1.37);  // band centre at x = 0.5 + 0.35 * (1 - y)
+
         const QStringList kinds = {"5z", "1m", "9p", "3s"};
         for (int i = 0; i < kinds.size(); ++i) {
             QQuickItem* card = TileMeshFactory::make_2d_tile_widget(kinds[i], i == 1, QSizeF(40, 56), ui);
@@ -301,6 +306,10 @@ private slots:
         QVERIFY2(fill_px > 200 && outline_px > fill_px / 3, qPrintable(QString("%1 %2").arg(fill_px).arg(outline_px)));
         // the veil grows toward the bottom
         QVERIFY(qRed(px(370, 210)) > qRed(px(370, 40)) + 100);
+
+        // the sheen is bright along its band and dark away from it
+        QVERIFY2(qRed(px(120, 270)) > qRed(px(30, 270)) + 80,
+                 qPrintable(QColor(px(120, 270)).name() + " " + QColor(px(30, 270)).name()));
 
         // cards: ivory body with the atlas ink; the big 中 is red in its middle
         const auto count = [&](const QRectF& r, auto f) {
