@@ -113,6 +113,7 @@ private slots:
         BootSplash splash(w.layer("boot"));
         QVERIFY(splash.has_mist_shader());
         QVERIFY(splash.has_bar_shader());
+        QVERIFY(splash.has_ember_texture());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

@@ -23,6 +23,7 @@ const QString SERIF_FONT = QStringLiteral("assets/fonts/NotoSerifSC-SemiBold.ttf
 const QString MIST_SHADER = QStringLiteral("boot/boot_bg_mist.qml");
 const QString BAR_SHADER = QStringLiteral("boot/boot_ink_bar.qml");
 const QString EMBER_TEXTURE = QStringLiteral("assets/vfx/ember_glow_soft.png");
+const QString EMBER_SHADER = QStringLiteral("boot/boot_ember.qml");
 
 constexpr double FRAME_INSET_X = 24, FRAME_INSET_Y = 20;
 constexpr double RULES_SPACER = 62;
@@ -117,8 +118,22 @@ void BootSplash::build()
     const QString ember = ResourceLocator::resolve(EMBER_TEXTURE);
     _ember_texture = !ember.isEmpty();
     if (_ember_texture) {
+        // Tinted and added onto the background when the glow shader is
+        // there (one hidden image feeds every ember), else plain images.
+        const QString glow = ResourceLocator::resolve(EMBER_SHADER);
+        SceneItem source;
+        if (!glow.isEmpty())
+            source = Scene::image(_embers_layer.item(), url_of(ember), {{"visible", false}, {"width", 32}, {"height", 32}});
         for (int i = 0; i < EMBER_COUNT; ++i) {
             const Ember& e = _embers[i];
+            if (source.item()) {
+                _ember_items[i] = Scene::item_from_file(url_of(glow), _embers_layer.item(),
+                                                        {{"width", e.size}, {"height", e.size}, {"strength", e.opacity}});
+                if (_ember_items[i].item()) {
+                    _ember_items[i].set(QStringLiteral("source"), QVariant::fromValue<QObject*>(source.item()));
+                    continue;
+                }
+            }
             _ember_items[i] = Scene::image(_embers_layer.item(), url_of(ember),
                                            {{"fillMode", 1 /* PreserveAspectFit */},
                                             {"width", e.size},
