@@ -473,6 +473,8 @@ GameServer::Reply GameServer::api_create_room(const UserAccount &user, const QJs
     if (!result.ok())
         return error_reply(400, result.code, result.message);
     if (!result.left_room_code.isEmpty()) {
+        if (MatchRunner *m = _matches.value(result.left_room_code))
+            m->hand_seat_to_computer(result.left_seat);
         persist_room(result.left_room_code);
         broadcast_room(result.left_room_code);
         refresh_room_presence(result.left_room_code);
@@ -689,6 +691,8 @@ void GameServer::finish_room_op(QWebSocket *ws, const QString &user_id, const Ro
     if (!result.ok())
         return send_error(ws, result.code, result.message);
     if (!result.left_room_code.isEmpty() && result.left_room_code != result.room_code) {
+        if (MatchRunner *m = _matches.value(result.left_room_code))
+            m->hand_seat_to_computer(result.left_seat);
         persist_room(result.left_room_code);
         broadcast_room(result.left_room_code);
         refresh_room_presence(result.left_room_code);

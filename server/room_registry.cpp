@@ -196,6 +196,7 @@ RoomResult RoomRegistry::create_room(const RoomMember &member, const QJsonObject
     if (_member_room.contains(member.user_id)) {
         const RoomResult left = leave(member.user_id);
         out.left_room_code = left.room_code;
+        out.left_seat = left.left_seat;
     }
     RoomState room;
     room.code = unused_code();
@@ -235,6 +236,7 @@ RoomResult RoomRegistry::join(const RoomMember &member, const QString &code)
         const QString room_code = room.code;
         const RoomResult left = leave(member.user_id);
         out.left_room_code = left.room_code;
+        out.left_seat = left.left_seat;
         // leave() may not touch this room (the member sat elsewhere).
         seat_member(_rooms[room_code], free_seat, member);
         return out;

@@ -47,7 +47,7 @@ struct RoomResult {
     QString room_code;           // room that changed
     QString kicked_user_id;      // set by kick
     QString left_room_code;      // a room the member left on the way (join/create)
-    int left_seat = -1;          // set by leave
+    int left_seat = -1;          // seat given up in the room that was left
     bool ok() const { return code.isEmpty(); }
     static RoomResult fail(const QString &code, const QString &message);
 };
