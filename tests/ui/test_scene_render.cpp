@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 
+#include "clocked_particles.h"
 #include "game_clock.h"
 #include "scene_diagnostics.h"
 #include "scene_geometry.h"
@@ -124,6 +125,45 @@ private slots:
         // The window's frames drive the clock.
         QVERIFY(clock.frame_count() >= 3);
         QVERIFY(clock.real_time() > 0);
+    }
+
+    // A particle system on the game clock emits only as the clock advances,
+    // and a frozen scaled channel (hit-stop at its extreme) holds it.
+    void particles_follow_the_clock() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(320, 240);
+        w.camera().set_position({0, 0, 6}).set_euler({0, 0, 0});
+        SceneNode system(SceneFactory::create("ParticleSystem3D", w.scene_root()));
+        auto* driver = new ClockedParticles(system.object(), &clock);
+        SceneObject sprite(SceneFactory::create("SpriteParticle3D", system.object(),
+                                                {{"maxAmount", 400}, {"color", QColor(255, 40, 40)},
+                                                 {"billboard", true}}));
+        SceneFactory::create("ParticleEmitter3D", system.object(),
+                             {{"particle", QVariant::fromValue(sprite.object())}, {"emitRate", 400},
+                              {"lifeSpan", 4000}, {"particleScale", 0.6}});
+        clock.set_time_scale(0.0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto red_pixels = [&] {
+            const QImage img = w.grab();
+            int n = 0;
+            for (int y = 0; y < img.height(); y += 2)
+                for (int x = 0; x < img.width(); x += 2)
+                    if (qRed(img.pixel(x, y)) > 120 && qGreen(img.pixel(x, y)) < 90) ++n;
+            return n;
+        };
+        w.wait_frames(3);
+        QCOMPARE(driver->seconds(), 0.0);
+        QCOMPARE(red_pixels(), 0);
+        clock.set_time_scale(1.0);
+        clock.advance(0.5, 0.05);
+        QVERIFY(driver->seconds() >= 0.499);
+        QCOMPARE(system.get("time").toInt(), int(std::lround(driver->seconds() * 1000)));
+        w.wait_frames(2);
+        const int n = red_pixels();
+        SceneTestSupport::save_screenshot(w.grab(), "scene_particles");
+        QVERIFY2(n > 20, qPrintable(QString::number(n)));
     }
 
     // A hidden window presents no frames, yet the clock keeps ticking (the
