@@ -56,6 +56,57 @@ private:
         return QRectF(QPointF(x0 * dpr, y0 * dpr), QPointF(x1 * dpr, y1 * dpr)).toAlignedRect();
     }
 
+    static std::vector<double> features(const QImage& im) {
+        std::vector<double> f;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QRgb p = im.pixel(x, y);
+                f.push_back(qRed(p));
+                f.push_back(qGreen(p));
+                f.push_back(qBlue(p));
+            }
+        double mean = 0;
+        for (double v : f) mean += v;
+        mean /= double(f.size());
+        double norm = 0;
+        for (double& v : f) {
+            v -= mean;
+            norm += v * v;
+        }
+        norm = std::sqrt(std::max(norm, 1e-9));
+        for (double& v : f) v /= norm;
+        return f;
+    }
+    // Each atlas cell as the shader samples it (2 % inset), on ivory.
+    static std::vector<std::vector<double>> cell_features(const QSize& thumb) {
+        const QImage atlas = TMF::atlas_image();
+        std::vector<std::vector<double>> want;
+        for (int i = 0; i < 42; ++i) {
+            const double cw = atlas.width() / 8.0, ch = atlas.height() * 340.0 / 2048.0;
+            const QRectF cell((i % 8) * cw + 0.02 * cw, (i / 8) * ch + 0.02 * ch, cw * 0.96, ch * 0.96);
+            QImage c(cell.size().toSize(), QImage::Format_RGB32);
+            c.fill(QColor(0xF6, 0xF1, 0xE6));
+            QPainter pt(&c);
+            pt.drawImage(QPointF(0, 0), atlas, cell);
+            pt.end();
+            want.push_back(features(c.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        }
+        return want;
+    }
+    // Index of the cell a thumbnail looks most like, and its score for its own cell.
+    static int best_match(const std::vector<double>& got, const std::vector<std::vector<double>>& want, int own,
+                          double* own_score, double* best_score) {
+        int best = -1;
+        *best_score = -2;
+        for (int j = 0; j < int(want.size()); ++j) {
+            double d = 0;
+            for (size_t k = 0; k < got.size(); ++k) d += got[k] * want[size_t(j)][k];
+            if (j == own) *own_score = d;
+            if (d > *best_score) *best_score = d, best = j;
+        }
+        return best;
+    }
+
     SceneModel tile(SceneWindow& w, SceneGeometry* mesh, const QString& kind, const QVector3D& pos,
                     bool gold = false, const QVector3D& euler = {}, bool rack = false) {
         SceneModel m = Scene::model(w.scene_root());
@@ -239,54 +290,15 @@ private slots:
         SceneTestSupport::save_screenshot(img, "tiles_42_rack");
 
         const QSize thumb(20, 28);
-        const auto features = [](const QImage& im) {
-            std::vector<double> f;
-            for (int y = 0; y < im.height(); ++y)
-                for (int x = 0; x < im.width(); ++x) {
-                    const QRgb p = im.pixel(x, y);
-                    f.push_back(qRed(p));
-                    f.push_back(qGreen(p));
-                    f.push_back(qBlue(p));
-                }
-            double mean = 0;
-            for (double v : f) mean += v;
-            mean /= double(f.size());
-            double norm = 0;
-            for (double& v : f) {
-                v -= mean;
-                norm += v * v;
-            }
-            norm = std::sqrt(std::max(norm, 1e-9));
-            for (double& v : f) v /= norm;
-            return f;
-        };
-        // expected: each cell as the shader samples it (2 % inset), on ivory
-        const QImage atlas = TMF::atlas_image();
-        QVERIFY(!atlas.isNull());
-        std::vector<std::vector<double>> want;
-        for (int i = 0; i < 42; ++i) {
-            const double cw = atlas.width() / 8.0, ch = atlas.height() * 340.0 / 2048.0;
-            const QRectF cell((i % 8) * cw + 0.02 * cw, (i / 8) * ch + 0.02 * ch, cw * 0.96, ch * 0.96);
-            QImage c(cell.size().toSize(), QImage::Format_RGB32);
-            c.fill(QColor(0xF6, 0xF1, 0xE6));
-            QPainter pt(&c);
-            pt.drawImage(QPointF(0, 0), atlas, cell);
-            pt.end();
-            want.push_back(features(c.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        }
+        QVERIFY(!TMF::atlas_image().isNull());
+        const auto want = cell_features(thumb);
         for (int i = 0; i < 42; ++i) {
             const QVector3D p = pos_of(i);
             const QRect r = screen_rect(w, p + QVector3D(-0.27f, 0.04f, 0.195f), p + QVector3D(0.27f, 0.80f, 0.195f));
             QVERIFY(r.width() > 30);
             const auto got = features(img.copy(r).scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            int best = -1;
-            double best_score = -2, own = 0;
-            for (int j = 0; j < 42; ++j) {
-                double d = 0;
-                for (size_t k = 0; k < got.size(); ++k) d += got[k] * want[size_t(j)][k];
-                if (j == i) own = d;
-                if (d > best_score) best_score = d, best = j;
-            }
+            double own = 0, best_score = 0;
+            const int best = best_match(got, want, i, &own, &best_score);
             QVERIFY2(best == i, qPrintable(QString("%1 looks like %2 (%3 vs own %4)")
                                                .arg(QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(i)]))
                                                .arg(QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(best)]))
@@ -294,6 +306,70 @@ private slots:
                                                .arg(own)));
             QVERIFY2(own > 0.7, qPrintable(QString("kind %1 matches its cell only %2").arg(i).arg(own)));
         }
+    }
+
+    // The same at river size: the 42 kinds lying at the table's tile scale
+    // (0.7) in the viewer's river area, seen from the table camera's rest
+    // pose at 1280 x 720. Faces are read back through their projected
+    // corners.
+    void every_kind_reads_at_river_size() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(1280, 720);
+        w.environment().set("clearColor", QColor(0x12, 0x3A, 0x6B));
+        SceneNode cam = w.camera();
+        cam.set_position({0, 10.25f, 9.75f}).set("fieldOfView", 34.0).set("clipNear", 0.15).set("clipFar", 85.0);
+        // looking at (0, 0, -0.2): down by atan(10.25 / 9.95)
+        cam.set_euler({-float(qRadiansToDegrees(std::atan2(10.25, 9.95))), 0, 0});
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-55, -20, 0)}, {"brightness", 1.0}});
+        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-35, 160, 0)}, {"brightness", 0.3}});
+        w.environment().set("lightProbe", QVariant::fromValue<QObject*>(nullptr));
+        const float scale = 0.7f;
+        const float step_x = float(TMF::TILE_W) * scale + 0.02f, step_z = float(TMF::TILE_D) * scale + 0.03f;
+        const auto pos_of = [&](int i) { return QVector3D(((i % 7) - 3.0f) * step_x, 0, 0.6f + (i / 7) * step_z); };
+        for (int i = 0; i < 42; ++i) {
+            SceneModel m = tile(w, TMF::get_flat_tile_mesh(),
+                                QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(i)]), pos_of(i));
+            m.set_scale(scale);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.wait_frames(3) >= 3);
+        const QImage img = w.grab().convertToFormat(QImage::Format_RGB32);
+        SceneTestSupport::save_screenshot(img, "tiles_42_river");
+
+        const QSize thumb(12, 16);
+        const auto want = cell_features(thumb);
+        const qreal dpr = w.devicePixelRatio();
+        int misread = 0;
+        QStringList report;
+        for (int i = 0; i < 42; ++i) {
+            const QVector3D c = pos_of(i) + QVector3D(0, 0.29f * scale, 0);
+            const float hx = 0.27f * scale, hz = 0.38f * scale;
+            // corners: far-left, far-right, near-left, near-right (v = 0 far)
+            const QVector3D s00 = w.project(c + QVector3D(-hx, 0, -hz)) * float(dpr);
+            const QVector3D s10 = w.project(c + QVector3D(hx, 0, -hz)) * float(dpr);
+            const QVector3D s01 = w.project(c + QVector3D(-hx, 0, hz)) * float(dpr);
+            const QVector3D s11 = w.project(c + QVector3D(hx, 0, hz)) * float(dpr);
+            // resample the face 3x over, then shrink to the thumbnail
+            QImage face(thumb * 3, QImage::Format_RGB32);
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x) {
+                    const float u = (x + 0.5f) / face.width(), v = (y + 0.5f) / face.height();
+                    const QVector3D sp = (s00 * (1 - u) + s10 * u) * (1 - v) + (s01 * (1 - u) + s11 * u) * v;
+                    face.setPixel(x, y, img.pixel(std::clamp(int(sp.x()), 0, img.width() - 1),
+                                                  std::clamp(int(sp.y()), 0, img.height() - 1)));
+                }
+            double own = 0, best_score = 0;
+            const int best = best_match(features(face.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                                        want, i, &own, &best_score);
+            if (best != i) {
+                ++misread;
+                report << QString("%1 as %2").arg(QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(i)]),
+                                                   QString::fromStdString(FuzhouEvaluator::ALL_KINDS_ATLAS[size_t(best)]));
+            }
+        }
+        QVERIFY2(misread == 0, qPrintable(report.join(", ")));
     }
 };
 
