@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "test_network_fixture.h"
+#include "wire_codec.h"
 
 // The build defines VELMORA_HAVE_SERVER when the server library is linked.
 #ifdef VELMORA_HAVE_SERVER
@@ -28,6 +29,7 @@ struct ServerHost {
         opt.port = port;
         opt.data_folder = data.path();
         opt.pbkdf2_iterations = 1000;
+        opt.match.ai_delay_ms = 2;  // computer seats act at once
         QString error;
         if (!server->start(opt, &error))
             return false;
@@ -205,7 +207,7 @@ private slots:
             return a->state->current_room.value("settings").toObject().value("turnTimerPreset").toString() == "blitz";
         }, 5000));
 
-        // Starting a match is refused for now: an error frame, the room stays.
+        // Starting with a player not ready is refused: an error frame, the room stays.
         QSignalSpy errors(b->net.get(), &NetworkManager::ws_error);
         QVERIFY(b->net->start_match());
         QTRY_COMPARE(errors.count(), 1);
@@ -223,6 +225,76 @@ private slots:
         QVERIFY(a->net->leave_room());
         QVERIFY(a->state->active_room_code.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return kind_at(seats_of(*b), 0) == "empty"; }, 5000));
+    }
+
+    // A whole online round mirrored by the hub: typed views and events, the
+    // player's own action, trustee play, the settlement with its profile and
+    // the dissolve vote that ends the match.
+    void online_round() {
+        ClientHarness* a = signed_in_client();
+        QVERIFY(a);
+        GameState* gs = a->state.get();
+        ApiResult r = await_api([&](ApiCallback cb) {
+            a->net->create_room(QJsonObject{{"gameType", "fuzhou_mahjong"}, {"totalRounds", 4}}, cb);
+        });
+        QVERIFY2(r.ok, qPrintable(r.error));
+
+        int views = 0;
+        int my_discard = -1;
+        bool saw_my_discard = false;
+        connect(gs, &GameState::game_state_updated, this,
+                [&](const std::optional<PlayerView>& v, const EventList& events, const QJsonObject&) {
+                    if (!v)
+                        return;
+                    ++views;
+                    for (const GameEvent& e : events)
+                        if (e.type == "DISCARD" && e.seat == 0 && e.tile && e.tile->id == my_discard)
+                            saw_my_discard = true;
+                    const AvailableActions& act = v->available_actions;
+                    GameAction action;
+                    action.seat = v->viewer_seat;
+                    if (my_discard < 0 && act.can_discard && !act.discardable_tile_ids.empty()) {
+                        action.type = "DISCARD";
+                        action.tile_id = act.discardable_tile_ids.front();
+                        my_discard = action.tile_id;
+                    } else if (act.can_pass && my_discard < 0) {
+                        action.type = "PASS";
+                    } else {
+                        return;
+                    }
+                    a->net->send_game_action(WireCodec::to_json(action));
+                });
+
+        QVERIFY(a->net->start_match());
+        QVERIFY(QTest::qWaitFor([&] { return gs->current_room.value("status").toString() == "playing"; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return saw_my_discard; }, 10000));
+        QCOMPARE(gs->play_mode, QStringLiteral("online"));
+        QVERIFY(gs->current_view.has_value());
+        QCOMPARE(gs->current_view->viewer_seat, 0);
+        QCOMPARE(gs->get_my_seat(), 0);
+        QVERIFY(gs->current_turn_timer.value("enabled").toBool());
+        QVERIFY(gs->compute_seat_countdown(0).has_value());
+
+        // The server plays on for the player; the round ends in a settlement.
+        QSignalSpy timers(gs, &GameState::timer_synced);
+        QSignalSpy settled(gs, &GameState::round_settled);
+        QVERIFY(a->net->set_trustee(true));
+        QTRY_VERIFY(timers.count() >= 1);
+        QVERIFY(QTest::qWaitFor([&] { return settled.count() >= 1; }, 20000));
+        QVERIFY(views > 5);
+        const QJsonObject profile = gs->last_round_settled.value("profile").toObject();
+        QVERIFY(profile.value("copperCoins").isDouble());
+        QCOMPARE(a->config->local_copper_coins, qint64(profile.value("copperCoins").toDouble()));
+
+        // Dissolving: the only player's request passes at once; the room waits again.
+        QSignalSpy votes(gs, &GameState::dissolve_vote_updated);
+        QSignalSpy resolved(gs, &GameState::dissolve_resolved);
+        QVERIFY(a->net->request_dissolve());
+        QTRY_VERIFY(resolved.count() == 1);
+        QVERIFY(votes.count() >= 1);
+        QVERIFY(gs->active_dissolve_vote.isEmpty());
+        QVERIFY(!resolved.at(0).at(0).toJsonObject().value("reason").toString().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return gs->current_room.value("status").toString() == "waiting"; }, 5000));
     }
 
     void friends_presence_and_invites() {
