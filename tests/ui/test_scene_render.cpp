@@ -122,6 +122,12 @@ private slots:
         QVERIFY2(near_colour(px({0, 1.3f, 0}), QColor(0, 0, 0), 4), qPrintable(QColor(px({0, 1.3f, 0})).name()));
         QVERIFY(near_colour(img.pixel(5, 300), QColor(0, 0, 0), 2));  // clear colour
 
+        // Picking finds pickable models under a point.
+        red.set("pickable", true);
+        w.wait_frames(1);  // picking sees the scene as of the last sync
+        QCOMPARE(w.pick(QPointF(c.x(), c.y()) / w.devicePixelRatio()), red.object());
+        QCOMPARE(w.pick(QPointF(5, 300)), nullptr);
+
         // The window's frames drive the clock.
         QVERIFY(clock.frame_count() >= 3);
         QVERIFY(clock.real_time() > 0);

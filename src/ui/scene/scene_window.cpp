@@ -88,6 +88,15 @@ QVector3D SceneWindow::project(const QVector3D& world) const {
     return SceneFactory::invoke(_view.object(), "mapFrom3DScene", {QVariant::fromValue(world)}).value<QVector3D>();
 }
 
+QObject* SceneWindow::pick(const QPointF& window_pos) const {
+    const QVariant r = SceneFactory::invoke(_view.object(), "pick", {float(window_pos.x()), float(window_pos.y())});
+    const QMetaObject* mo = r.metaType().metaObject();
+    if (!mo) return nullptr;
+    const int idx = mo->indexOfProperty("objectHit");
+    if (idx < 0) return nullptr;
+    return mo->property(idx).readOnGadget(r.constData()).value<QObject*>();
+}
+
 SceneWindow::RenderStats SceneWindow::render_stats() const {
     RenderStats s;
     auto* stats = _view.get(QStringLiteral("renderStats")).value<QObject*>();

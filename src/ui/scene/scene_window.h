@@ -48,6 +48,11 @@ public:
     // from the camera (negative behind it).
     QVector3D project(const QVector3D& world) const;
 
+    // The model under a window point (logical pixels), or nullptr. Only
+    // models with `pickable` true are hit, as of the last synchronised frame;
+    // instances are not told apart.
+    QObject* pick(const QPointF& window_pos) const;
+
     struct RenderStats {
         double frame_ms = 0, render_ms = 0, sync_ms = 0, max_frame_ms = 0;
         int fps = 0;
