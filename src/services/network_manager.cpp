@@ -67,7 +67,8 @@ const QString NetworkManager::GUEST_DISPLAY_NAME = QStringLiteral("汀岚雀友"
 
 NetworkManager::NetworkManager(GameState* state, AppConfig* config, GameClock* clock,
                                QObject* parent)
-    : QObject(parent), _state(state), _config(config), _clock(clock) {
+    : QObject(parent), _state(state), _config(config),
+      _clock(clock ? clock : GameClock::instance()) {
     g_instance = this;
     _nam = new QNetworkAccessManager(this);
     // No cookies: the bearer token is the only credential.
@@ -123,7 +124,7 @@ NetworkManager* NetworkManager::instance() { return g_instance.data(); }
 
 GameState* NetworkManager::state() const { return _state ? _state.data() : GameState::instance(); }
 AppConfig* NetworkManager::config() const { return _config ? _config.data() : AppConfig::instance(); }
-GameClock* NetworkManager::clock() const { return _clock ? _clock.data() : GameClock::instance(); }
+GameClock* NetworkManager::clock() const { return _clock.data(); }
 
 QString NetworkManager::current_base() const {
     AppConfig* cfg = config();

@@ -77,8 +77,9 @@ public:
     static constexpr int REQUEST_TIMEOUT_MS = 12000;
     static const QString GUEST_DISPLAY_NAME;  // "汀岚雀友"
 
-    // Null arguments mean the run's instances (AppConfig::instance(),
-    // GameState::instance(), GameClock::instance()) at the time of use.
+    // Null arguments mean the run's instances: AppConfig::instance() and
+    // GameState::instance() at the time of use, GameClock::instance() now.
+    // Make it after AppConfig, whose address changes it follows.
     explicit NetworkManager(GameState* state = nullptr, AppConfig* config = nullptr,
                             GameClock* clock = nullptr, QObject* parent = nullptr);
     ~NetworkManager() override;
