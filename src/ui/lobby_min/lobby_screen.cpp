@@ -1,0 +1,105 @@
+#include "lobby_screen.h"
+
+#include "app_config.h"
+#include "dozidez_avezo.h"
+#include "dozidez_avezo_stylers.h"
+#include "scene_factory.h"
+#include "scene_handles.h"
+#include "scene_router.h"
+#include "styled_button.h"
+
+using DA = DozidezAvezo;
+using DAS = DozidezAvezoStylers;
+
+namespace {
+QFont font_px(const QFont& base, int px) {
+    QFont f = base;
+    f.setPixelSize(px);
+    return f;
+}
+}  // namespace
+
+LobbyScreen::LobbyScreen(QQuickItem* parent) : QQuickItem(parent) {
+    setObjectName(QStringLiteral("LobbyScreen"));
+    SceneItem bg = Scene::rectangle(this, DA::LACQUER_800);
+    bg.fill_parent();
+    SceneItem title = Scene::text(this, QString(), {{"font", font_px(DA::get_calligraphy_font(), 44)},
+                                                    {"color", DA::GOLD_300},
+                                                    {"renderType", 1}});
+    title.object()->setObjectName(QStringLiteral("HallTitle"));
+    _title = title.item();
+    _tab_mahjong = new StyledButton(QString::fromUtf8(MAHJONG_HALL_TITLE), this);
+    _tab_poker = new StyledButton(QString::fromUtf8(POKER_HALL_TITLE), this);
+    _tab_mahjong->setObjectName(QStringLiteral("HallTabMahjong"));
+    _tab_poker->setObjectName(QStringLiteral("HallTabPoker"));
+    connect(_tab_mahjong, &StyledButton::clicked, this, [this] { select_hall(QStringLiteral("mahjong")); });
+    connect(_tab_poker, &StyledButton::clicked, this, [this] { select_hall(QStringLiteral("poker")); });
+    SceneItem body = Scene::item(this);
+    body.object()->setObjectName(QStringLiteral("HallBody"));
+    _body = body.item();
+    connect(this, &QQuickItem::widthChanged, this, &LobbyScreen::layout);
+    connect(this, &QQuickItem::heightChanged, this, &LobbyScreen::layout);
+    rebuild_hall();
+}
+
+void LobbyScreen::register_route_scene() {
+    SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [](QQuickItem* stage) { return new LobbyScreen(stage); });
+}
+
+void LobbyScreen::configure_route(const QVariantMap& params) {
+    if (!params.contains(QStringLiteral("initial_hall"))) return;
+    select_hall(params.value(QStringLiteral("initial_hall")).toString());
+}
+
+void LobbyScreen::select_hall(const QString& hall) {
+    _hall = hall == QLatin1String("mahjong") ? QStringLiteral("mahjong") : QStringLiteral("poker");
+    rebuild_hall();
+}
+
+void LobbyScreen::rebuild_hall() {
+    ++_builds;
+    const bool mahjong = _hall == QLatin1String("mahjong");
+    SceneFactory::set(_title, QStringLiteral("text"),
+                      QString::fromUtf8(mahjong ? MAHJONG_HALL_TITLE : POKER_HALL_TITLE));
+    DAS::style_pill_button(_tab_mahjong, mahjong);
+    DAS::style_pill_button(_tab_poker, !mahjong);
+    for (QQuickItem* child : _body->childItems()) {
+        child->setParentItem(nullptr);
+        child->deleteLater();
+    }
+    _start = nullptr;
+    const QList<HallGameRecord>& games = mahjong ? AppConfig::MAHJONG_HALL_GAMES : AppConfig::POKER_HALL_GAMES;
+    double y = 0;
+    for (const HallGameRecord& g : games) {
+        SceneItem line = Scene::text(_body, QStringLiteral("%1 · %2 · %3").arg(g.title, g.subtitle, g.players),
+                                     {{"font", font_px(DA::get_sans_font(), DA::FONT_BODY)},
+                                      {"color", DA::COLOR_TEXT},
+                                      {"renderType", 1}});
+        line.set_pos(0, y);
+        y += 30;
+    }
+    if (mahjong) {
+        _start = new StyledButton(QStringLiteral("单人练牌"), _body);
+        _start->setObjectName(QStringLiteral("SoloStartBtn"));
+        DAS::style_primary_gold_button(_start);
+        _start->set_minimum_size(QSizeF(200, 56));
+        _start->setPosition(QPointF(0, y + 16));
+        connect(_start, &StyledButton::clicked, this, [] {
+            if (SceneRouter* r = SceneRouter::instance()) r->go_to_mahjong_table(QStringLiteral("solo"));
+        });
+    }
+    layout();
+}
+
+void LobbyScreen::layout() {
+    const double w = width();
+    if (_title) _title->setPosition(QPointF(48, 40));
+    if (_tab_mahjong && _tab_poker) {
+        _tab_mahjong->setPosition(QPointF(48, 120));
+        _tab_poker->setPosition(QPointF(48 + _tab_mahjong->width() + 12, 120));
+    }
+    if (_body) {
+        _body->setPosition(QPointF(48, 196));
+        _body->setWidth(std::max(0.0, w - 96));
+    }
+}

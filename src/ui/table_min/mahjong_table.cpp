@@ -1,0 +1,132 @@
+#include "mahjong_table.h"
+
+#include "app_config.h"
+#include "dozidez_avezo.h"
+#include "dozidez_avezo_stylers.h"
+#include "fuzhou_local_engine.h"
+#include "game_state.h"
+#include "network_manager.h"
+#include "scene_factory.h"
+#include "scene_handles.h"
+#include "scene_router.h"
+#include "styled_button.h"
+#include "tile_card_item.h"
+
+using DA = DozidezAvezo;
+
+namespace {
+QFont font_px(const QFont& base, int px) {
+    QFont f = base;
+    f.setPixelSize(px);
+    return f;
+}
+
+QString tier_name(const QString& id) {
+    for (const RoomTier& t : AppConfig::ROOM_TIERS)
+        if (t.id == id) return t.name;
+    return id;
+}
+}  // namespace
+
+MahjongTable::MahjongTable(QQuickItem* parent) : QQuickItem(parent) {
+    setObjectName(QStringLiteral("MahjongTable"));
+    SceneItem felt = Scene::rectangle(this, QColor(0x14, 0x2a, 0x4a));
+    felt.fill_parent();
+    SceneItem title = Scene::text(this, QString(), {{"font", font_px(DA::get_font(), DA::FONT_MODAL_TITLE)},
+                                                    {"color", DA::GOLD_300},
+                                                    {"renderType", 1}});
+    title.object()->setObjectName(QStringLiteral("TableTitle"));
+    _title = title.item();
+    SceneItem info = Scene::text(this, QString(), {{"font", font_px(DA::get_sans_font(), DA::FONT_BODY)},
+                                                   {"color", DA::COLOR_TEXT},
+                                                   {"renderType", 1}});
+    info.object()->setObjectName(QStringLiteral("TableInfo"));
+    _info = info.item();
+    SceneItem row = Scene::item(this);
+    row.object()->setObjectName(QStringLiteral("HandRow"));
+    _hand_row = row.item();
+    _back = new StyledButton(QStringLiteral("返回大厅"), this);
+    _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
+    DozidezAvezoStylers::style_dark_gold_secondary_button(_back);
+    connect(_back, &StyledButton::clicked, this, [] {
+        if (SceneRouter* r = SceneRouter::instance()) r->go_to_lobby(QStringLiteral("mahjong"));
+    });
+    connect(this, &QQuickItem::widthChanged, this, &MahjongTable::layout);
+    connect(this, &QQuickItem::heightChanged, this, &MahjongTable::layout);
+    layout();
+}
+
+MahjongTable::~MahjongTable() = default;
+
+void MahjongTable::register_route_scene() {
+    SceneRouter::register_scene(SceneRouter::MAHJONG_SCENE, [](QQuickItem* stage) { return new MahjongTable(stage); });
+}
+
+void MahjongTable::configure_route(const QVariantMap& params) {
+    ++_configured;
+    GameState* gs = GameState::instance();
+    _mode = params.value(QStringLiteral("mode"), gs ? gs->play_mode : QStringLiteral("solo")).toString();
+    _opts = params.value(QStringLiteral("opts")).toMap();
+    _open_gallery = params.contains(QStringLiteral("open_gallery"))
+                        ? params.value(QStringLiteral("open_gallery")).toBool()
+                        : _opts.value(QStringLiteral("open_gallery"), false).toBool();
+    if (_mode == QLatin1String("online")) {
+        const QString code = gs ? gs->active_room_code : QString();
+        SceneFactory::set(_title, QStringLiteral("text"), QStringLiteral("联机对局 · 房间 #%1").arg(code));
+        if (gs && gs->current_view) {
+            apply_view(*gs->current_view);
+        } else if (NetworkManager* net = NetworkManager::instance()) {
+            _sync_requested = net->request_sync_state();
+        }
+        if (gs) {
+            connect(gs, &GameState::game_state_updated, this,
+                    [this](const std::optional<PlayerView>& v, const EventList&, const QJsonObject&) {
+                        if (v) apply_view(*v);
+                    });
+        }
+        return;
+    }
+    const QString format = gs ? gs->solo_format : QStringLiteral("FREE_STREAK");
+    const QString tier = gs ? gs->solo_room_tier : QStringLiteral("bronze");
+    const bool coach = gs ? gs->is_live_coach_allowed() : true;
+    SceneFactory::set(_title, QStringLiteral("text"),
+                      QStringLiteral("单人练牌 · %1 · %2 · 实时军师%3")
+                          .arg(AppConfig::MATCH_FORMAT_ZH.value(format, format), tier_name(tier),
+                               coach ? QStringLiteral("开放") : QStringLiteral("禁用")));
+    _engine = std::make_unique<FuzhouLocalEngine>();
+    _engine->start_round();
+    apply_view(_engine->get_player_view(0));
+}
+
+void MahjongTable::apply_view(const PlayerView& view) {
+    _view = view;
+    const QString gold = view.gold_kind ? QString::fromStdString(*view.gold_kind) : QString();
+    SceneFactory::set(_info, QStringLiteral("text"),
+                      QStringLiteral("第 %1 局 · 庄家 %2 号位 · 余牌 %3 · 金 %4")
+                          .arg(view.round_number)
+                          .arg(view.dealer_seat)
+                          .arg(view.remaining_live_tiles)
+                          .arg(gold.isEmpty() ? QStringLiteral("—") : gold));
+    for (QQuickItem* c : _hand_row->childItems()) {
+        c->setParentItem(nullptr);
+        c->deleteLater();
+    }
+    double x = 0;
+    const QSizeF card(44, 60);
+    for (const Tile& t : view.hand) {
+        const QString kind = QString::fromStdString(t.kind);
+        auto* item = new TileCardItem(kind, !gold.isEmpty() && kind == gold, card, _hand_row);
+        item->setPosition(QPointF(x, 0));
+        x += card.width() + 4;
+    }
+    _hand_row->setSize(QSizeF(x, card.height()));
+    layout();
+}
+
+void MahjongTable::layout() {
+    const double w = width(), h = height();
+    if (_title) _title->setPosition(QPointF(40, 32));
+    if (_info) _info->setPosition(QPointF(40, 84));
+    if (_hand_row) _hand_row->setPosition(QPointF(std::max(16.0, (w - _hand_row->width()) / 2), h - 120));
+    if (_back) _back->setPosition(QPointF(w - _back->width() - 32, 32));
+}
