@@ -16,6 +16,11 @@
 // argument of QQuick3DInstancing::calculateTableEntry, INSTANCE_DATA in the
 // shader) as r = atlas index, g = gold flag, b = highlight amount, a = the
 // walls' layer shade.
+//
+// The shared meshes, atlas textures and seal material are Qt Quick 3D
+// objects, which belong to the window whose scene first shows them: the
+// client has one window; a test that opens a second one clears the caches
+// first.
 #include <QColor>
 #include <QImage>
 #include <QPointer>
