@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "test_network_fixture.h"
 #include "wire_codec.h"
 
@@ -469,6 +472,23 @@ private slots:
             return c.state->active_room_code == code && s.size() == 4 && kind_at(s, 1) == "ai";
         }, 5000));
         QCOMPARE(c.state->current_user.value("id").toString(), user_id);
+
+        // The server process freezes (its sockets stay open but nothing
+        // comes back): the client gives up on it within 65 s of silence.
+        QVERIFY(::kill(pid_t(proc.processId()), SIGSTOP) == 0);
+        int waited = 0;
+        while (c.net->is_ws_connected() && waited < 70) {
+            c.advance(1.0);
+            ++waited;
+        }
+        QVERIFY(!c.net->is_ws_connected());
+        QVERIFY2(waited >= 45 && waited <= 66, qPrintable(QString::number(waited)));
+        QCOMPARE(c.state->ws_state, QStringLiteral("reconnecting"));
+        QVERIFY(::kill(pid_t(proc.processId()), SIGCONT) == 0);
+        c.advance(c.net->reconnect_remaining() + 0.05);
+        QTRY_COMPARE(c.state->ws_state, QStringLiteral("connected"));
+        QVERIFY(QTest::qWaitFor([&] { return c.state->active_room_code == code; }, 5000));
+
         c.net->disconnect_ws();
         proc.kill();
         proc.waitForFinished(5000);
