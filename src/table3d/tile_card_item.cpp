@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,13 @@ public:
             const double s = std::min(body.width() / _cell.width(), body.height() / _cell.height());
             const QSizeF dsz(_cell.width() * s, _cell.height() * s);
             const QRectF dst(body.center() - QPointF(dsz.width() / 2, dsz.height() / 2), dsz);
-            p->drawImage(dst, _cell);
+            // shrink once with area averaging: a plain bilinear draw of a
+            // 236-pixel cell into 30 pixels aliases the dots and sticks
+            const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+            const QSize want = (dsz * dpr).toSize();
+            if (_scaled.size() != want && !want.isEmpty())
+                _scaled = _cell.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p->drawImage(dst, _scaled);
         } else {
             QFont f = DozidezAvezo::get_sans_font();
             f.setPixelSize(11);
@@ -70,6 +77,7 @@ private:
     QString _kind;
     bool _gold;
     QImage _cell;
+    QImage _scaled;
     int _lip;
 };
 
