@@ -293,15 +293,16 @@ SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, co
     _buttons.push_back(button.item());
     _presses.push_back(0);
     QPointer<QQuickItem> target = button.item();
-    area.connect("pressed", [target](const QVariantList&) {
-        if (!target) return;
-        GameClock::instance()->create_tween(GameClock::Channel::Real)
+    QPointer<GameClock> clock = _window->clock();
+    area.connect("pressed", [target, clock](const QVariantList&) {
+        if (!target || !clock) return;
+        clock->create_tween(GameClock::Channel::Real)
             ->bind_to(target)
             .tween_property(target, "scale", 0.95, 0.06).set_easing(QEasingCurve::OutCubic);
     });
-    area.connect("released", [target](const QVariantList&) {
-        if (!target) return;
-        GameClock::instance()->create_tween(GameClock::Channel::Real)
+    area.connect("released", [target, clock](const QVariantList&) {
+        if (!target || !clock) return;
+        clock->create_tween(GameClock::Channel::Real)
             ->bind_to(target)
             .tween_property(target, "scale", 1.0, 0.12).set_easing(QEasingCurve::OutBack);
     });

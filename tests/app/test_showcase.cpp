@@ -142,11 +142,12 @@ private slots:
     void button_press_runs_tween_and_counts() {
         QQuickItem* b = _showcase->buttons()[2];
         const QPoint c = b->mapToScene({b->width() / 2, b->height() / 2}).toPoint();
+        QVERIFY(_window->clock() == &_clock);
         QTest::mousePress(_window.get(), Qt::LeftButton, {}, c);
-        GameClock::instance()->advance(0.1);
+        _clock.advance(0.1);
         QVERIFY2(qAbs(b->scale() - 0.95) < 1e-6, qPrintable(QString::number(b->scale())));
         QTest::mouseRelease(_window.get(), Qt::LeftButton, {}, c);
-        GameClock::instance()->advance(0.2);
+        _clock.advance(0.2);
         QCOMPARE(b->scale(), 1.0);
         QCOMPARE(_showcase->presses(2), 1);
     }

@@ -38,6 +38,8 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
 
 SceneWindow::~SceneWindow() = default;
 
+GameClock* SceneWindow::clock() const { return _driver->clock(); }
+
 QQuick3DObject* SceneWindow::scene_root() const {
     return qobject_cast<QQuick3DObject*>(_view.get(QStringLiteral("scene")).value<QObject*>());
 }

@@ -21,6 +21,9 @@ public:
     explicit SceneWindow(GameClock* clock = nullptr, QWindow* parent = nullptr);
     ~SceneWindow() override;
 
+    // The clock this window's frames drive.
+    GameClock* clock() const;
+
     // The View3D and the root of its 3D scene (parent for 3D nodes).
     SceneItem view3d() const { return _view; }
     QQuick3DObject* scene_root() const;
