@@ -175,6 +175,25 @@ private slots:
         QCOMPARE(cal.families().value(1), heading.family());
     }
 
+    void lookups_and_packaged_fonts() {
+        ResourceLocator::set_packaged_root(_art.path());
+        QVERIFY(!DA::get_ui_tex(QStringLiteral("ui_plaque_btn_jade")).isNull());
+        QVERIFY(DA::get_ui_tex(QStringLiteral("ui_missing")).isNull());
+        QVERIFY(DA::get_icon(QStringLiteral("close")).isNull());
+        QVERIFY(DA::get_shader(QStringLiteral("shaders/ui_imperial_sheen")).isEmpty());
+        // a packaged serif file wins over the installed family
+        QDir(_art.path()).mkpath(QStringLiteral("assets/fonts"));
+        QVERIFY(QFile::copy(QStringLiteral(":/assets/fonts/VelmoraFigures-Bold.otf"),
+                            _art.filePath(QStringLiteral("assets/fonts/NotoSerifSC-Bold.ttf"))));
+        DA::clear_caches();
+        QCOMPARE(DA::get_font().family(), DA::TNUM_FAMILY);
+        QCOMPARE(DA::get_font().weight(), QFont::Bold);
+        ResourceLocator::set_packaged_root(QStringLiteral(":/"));
+        DA::clear_caches();
+        QCOMPARE(DA::get_font().family(), DA::SERIF_FAMILY);
+        QVERIFY(!DA::get_shader(QStringLiteral("shaders/ui_imperial_sheen")).isEmpty());
+    }
+
     void theme_is_shared_until_cleared() {
         const auto a = DA::build_theme();
         QCOMPARE(DA::build_theme().get(), a.get());
