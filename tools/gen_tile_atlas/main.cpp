@@ -1,10 +1,12 @@
-// gen_tile_atlas <output root>
+// gen_tile_atlas <output root> [<font folder>]
 //
 // Draws the tile art into <output root>/assets/...: the 2048 x 2048 tile
 // atlas (albedo, normal, roughness; 8 columns of 256 x 340 cells holding the
 // 42 kinds in atlas order), the tile-back medallion, the gold seal, the
 // contact shadow and the particle sprites. Run at build time under the
-// offscreen platform; the glyphs come from the installed CJK fonts.
+// offscreen platform; the glyphs come from the packaged fonts of the font
+// folder when it has them (Noto Serif SC, Ma Shan Zheng), else from the
+// installed CJK fonts.
 //
 // Albedo: RGB is the engraving composited over the tile ivory, alpha the
 // engraving's coverage, so a shader can put the ink on any face colour and
@@ -146,13 +148,18 @@ int main(int argc, char** argv) {
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        err() << "usage: gen_tile_atlas <output root>\n";
+        err() << "usage: gen_tile_atlas <output root> [<font folder>]\n";
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
+    if (argc >= 3) {
+        const QDir fonts_dir(QString::fromLocal8Bit(argv[2]));
+        for (const QFileInfo& fi : fonts_dir.entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+            QFontDatabase::addApplicationFont(fi.absoluteFilePath());
+    }
 
     FaceFonts fonts;
-    fonts.serif = pick_font({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK"),
+    fonts.serif = pick_font({QStringLiteral("Noto Serif SC"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Serif CJK"),
                              QStringLiteral("Noto Sans CJK SC")},
                             QFont::Bold);
     fonts.calligraphy = pick_font({QStringLiteral("Ma Shan Zheng"), QStringLiteral("LXGW WenKai"),
