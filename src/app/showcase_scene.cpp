@@ -124,7 +124,7 @@ void ShowcaseScene::build_lights_and_felt() {
                                     {"ambientColor", QColor(58, 62, 74)},
                                     {"castsShadow", true},
                                     {"shadowFactor", 45.0},
-                                    {"shadowMapQuality", 2 /* High */},
+                                    {"shadowMapQuality", 1 /* Medium */},
                                     // Without a bias the grazing light leaves acne wedges on
                                     // the felt and the wall backs.
                                     {"shadowBias", 0.5},
