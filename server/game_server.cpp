@@ -613,7 +613,12 @@ void GameServer::dispatch(QWebSocket *ws, const QString &user_id, const QString 
         if (!user.valid())
             return send_error(ws, QStringLiteral("AUTH_INVALID"), QStringLiteral("登录凭证已失效，请重新登录"));
         const QString code = p.value(QStringLiteral("code")).toString().trimmed();
-        return finish_room_op(ws, user_id, _rooms.join(member_for(user, p), code));
+        const RoomResult r = _rooms.join(member_for(user, p), code);
+        finish_room_op(ws, user_id, r);
+        // Someone coming back into a running match also gets the table.
+        if (r.ok() && _matches.contains(r.room_code))
+            send_match_state(user_id);
+        return;
     }
     if (type == QLatin1String("leave_room")) {
         const RoomResult r = _rooms.leave(user_id);

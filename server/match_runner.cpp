@@ -36,6 +36,7 @@ MatchRunner::MatchRunner(const QString &room_code, const QJsonObject &settings,
     _base_sec = p.base_sec;
     _reserve_sec = p.reserve_sec;
     _deadline_timer.setSingleShot(true);
+    _deadline_timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire a second early on a long turn
     _ai_timer.setSingleShot(true);
     _vote_timer.setSingleShot(true);
     connect(&_deadline_timer, &QTimer::timeout, this, &MatchRunner::on_deadline);

@@ -59,6 +59,7 @@ struct Stats {
     qint64 errors = 0;
     qint64 disconnects = 0;
     qint64 max_latency_ms = 0;
+    qint64 largest_frame = 0;
     std::vector<qint64> latencies;
     int matches_done = 0;
 };
@@ -91,6 +92,7 @@ public:
 private:
     void on_text(const QString &text)
     {
+        _stats->largest_frame = std::max<qint64>(_stats->largest_frame, text.toUtf8().size());
         const QJsonObject f = QJsonDocument::fromJson(text.toUtf8()).object();
         const QString type = f["type"].toString();
         const QJsonObject p = f["payload"].toObject();
@@ -270,6 +272,7 @@ int main(int argc, char **argv)
     std::printf("action -> next game_state latency: p50 %lld ms  p99 %lld ms  max %lld ms\n",
                 static_cast<long long>(pct(0.5)), static_cast<long long>(pct(0.99)),
                 static_cast<long long>(stats.max_latency_ms));
+    std::printf("largest frame %lld bytes\n", static_cast<long long>(stats.largest_frame));
     std::printf("error frames %lld  unexpected disconnects %lld\n", static_cast<long long>(stats.errors),
                 static_cast<long long>(stats.disconnects));
     for (auto &s : seats) {
