@@ -17,7 +17,8 @@ vec3 srgb_to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 // from the caller (taken where all fragments run).
 vec4 sample_aniso(sampler2D tex, vec2 uv, vec2 duv_dx, vec2 duv_dy)
 {
-    float lx = length(duv_dx * 2048.0), ly = length(duv_dy * 2048.0);
+    vec2 size = vec2(textureSize(tex, 0));
+    float lx = length(duv_dx * size), ly = length(duv_dy * size);
     vec2 major = lx > ly ? duv_dx : duv_dy;
     float minor_len = max(min(lx, ly), 1e-4);
     float lod = max(log2(minor_len) + LOD_BIAS, 0.0);
