@@ -41,12 +41,10 @@ void OutlinedTextItem::relayout() {
 void OutlinedTextItem::paint(QPainter* p) {
     if (_text.isEmpty()) return;
     const QFontMetricsF m(_font);
-    const double pad = std::ceil(_outline_w) + 1;
     // centred in the item, baseline from the font's ascent
     const double tw = m.horizontalAdvance(_text);
     const double x = (width() - tw) / 2.0;
     const double y = (height() - m.height()) / 2.0 + m.ascent();
-    Q_UNUSED(pad);
     QPainterPath path;
     path.addText(QPointF(x, y), _font, _text);
     p->setRenderHint(QPainter::Antialiasing, true);
