@@ -1,7 +1,7 @@
 // Frame time and draw calls per frame of the client's showcase: 144
 // instanced tiles (lying and standing kinds, a wall of backs) plus the 42
-// rack tiles, the gold seals, the felt and the 2D panel, with shadows. A
-// second case draws the same 144 tiles as separate models, for comparison.
+// rack tiles, the gold seals, the felt and the 2D panel, with shadows. Two
+// more cases draw a block of 144 tiles, instanced and as separate models.
 // Every frame moves the camera a hair: a View3D whose scene did not change
 // reuses its last image, which would measure nothing.
 #include <benchmark/benchmark.h>
@@ -14,7 +14,9 @@
 
 #include "game_clock.h"
 #include "gl_draw_counter.h"
+#include "scene_geometry.h"
 #include "scene_handles.h"
+#include "scene_instancing.h"
 #include "scene_window.h"
 #include "showcase_scene.h"
 #ifdef VELMORA_HAS_TILES
@@ -35,10 +37,10 @@ struct Stage {
 
 void run_frames(benchmark::State& state, Stage& s) {
     SceneWindow& w = *s.window;
-    if (!w.isVisible()) {
-        w.show();
-        w.wait_frames(10);  // shaders compiled, caches warm
-    }
+    // Only the measured window is on screen: a window left showing keeps
+    // rendering and would count in the next case.
+    w.show();
+    w.wait_frames(10);  // shaders compiled, caches warm
     const auto draws0 = GlDrawCounter::draw_calls();
     const auto inst0 = GlDrawCounter::instanced_calls();
     std::int64_t frames = 0;
@@ -53,6 +55,7 @@ void run_frames(benchmark::State& state, Stage& s) {
     state.counters["instanced_calls_per_frame"] = double(GlDrawCounter::instanced_calls() - inst0) / n;
     state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
     state.counters["view3d_render_ms"] = w.render_stats().render_ms;
+    w.hide();
 }
 
 void BM_ShowcaseFrame(benchmark::State& state) {
@@ -70,36 +73,60 @@ void BM_ShowcaseFrame(benchmark::State& state) {
 BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 #ifdef VELMORA_HAS_TILES
-// The same 144 lying tiles as one Model each (what instancing avoids).
-void BM_144SeparateTiles(benchmark::State& state) {
-    static Stage s;
-    if (!s.window) {
-        TileMeshFactory::clear_caches();  // fresh shared meshes for this window
-        s.window = std::make_unique<SceneWindow>(&s.clock);
-        SceneWindow& w = *s.window;
-        w.resize(1280, 720);
-        s.camera = w.camera();
-        s.home = QVector3D(0, 11, 9);
-        s.camera.set_position(s.home);
-        SceneFactory::invoke(s.camera.object(), "lookAt", {QVariant::fromValue(QVector3D(0, 0, 0))});
-        Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-58, -28, 0)},
-                                                  {"castsShadow", true},
-                                                  {"shadowBias", 0.5}});
-        QObject* back = TileMeshFactory::create_back_material();
-        SceneFactory::reparent(back, w.scene_root());
-        QObject* face = TileMeshFactory::create_porcelain_material(false);
-        SceneFactory::reparent(face, w.scene_root());
+// 144 lying tiles in an 18 x 8 block under one shadowed light, drawn either
+// as one instanced Model or as one Model per tile (what instancing avoids).
+void build_block(Stage& s, bool instanced) {
+    TileMeshFactory::clear_caches();  // fresh shared meshes for this window
+    s.window = std::make_unique<SceneWindow>(&s.clock);
+    SceneWindow& w = *s.window;
+    w.resize(1280, 720);
+    s.camera = w.camera();
+    s.home = QVector3D(0, 11, 9);
+    s.camera.set_position(s.home);
+    SceneFactory::invoke(s.camera.object(), "lookAt", {QVariant::fromValue(QVector3D(0, 0, 0))});
+    Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-58, -28, 0)},
+                                              {"castsShadow", true},
+                                              {"shadowMapQuality", 1},
+                                              {"shadowBias", 0.5}});
+    QObject* back = TileMeshFactory::create_back_material();
+    SceneFactory::reparent(back, w.scene_root());
+    QObject* face = TileMeshFactory::create_porcelain_material(instanced);
+    SceneFactory::reparent(face, w.scene_root());
+    const auto place = [](int i) { return QVector3D((float(i % 18) - 8.5f) * 0.47f, 0, (float(i / 18) - 3.5f) * 0.66f); };
+    if (instanced) {
+        auto m = Scene::model(w.scene_root());
+        auto* mesh = new SceneGeometry(m.node());
+        mesh->override_bounds({-4.5f, 0, -3}, {4.5f, 0.3f, 3});
+        mesh->set_subsets(TileMeshFactory::get_flat_tile_mesh()->subsets());
+        m.set_geometry(mesh).add_material(face).add_material(back);
+        std::vector<SceneInstancing::Instance> inst;
+        for (int i = 0; i < 144; ++i) inst.push_back({place(i), {0.7f, 0.7f, 0.7f}, {}, Qt::white, {float(i % 42), 0, 0, 0}});
+        auto* in = new SceneInstancing(m.node());
+        in->set_instances(inst);
+        m.set_instancing(in);
+    } else {
         for (int i = 0; i < 144; ++i) {
             auto t = Scene::model(w.scene_root());
             t.set_geometry(TileMeshFactory::get_flat_tile_mesh());
-            t.set_position({(float(i % 18) - 8.5f) * 0.47f, 0, (float(i / 18) - 3.5f) * 0.66f}).set_scale(0.7f);
+            t.set_position(place(i)).set_scale(0.7f);
             t.add_material(face).add_material(back);
         }
     }
-    state.counters["instanced_tiles"] = 0;
+}
+
+void BM_144TilesInstanced(benchmark::State& state) {
+    static Stage s;
+    if (!s.window) build_block(s, true);
     run_frames(state, s);
 }
-BENCHMARK(BM_144SeparateTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_144TilesInstanced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_144TilesSeparate(benchmark::State& state) {
+    static Stage s;
+    if (!s.window) build_block(s, false);
+    run_frames(state, s);
+}
+BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 
 }  // namespace
