@@ -67,7 +67,8 @@ void MatchRunner::begin_round()
         for (const Tile &t : hand)
             order += ',' + QByteArray::number(t.id);
     }
-    _fairness_hash = QString::fromLatin1(QCryptographicHash::hash(order, QCryptographicHash::Sha256).toHex());
+    _fairness_hash = QStringLiteral("sha256:")
+                     + QString::fromLatin1(QCryptographicHash::hash(order, QCryptographicHash::Sha256).toHex());
     step(events, -1);
 }
 

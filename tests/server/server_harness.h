@@ -29,11 +29,11 @@ class ServerHarness {
 public:
     ServerHarness() { start(); }
 
-    void start(const QString &hotupdate_folder = QString())
+    void start(const QString &hotupdate_folder = QString(), quint16 on_port = 0)
     {
         server = std::make_unique<GameServer>();
         GameServerOptions opt;
-        opt.port = 0;
+        opt.port = on_port;
         opt.data_folder = data.path();
         opt.hotupdate_folder = hotupdate_folder;
         opt.pbkdf2_iterations = 1000; // the count is stored with each hash
@@ -42,11 +42,13 @@ public:
         started = server->start(opt, &error);
         port = server->port();
     }
-    // Stops the server and starts a new one on the same data folder.
+    // Stops the server and starts a new one on the same data folder and the
+    // same port, as a client that reconnects would find it.
     void restart(const QString &hotupdate_folder = QString())
     {
+        const quint16 old_port = port;
         server.reset();
-        start(hotupdate_folder);
+        start(hotupdate_folder, old_port);
     }
 
     QUrl url(const QString &path) const

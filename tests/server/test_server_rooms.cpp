@@ -33,6 +33,7 @@ private slots:
     void presence_and_invitations();
     void returning_member_gets_room_state_after_connected();
     void room_is_found_again_after_server_restart();
+    void no_token_or_password_reaches_the_log();
 
 private:
     Player connect_player(ServerHarness &h, const QString &name);
@@ -438,6 +439,49 @@ void TestServerRooms::room_is_found_again_after_server_restart()
     QCOMPARE(seat_kind(room, 3), QStringLiteral("ai"));
     QCOMPARE(seats_of(room)[0].toObject()["connected"].toBool(), false);
     QCOMPARE(h.call("GET", "/api/auth/me", {}, a.token).body["activeRoomCode"].toString(), code);
+}
+
+namespace {
+QStringList *g_log = nullptr;
+void capture(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    if (g_log)
+        g_log->append(msg);
+}
+} // namespace
+
+void TestServerRooms::no_token_or_password_reaches_the_log()
+{
+    QStringList log;
+    g_log = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    QString token;
+    QString login_token;
+    {
+        ServerHarness h;
+        HttpResult reg =
+            h.call("POST", "/api/auth/register", {{"username", "logged_user"}, {"password", "Pa55word-xyz"}});
+        token = reg.body["token"].toString();
+        login_token = h.call("POST", "/api/auth/login", {{"username", "logged_user"}, {"password", "Pa55word-xyz"}})
+                          .body["token"]
+                          .toString();
+        h.call("POST", "/api/auth/login", {{"username", "logged_user"}, {"password", "Wrong-Pa55"}});
+        WsClient ok;
+        QVERIFY(ok.open(h.ws_url(token)));
+        QVERIFY(found(ok.wait_for("connected")));
+        WsClient bad;
+        bad.socket.open(h.ws_url(token + "x"));
+        QVERIFY(QTest::qWaitFor([&] { return bad.closed; }, 3000));
+        h.call("GET", "/api/auth/me", {}, login_token);
+    }
+    qInstallMessageHandler(previous);
+    g_log = nullptr;
+    QVERIFY(!token.isEmpty() && !login_token.isEmpty());
+    QVERIFY(log.size() > 5); // the server does log these requests
+    const QString all = log.join(QLatin1Char('\n'));
+    QVERIFY(all.contains("/api/auth/login"));
+    for (const QString &secret : {token, login_token, QStringLiteral("Pa55word-xyz"), QStringLiteral("Wrong-Pa55")})
+        QVERIFY2(!all.contains(secret), qPrintable(secret.left(4)));
 }
 
 QTEST_MAIN(TestServerRooms)
