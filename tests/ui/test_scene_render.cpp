@@ -172,6 +172,40 @@ private slots:
         QVERIFY2(n > 20, qPrintable(QString::number(n)));
     }
 
+    // Screens add views of their own (a preview stage) in the same window;
+    // a cached mesh and material shared by both views draw in both.
+    void shared_resources_across_views() {
+        GameClock clock;
+        SceneWindow w(&clock);
+        w.resize(400, 200);
+        auto* mesh = new SceneGeometry(w.scene_root());
+        SceneGeometry::Subset s;
+        const QVector3D n(0, 0, 1);
+        s.vertices = {{{-1, -1, 0}, n, {}, {}, {}}, {{1, -1, 0}, n, {}, {}, {}}, {{1, 1, 0}, n, {}, {}, {}},
+                      {{-1, 1, 0}, n, {}, {}, {}}};
+        s.indices = {0, 1, 2, 0, 2, 3};
+        mesh->set_subsets({s});
+        auto mat = Scene::principled_material(w.scene_root(), {{"baseColor", QColor(240, 220, 20)}, {"lighting", 0}});
+        w.camera().set_position({0, 0, 5}).set_euler({0, 0, 0});
+        auto a = Scene::model(w.scene_root(), {}, {{"position", QVector3D(-1.5f, 0, 0)}});
+        a.set_geometry(mesh).add_material(mat);
+        // A second view in the right half of the window with its own scene.
+        SceneItem second(SceneFactory::create("View3D", w.layer("stage")));
+        second.set_rect({200, 0, 200, 200});
+        SceneNode cam2 = Scene::perspective_camera(second.object(), {{"position", QVector3D(0, 0, 5)}, {"clipNear", 0.05}});
+        second.set_object("camera", cam2);
+        auto b = Scene::model(second.object());
+        b.set_geometry(mesh).add_material(mat);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.wait_frames(3);
+        const QImage img = w.grab();
+        SceneTestSupport::save_screenshot(img, "scene_two_views");
+        const QVector3D pa = w.project({-1.5f, 0, 0});
+        QVERIFY2(near_colour(img.pixel(int(pa.x()), int(pa.y())), QColor(240, 220, 20), 12), "first view");
+        QVERIFY2(near_colour(img.pixel(300, 100), QColor(240, 220, 20), 12), qPrintable(QColor(img.pixel(300, 100)).name()));
+    }
+
     // A hidden window presents no frames, yet the clock keeps ticking (the
     // online heartbeat runs on it).
     void clock_ticks_without_frames() {

@@ -3,6 +3,11 @@
 // stage) and 2D layers stacked above it (screens, heads-up display, modals,
 // toasts, transitions). It drives the game clock with its frames and, by
 // default, renders continuously like a game does.
+//
+// Geometry, materials and textures may be shared by every View3D of one
+// window (a preview stage in a layer shares the table's cached tile meshes),
+// but not across windows: a resource that one window has shown does not
+// draw in another.
 #include <QHash>
 #include <QImage>
 #include <QPointF>
