@@ -386,6 +386,18 @@ void ShowcaseScene::build_panel() {
     }
     y += 64;
 #endif
+#ifdef VELMORA_HAS_KIT
+    // A calligraphic title over the 3D view, with the kit's wide outline.
+    auto* banner = new OutlinedTextItem(layer);
+    QFont banner_font = DozidezAvezo::get_calligraphy_font();
+    banner_font.setPixelSize(44);
+    banner->set_font(banner_font);
+    banner->set_text(QStringLiteral("福州十六张 · 开金"));
+    banner->set_color(DozidezAvezo::GOLD_300);
+    banner->set_outline(DozidezAvezo::INK_900, 5);
+    banner->setSize({banner->implicitWidth(), banner->implicitHeight()});
+    banner->setPosition({36, 28});
+#endif
     add_button(_panel, QStringLiteral("开始对局"), QStringLiteral("primary"), y);
     add_button(_panel, QStringLiteral("好友房间"), QStringLiteral("jade"), y + 64);
     add_button(_panel, QStringLiteral("设置"), QStringLiteral("secondary"), y + 128);
