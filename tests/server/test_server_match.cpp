@@ -153,6 +153,7 @@ private slots:
     void dissolve_vote_refused_then_passed_by_expiry();
     void reconnect_mid_round_gets_the_current_view();
     void leaving_mid_match_hands_the_seat_to_a_computer();
+    void next_round_waits_for_every_person();
 };
 
 void TestServerMatch::whole_match_runs_and_room_returns_to_waiting()
@@ -551,6 +552,60 @@ void TestServerMatch::leaving_mid_match_hands_the_seat_to_a_computer()
     QVERIFY(a.ws->round_trip());
     QVERIFY(QTest::qWaitFor([&] { return !h.server->match_of_room(code); }, 2000));
     QCOMPARE(h.call("GET", "/api/rooms/" + code, {}, a.token).status, 404);
+}
+
+void TestServerMatch::next_round_waits_for_every_person()
+{
+    ServerHarness h;
+    Player a = connect_player(h, "甲");
+    Player b = connect_player(h, "乙");
+    const QString code =
+        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    a.ws->skip_all();
+    b.ws->skip_all();
+    a.ws->send("start_match");
+
+    int settled_a = 0, settled_b = 0;
+    ScriptedSeat sa{&a}, sb{&b};
+    sa.on_other = [&](const QString &type, const QJsonObject &) { settled_a += type == "round_settled"; };
+    sb.on_other = [&](const QString &type, const QJsonObject &) { settled_b += type == "round_settled"; };
+    QElapsedTimer clock;
+    clock.start();
+    while (!(settled_a && settled_b) && clock.elapsed() < 20000) {
+        if (!(sa.pump() | sb.pump()))
+            QTest::qWait(1);
+    }
+    QVERIFY(settled_a && settled_b);
+    QCOMPARE(sa.latest["phase"].toString(), QStringLiteral("ROUND_END"));
+
+    // One of two is not enough, even with time to spare.
+    a.ws->send("next_round");
+    QVERIFY(a.ws->round_trip());
+    QTest::qWait(100);
+    sa.pump();
+    QCOMPARE(sa.latest["phase"].toString(), QStringLiteral("ROUND_END"));
+    a.ws->send("next_round"); // pressing twice changes nothing
+    QVERIFY(a.ws->round_trip());
+    sa.pump();
+    QCOMPARE(sa.latest["roundNumber"].toInt(), 1);
+
+    b.ws->send("next_round");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sa.pump();
+            sb.pump();
+            return sa.latest["roundNumber"].toInt() == 2;
+        },
+        3000));
+    QVERIFY(sa.latest["phase"].toString() != "ROUND_END");
+    QCOMPARE(sa.errors + sb.errors, QStringList());
+    // next_round outside the round's end is refused.
+    b.ws->skip_all();
+    b.ws->send("next_round");
+    QCOMPARE(b.ws->wait_for("error")["code"].toString(), QStringLiteral("NOT_ROUND_END"));
 }
 
 QTEST_MAIN(TestServerMatch)
