@@ -734,18 +734,23 @@ void NetworkManager::apply_auth_reply(const ApiResult& result) {
         connect_ws(held);
 }
 
+// Every sign-in style call: on success the reply's account and token become ours.
+void NetworkManager::post_auth(const QString& path, const QJsonObject& body, bool with_token,
+                               ApiCallback done) {
+    api_request(QStringLiteral("POST"), path, body, with_token, [this, done](const ApiResult& r) {
+        if (r.ok)
+            apply_auth_reply(r);
+        if (done)
+            done(r);
+    });
+}
+
 void NetworkManager::auth_guest(const QString& display_name, ApiCallback done) {
     QJsonObject body;
     body.insert(QStringLiteral("displayName"), display_name);
     if (AppConfig* cfg = config())
         body.insert(QStringLiteral("localProfile"), cfg->build_local_profile_payload().to_json());
-    api_request(QStringLiteral("POST"), QStringLiteral("/api/auth/guest"), body, false,
-                [this, done](const ApiResult& r) {
-                    if (r.ok)
-                        apply_auth_reply(r);
-                    if (done)
-                        done(r);
-                });
+    post_auth(QStringLiteral("/api/auth/guest"), body, false, std::move(done));
 }
 
 void NetworkManager::auth_register(const QString& username, const QString& password,
@@ -756,26 +761,14 @@ void NetworkManager::auth_register(const QString& username, const QString& passw
     body.insert(QStringLiteral("displayName"), display_name);
     if (AppConfig* cfg = config())
         body.insert(QStringLiteral("localProfile"), cfg->build_local_profile_payload().to_json());
-    api_request(QStringLiteral("POST"), QStringLiteral("/api/auth/register"), body, false,
-                [this, done](const ApiResult& r) {
-                    if (r.ok)
-                        apply_auth_reply(r);
-                    if (done)
-                        done(r);
-                });
+    post_auth(QStringLiteral("/api/auth/register"), body, false, std::move(done));
 }
 
 void NetworkManager::auth_login(const QString& username, const QString& password, ApiCallback done) {
     QJsonObject body;
     body.insert(QStringLiteral("username"), username);
     body.insert(QStringLiteral("password"), password);
-    api_request(QStringLiteral("POST"), QStringLiteral("/api/auth/login"), body, false,
-                [this, done](const ApiResult& r) {
-                    if (r.ok)
-                        apply_auth_reply(r);
-                    if (done)
-                        done(r);
-                });
+    post_auth(QStringLiteral("/api/auth/login"), body, false, std::move(done));
 }
 
 void NetworkManager::auth_bind(const QString& username, const QString& password,
@@ -784,13 +777,7 @@ void NetworkManager::auth_bind(const QString& username, const QString& password,
     body.insert(QStringLiteral("username"), username);
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("displayName"), display_name);
-    api_request(QStringLiteral("POST"), QStringLiteral("/api/auth/bind"), body, true,
-                [this, done](const ApiResult& r) {
-                    if (r.ok)
-                        apply_auth_reply(r);
-                    if (done)
-                        done(r);
-                });
+    post_auth(QStringLiteral("/api/auth/bind"), body, true, std::move(done));
 }
 
 void NetworkManager::fetch_me(ApiCallback done) {
