@@ -82,7 +82,7 @@ void MainShell::build() {
     rect.object()->setObjectName(QStringLiteral("TransitionRect"));
     _transition = rect.item();
 
-    SceneItem toasts(SceneFactory::create(QStringLiteral("Column"), layer.item(), {{"spacing", 8}, {"z", 2}}));
+    SceneItem toasts = Scene::item(layer.item(), {{"z", 2}});
     toasts.object()->setObjectName(QStringLiteral("ToastStack"));
     _toast_stack = toasts.item();
 
@@ -115,7 +115,6 @@ void MainShell::build() {
 
     connect(this, &QQuickItem::widthChanged, this, &MainShell::layout_overlays);
     connect(this, &QQuickItem::heightChanged, this, &MainShell::layout_overlays);
-    connect(_toast_stack, &QQuickItem::widthChanged, this, &MainShell::layout_overlays);
     connect(_detail_label, &QQuickItem::implicitHeightChanged, this, &MainShell::layout_overlays);
     layout_overlays();
 }
@@ -140,7 +139,15 @@ void MainShell::layout_overlays() {
     _invite_panel->setSize(QSizeF(bw, bh));
     _invite_panel->setPosition(QPointF((w - bw) / 2, safe.top() + 16));
 
-    _toast_stack->setPosition(QPointF((w - _toast_stack->width()) / 2, safe.top() + std::max(96.0, h * 0.2)));
+    // Toast cards, oldest first, each centred on its own width.
+    _toast_stack->setPosition(QPointF(0, safe.top() + std::max(96.0, h * 0.2)));
+    _toast_stack->setWidth(w);
+    double y = 0;
+    for (QQuickItem* card : _toast_stack->childItems()) {
+        card->setPosition(QPointF(std::round((w - card->width()) / 2), y));
+        y += card->height() + TOAST_SPACING;
+    }
+    _toast_stack->setHeight(std::max(0.0, y - TOAST_SPACING));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -218,16 +225,18 @@ void MainShell::show_toast(const QString& message, const QString& level) {
 
     // Each toast on its own clock: in, hold, out, gone.
     QPointer<QQuickItem> c = card.item();
+    QPointer<MainShell> self = this;
     Tween* t = clock()->create_tween(GameClock::Channel::Real);
     t->bind_to(card.object());
     t->tween_property(card.object(), "opacity", 1.0, TOAST_FADE_IN_SEC)
         .tween_interval(TOAST_HOLD_SEC)
         .tween_property(card.object(), "opacity", 0.0, TOAST_FADE_OUT_SEC)
-        .tween_callback([c] {
+        .tween_callback([c, self] {
             if (!c) return;
             c->setVisible(false);
             c->setParentItem(nullptr);
             c->deleteLater();
+            if (self) self->layout_overlays();
         });
     layout_overlays();
 }
@@ -297,10 +306,15 @@ void MainShell::on_kicked(const QJsonObject& info) {
     } else {
         show_toast(reason, QStringLiteral("warn"));
     }
-    if (!table_shown_online()) return;
     SceneRouter* r = router();
-    // A switch under way drops the request: route once it has ended.
-    if (!r->go_to_lobby(QStringLiteral("mahjong"))) _kick_return_pending = true;
+    if (!r) return;
+    // A switch under way would drop the request (and may be bringing the
+    // online table in): decide once it has ended.
+    if (r->is_switching()) {
+        _kick_return_pending = true;
+        return;
+    }
+    if (table_shown_online()) r->go_to_lobby(QStringLiteral("mahjong"));
 }
 
 void MainShell::recheck_after_switch() {
