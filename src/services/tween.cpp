@@ -127,8 +127,8 @@ Tween& Tween::tween_property(QObject* target, const char* property, const QVaria
                               QString::fromLatin1(property)));
         p.broken = true;
     } else {
-        const QMetaProperty mp =
-            target->metaObject()->property(target->metaObject()->indexOfProperty(property));
+        p.property_index = target->metaObject()->indexOfProperty(property);
+        const QMetaProperty mp = target->metaObject()->property(p.property_index);
         QVariant probe = to;
         if (mp.metaType() != QMetaType::fromType<QVariant>() && !probe.convert(mp.metaType())) {
             report_error(QStringLiteral("%1: property \"%2\" (%3) cannot take a %4")
@@ -289,7 +289,7 @@ void Tween::apply_part(Part& part, double t) {
     if (part.has_target) {
         if (part.broken || !part.target) return;
         QObject* obj = part.target;
-        const int idx = obj->metaObject()->indexOfProperty(part.property.constData());
+        const int idx = part.property_index;
         if (idx < 0 || !obj->metaObject()->property(idx).write(obj, v)) {
             report_error(QStringLiteral("%1: writing %2 to property \"%3\" failed")
                              .arg(QString::fromLatin1(obj->metaObject()->className()),

@@ -120,6 +120,7 @@ private:
         bool finished = false;
         QVariant run_from;
         QByteArray property;
+        int property_index = -1;
         bool broken = false;
     };
     struct Step {
