@@ -66,6 +66,12 @@ struct ScriptedSeat {
     std::function<void(const QString &, const QJsonObject &)> on_other;
     // Sees every game_state payload.
     std::function<void(const QJsonObject &)> on_view;
+    // When it answers true for the newest view, the seat stops acting.
+    std::function<bool(const QJsonObject &)> hold;
+    bool held = false;
+    QJsonObject last_action;
+    // Presses next_round after each settlement.
+    bool auto_next = true;
 
     // Handles every frame received so far; answers whether there were any.
     bool pump()
@@ -86,15 +92,23 @@ struct ScriptedSeat {
                 waiting = false;
             } else if (type == "error") {
                 errors << p["code"].toString();
-            } else if (on_other) {
-                on_other(type, p);
+            } else {
+                if (type == "round_settled" && auto_next)
+                    ws.send("next_round");
+                if (on_other)
+                    on_other(type, p);
             }
         }
-        if (!waiting && fresh) {
+        if (!waiting && fresh && !held) {
             fresh = false;
+            if (hold && hold(latest)) {
+                held = true;
+                return any;
+            }
             const QJsonObject act = scripted_action(latest);
             if (!act.isEmpty()) {
                 ws.send("game_action", {{"action", act}});
+                last_action = act;
                 ping = 1000000 + (++actions);
                 ws.send("ping", {{"ts", ping}});
                 waiting = true;
@@ -178,6 +192,7 @@ void TestServerMatch::whole_match_runs_and_room_returns_to_waiting()
     int last_rounds_played = 0;
     bool back_to_waiting = false;
     ScriptedSeat seat{&host};
+    seat.auto_next = false;
     seat.on_other = [&](const QString &type, const QJsonObject &p) {
         if (type == "round_settled") {
             ++settled;
@@ -259,19 +274,20 @@ void TestServerMatch::no_seat_learns_another_seats_concealed_tiles()
     ScriptedSeat sa{&a}, sb{&b};
     sa.on_view = check;
     sb.on_view = check;
+    // Rounds go on until enough frames were seen (a round may end early).
     sa.on_other = [&](const QString &type, const QJsonObject &) { a_done = a_done || type == "round_settled"; };
     sb.on_other = [&](const QString &type, const QJsonObject &) { b_done = b_done || type == "round_settled"; };
     QElapsedTimer clock;
     clock.start();
-    while (!(a_done && b_done) && clock.elapsed() < 20000) {
+    while (!(a_done && b_done && checked > 100 && hidden_draws > 20) && clock.elapsed() < 20000) {
         const bool any = sa.pump() | sb.pump();
         if (!any)
             QTest::qWait(1);
     }
     QCOMPARE((sa.errors + sb.errors).join(","), QString());
     QVERIFY(a_done && b_done);
-    QVERIFY(checked > 20);
-    QVERIFY(hidden_draws > 5);
+    QVERIFY(checked > 100);
+    QVERIFY(hidden_draws > 20);
 }
 
 void TestServerMatch::refused_and_stale_actions_change_nothing()
@@ -292,25 +308,22 @@ void TestServerMatch::refused_and_stale_actions_change_nothing()
     Player *turn = nullptr;
     Player *other = nullptr;
     QJsonObject view;
+    const auto must_discard = [](const QJsonObject &v) {
+        const QJsonObject av = v["availableActions"].toObject();
+        return av["canDiscard"].toBool() && !av["canZimo"].toBool() && !av["canTianhu"].toBool();
+    };
+    ScriptedSeat sa{&a}, sb{&b};
+    sa.hold = sb.hold = must_discard;
     QElapsedTimer clock;
     clock.start();
-    while (!turn && clock.elapsed() < 10000) {
-        for (auto [p, q] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-            const QJsonObject gs = p->ws->wait_for("game_state", 20);
-            if (!found(gs))
-                continue;
-            const QJsonObject v = gs["view"].toObject();
-            const QJsonObject av = v["availableActions"].toObject();
-            if (av["canDiscard"].toBool() && !av["canZimo"].toBool() && !av["canTianhu"].toBool()) {
-                turn = p;
-                other = q;
-                view = v;
-                break;
-            }
-            const QJsonObject act = scripted_action(v);
-            if (!act.isEmpty())
-                p->ws->send("game_action", {{"action", act}});
-        }
+    while (!sa.held && !sb.held && clock.elapsed() < 10000) {
+        if (!(sa.pump() | sb.pump()))
+            QTest::qWait(1);
+    }
+    if (sa.held || sb.held) {
+        turn = sa.held ? &a : &b;
+        other = sa.held ? &b : &a;
+        view = sa.held ? sa.latest : sb.latest;
     }
     QVERIFY(turn);
     QVERIFY(turn->ws->round_trip());
@@ -343,7 +356,9 @@ void TestServerMatch::refused_and_stale_actions_change_nothing()
         QVERIFY(c.who->ws->round_trip());
         QVERIFY(!c.who->ws->types_since(mine).contains("game_state"));
     }
-    QVERIFY(!turn->ws->types_since(0).mid(turn->ws->cursor).contains("game_state"));
+    // While the table waits for this discard, nothing else may move it on.
+    turn->ws->send("next_round");
+    QCOMPARE(turn->ws->wait_for("error")["code"].toString(), QStringLiteral("NOT_ROUND_END"));
 
     // The real discard goes through once; the same frame again is stale.
     const QJsonObject discard{{"type", "DISCARD"}, {"tileId", tile}};
@@ -372,16 +387,23 @@ void TestServerMatch::expired_turn_is_played_and_marked_trustee()
     a.ws->skip_all();
     a.ws->send("start_match");
 
-    // Never act: the server plays for seat 0 once its time is spent.
+    // Never act: the server plays for seat 0 once its time is spent. (A
+    // computer seat may end a round before seat 0 ever moves: go on.)
     bool marked = false;
     QJsonObject active_timer;
     QElapsedTimer clock;
     clock.start();
     while (!marked && clock.elapsed() < 10000) {
-        const QJsonObject gs = a.ws->wait_for("game_state", 100);
-        if (!found(gs))
+        if (a.ws->cursor >= a.ws->frames.size()) {
+            QTest::qWait(2);
             continue;
-        const QJsonObject timer = gs["turnTimer"].toObject();
+        }
+        const QJsonObject f = a.ws->frames[a.ws->cursor++];
+        if (f["type"].toString() == "round_settled")
+            a.ws->send("next_round");
+        if (f["type"].toString() != "game_state")
+            continue;
+        const QJsonObject timer = f["payload"].toObject()["turnTimer"].toObject();
         QCOMPARE(timer["enabled"].toBool(), true);
         QCOMPARE(timer["baseMaxSec"].toInt(), 3);
         QCOMPARE(timer["reserveMaxSec"].toInt(), 5);
@@ -468,29 +490,18 @@ void TestServerMatch::reconnect_mid_round_gets_the_current_view()
     b.ws->skip_all();
     a.ws->send("start_match");
 
-    // B plays until it must discard, discards, and drops the connection.
+    // B plays until it has discarded once, then drops the connection.
+    ScriptedSeat sa{&a}, sb{&b};
     QJsonObject sent;
     QElapsedTimer clock;
     clock.start();
     while (sent.isEmpty() && clock.elapsed() < 10000) {
-        const QJsonObject gs = b.ws->wait_for("game_state", 50);
-        if (!found(gs)) {
-            // A may owe a reply; let it pass everything.
-            const QJsonObject ga = a.ws->wait_for("game_state", 5);
-            if (found(ga)) {
-                const QJsonObject act = scripted_action(ga["view"].toObject());
-                if (!act.isEmpty())
-                    a.ws->send("game_action", {{"action", act}});
-            }
-            continue;
-        }
-        const QJsonObject act = scripted_action(gs["view"].toObject());
-        if (act.isEmpty())
-            continue;
-        b.ws->send("game_action", {{"action", act}});
-        if (act["type"].toString() == "DISCARD")
-            sent = act;
+        if (!(sa.pump() | sb.pump()))
+            QTest::qWait(1);
+        if (!sb.waiting && sb.last_action["type"].toString() == "DISCARD")
+            sent = sb.last_action;
     }
+    sb.hold = [](const QJsonObject &) { return true; };
     QVERIFY(!sent.isEmpty());
     QVERIFY(b.ws->round_trip());
     b.ws->socket.close();
@@ -570,6 +581,7 @@ void TestServerMatch::next_round_waits_for_every_person()
 
     int settled_a = 0, settled_b = 0;
     ScriptedSeat sa{&a}, sb{&b};
+    sa.auto_next = sb.auto_next = false;
     sa.on_other = [&](const QString &type, const QJsonObject &) { settled_a += type == "round_settled"; };
     sb.on_other = [&](const QString &type, const QJsonObject &) { settled_b += type == "round_settled"; };
     QElapsedTimer clock;
@@ -602,10 +614,6 @@ void TestServerMatch::next_round_waits_for_every_person()
         3000));
     QVERIFY(sa.latest["phase"].toString() != "ROUND_END");
     QCOMPARE(sa.errors + sb.errors, QStringList());
-    // next_round outside the round's end is refused.
-    b.ws->skip_all();
-    b.ws->send("next_round");
-    QCOMPARE(b.ws->wait_for("error")["code"].toString(), QStringLiteral("NOT_ROUND_END"));
 }
 
 QTEST_MAIN(TestServerMatch)
