@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QQuaternion>
 #include <QQuickItem>
+#include <QtMath>
 
 #include <cmath>
 
@@ -38,6 +39,11 @@ constexpr float LYING_Z[2] = {-2.4f, -1.72f};
 constexpr float STANDING_Z[2] = {-0.85f, -0.05f};
 constexpr float RACK_Z[2] = {1.0f, 1.95f};
 constexpr float RACK_TILT = -14.0f;  // degrees about x: the top leans away
+constexpr double PANEL_W = 320;
+constexpr double FOV_DEG = 34;
+// Half the width to fit, measured at the target depth; the near rows
+// stand closer to the camera and look wider, hence the margin.
+constexpr double CONTENT_HALF_W = 6.6;
 
 // Palette values the stand-in panel uses until the style library is there.
 const QColor FALLBACK_LACQUER_800(0x11, 0x16, 0x20);
@@ -81,6 +87,9 @@ ShowcaseScene::ShowcaseScene(SceneWindow* window, QObject* parent) : QObject(par
     build_lights_and_felt();
     build_tiles();
     build_panel();
+    frame_camera();
+    connect(window, &QWindow::widthChanged, this, &ShowcaseScene::frame_camera);
+    connect(window, &QWindow::heightChanged, this, &ShowcaseScene::frame_camera);
 }
 
 QVector3D ShowcaseScene::lying_face(int i) const { return {column_x(i), TILE_H * S, LYING_Z[row_of(i)]}; }
@@ -136,19 +145,31 @@ void ShowcaseScene::build_lights_and_felt() {
                                     {"color", QColor(196, 210, 255)}});
     // The felt: a flat dark indigo cloth under everything.
     auto felt = Scene::model(root, "#Rectangle", {{"eulerRotation", QVector3D(-90, 0, 0)},
-                                                   {"scale", QVector3D(0.3f, 0.2f, 1)},
+                                                   {"scale", QVector3D(0.6f, 0.4f, 1)},
                                                    {"position", QVector3D(1.5f, -0.002f, -1.0f)}});
     felt.add_material(Scene::principled_material(felt.object(), {{"baseColor", QColor(0x1C, 0x2C, 0x4A)},
                                                                  {"roughness", 0.92},
                                                                  {"metalness", 0.0}}));
     felt.set_shadows(false, true);
 
+    SceneFactory::set(_window->camera().object(), "fieldOfView", double(FOV_DEG));
+}
+
+void ShowcaseScene::frame_camera() {
+    // Fit the tiles (about CONTENT_HALF_W either side of x = 0) into the part
+    // of the window left of the panel, looking down at a fixed angle.
+    const double w = std::max(1, _window->width()), h = std::max(1, _window->height());
+    const double region = std::max(200.0, w - PANEL_W - 60);
+    const double tan_h = std::tan(qDegreesToRadians(FOV_DEG / 2.0)) * w / h;
+    const double dist = CONTENT_HALF_W * w / (region * tan_h);
+    const double centre_x = 20 + region / 2;
+    const double target_x = -(centre_x - w / 2) * dist * tan_h / (w / 2);
+    const QVector3D target(float(target_x), 0, -1.5f);
+    const QVector3D view_dir = QVector3D(0, 11.6f, 10.85f).normalized();
+    _camera_home = target + view_dir * float(dist);
     SceneNode cam = _window->camera();
-    // Framed so the tiles sit left of the panel.
-    _camera_home = QVector3D(2.3f, 11.6f, 9.9f);
     cam.set_position(_camera_home);
-    SceneFactory::set(cam.object(), "fieldOfView", 34.0);
-    SceneFactory::invoke(cam.object(), "lookAt", {QVariant::fromValue(QVector3D(2.3f, 0, -0.95f))});
+    SceneFactory::invoke(cam.object(), "lookAt", {QVariant::fromValue(target)});
 }
 
 void ShowcaseScene::build_tiles() {
@@ -312,7 +333,7 @@ SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, co
 
 void ShowcaseScene::build_panel() {
     QQuickItem* layer = _window->layer(QStringLiteral("hud"));
-    const double w = 320;
+    const double w = PANEL_W;
     auto panel = Scene::item(layer);
     _panel = panel.item();
     auto place = [this, layer, w] {

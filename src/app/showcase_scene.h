@@ -56,6 +56,7 @@ private:
     void build_lights_and_felt();
     void build_tiles();
     void build_panel();
+    void frame_camera();
     SceneItem add_button(QQuickItem* parent, const QString& label, const QString& variant, double y);
 
     SceneWindow* _window;
