@@ -226,11 +226,8 @@ void SceneRouter::uncover(const QString& route, bool ink, const QString& mood, s
     _tween = t;
     t->bind_to(this);
     if (ink) {
+        // (on the first switch the ink's spread is 0: it shows nothing)
         SceneFactory::set(_ink, QStringLiteral("visible"), true);
-        if (SceneFactory::get(_ink, QStringLiteral("spread")).toDouble() <= 0) {
-            // first switch: an ink that shows nothing fades out
-            SceneFactory::set(_ink, QStringLiteral("opacity"), INK_OPACITY);
-        }
         t->tween_property(_ink, "opacity", 0.0, INK_UNCOVER_SEC).from(INK_OPACITY).set_easing(QEasingCurve::OutCubic);
         t->tween_callback([this] {
             if (_ink) {

@@ -76,7 +76,8 @@ void MahjongTable::configure_route(const QVariantMap& params) {
         if (gs && gs->current_view) {
             apply_view(*gs->current_view);
         } else if (NetworkManager* net = NetworkManager::instance()) {
-            _sync_requested = net->request_sync_state();
+            _sync_requested = true;
+            net->request_sync_state();
         }
         if (gs) {
             connect(gs, &GameState::game_state_updated, this,

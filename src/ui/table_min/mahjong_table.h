@@ -36,6 +36,7 @@ public:
     int configure_count() const { return _configured; }
     FuzhouLocalEngine* engine() const { return _engine.get(); }
     const std::optional<PlayerView>& view() const { return _view; }
+    // Whether the scene asked the server for the state (online, no view yet).
     bool sync_requested() const { return _sync_requested; }
     StyledButton* back_button() const { return _back; }
 
