@@ -355,6 +355,31 @@ private slots:
         _svc->advance(0.6);
     }
 
+    // The shader's contract: spread 0 shows nothing, full spread at 0.98
+    // covers the whole stage.
+    void ink_shader_contract() {
+        QQuickWindow win;
+        win.resize(480, 270);
+        win.setColor(QColor(0xF4, 0xEF, 0xE6));
+        bind(win.contentItem());
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QQuickItem* ink = _router->ink_material();
+        QVERIFY(ink);
+        ink->setVisible(true);
+        ink->setOpacity(SceneRouter::INK_OPACITY);
+        SceneFactory::set(ink, QStringLiteral("spread"), 0.0);
+        QImage img = win.grabWindow();
+        for (const QPoint p : {QPoint(2, 2), QPoint(240, 135), QPoint(477, 267)})
+            QVERIFY2(img.pixelColor(p).lightness() > 220, qPrintable(img.pixelColor(p).name()));
+        SceneFactory::set(ink, QStringLiteral("spread"), SceneRouter::INK_FULL_SPREAD);
+        img = win.grabWindow();
+        for (int y = 0; y < img.height(); y += 9)
+            for (int x = 0; x < img.width(); x += 9)
+                QVERIFY2(img.pixelColor(x, y).lightness() < 30,
+                         qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(img.pixelColor(x, y).name())));
+    }
+
     void caches_cleared_when_leaving() {
         bind();
         QPointer<QQuickItem> ink = _router->ink_material();
