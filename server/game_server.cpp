@@ -58,7 +58,10 @@ QString bounded_text(const QJsonValue &v, int max_len)
         if (c.isPrint() || c.isSurrogate())
             out.append(c);
     }
-    return out.trimmed().left(max_len);
+    out = out.trimmed().left(max_len);
+    if (!out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1); // never cut a character in two
+    return out;
 }
 } // namespace
 

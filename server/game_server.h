@@ -8,8 +8,6 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QMultiHash>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <memory>
