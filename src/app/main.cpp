@@ -62,11 +62,14 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
             showcase.sway_camera(0.1 * ++frame);
         }, Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        // Timed on the GUI thread (frameSwapped comes from the render thread).
+        auto timing = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             if (t.isValid()) ms.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-        }, Qt::DirectConnection);
+        }, Qt::QueuedConnection);
         window.wait_frames(n + 1, 600000);
+        QObject::disconnect(timing);
+        window.set_continuous(false);
         std::sort(ms.begin(), ms.end());
         double sum = 0;
         for (double v : ms) sum += v;
