@@ -302,10 +302,13 @@ void MatchRunner::schedule()
     bool due = false;
     for (int s = 0; s < 4 && !due; ++s)
         due = (!_seats[s].human || _auto_play[s]) && seat_must_act(s);
+    // A reply to a discard shows nothing by itself, so it comes sooner than a
+    // turn, which the tables animate.
+    const int delay = _engine.phase() == Phase::REACTION_WINDOW ? _options.ai_delay_ms / 4 : _options.ai_delay_ms;
     if (!due)
         _ai_timer.stop();
     else if (!_ai_timer.isActive())
-        _ai_timer.start(_options.ai_delay_ms);
+        _ai_timer.start(delay);
 }
 
 void MatchRunner::on_ai_tick()
