@@ -222,6 +222,7 @@ void SceneRouter::swap_scene(const QString& route, const QString& path, const QV
 }
 
 void SceneRouter::uncover(const QString& route, bool ink, const QString& mood, std::function<void()> done) {
+    ink = ink && _ink;  // the overlay (and its ink) may have left with the shell
     Tween* t = clock()->create_tween(GameClock::Channel::Real);
     _tween = t;
     t->bind_to(this);

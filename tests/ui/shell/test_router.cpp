@@ -318,6 +318,21 @@ private slots:
         QVERIFY(!_router->input_blocked());
     }
 
+    // The host leaving mid-switch (the end of the run) ends the switch
+    // quietly; later requests are dropped.
+    void host_gone_mid_switch() {
+        bind();
+        lobby_shown();
+        QVERIFY(_router->go_to_mahjong_table());
+        _svc->advance(0.1);
+        _host.reset();
+        _svc->advance(0.8);
+        QVERIFY(!_router->is_switching());
+        QVERIFY(!_router->is_bound());
+        QVERIFY(!_router->go_to_lobby());
+        QCOMPARE(_table.made, 0);
+    }
+
     // Taps during a switch reach neither scene; after it, the new one.
     void input_blocked_during_switch() {
         QQuickWindow win;
