@@ -177,7 +177,10 @@ void MainShell::start() {
                 if (!self) return;
                 self->_session_answered = true;
                 self->_session_ok = result.ok;
-                if (!result.ok) {
+                if (result.ok) {
+                    qInfo().noquote() << "[MainShell] Online session ready";
+                } else {
+                    qWarning().noquote() << "[MainShell] Online session unavailable:" << result.error;
                     if (GameState* gs = self->state()) {
                         gs->push_toast(OFFLINE_TOAST, QStringLiteral("warn"));
                     } else {
