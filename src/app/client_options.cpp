@@ -15,7 +15,12 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     const QCommandLineOption bench(QStringLiteral("bench"), QStringLiteral("Measure frame times and quit."));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size WxH."),
                                   QStringLiteral("size"));
-    p.addOptions({shot, frames, bench, size});
+    const QCommandLineOption showcase(QStringLiteral("showcase"),
+                                      QStringLiteral("Show the tiles and interface parts instead of the game."));
+    const QCommandLineOption wait(QStringLiteral("wait"),
+                                  QStringLiteral("Milliseconds to wait before a screenshot of the game."),
+                                  QStringLiteral("ms"));
+    p.addOptions({shot, frames, bench, size, showcase, wait});
     if (!p.parse(args)) {
         o.error = p.errorText();
         return o;
@@ -26,6 +31,12 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     }
     o.screenshot = p.value(shot);
     o.bench = p.isSet(bench);
+    o.showcase = p.isSet(showcase) || o.bench;
+    if (p.isSet(wait)) {
+        bool ok = false;
+        o.wait_ms = p.value(wait).toInt(&ok);
+        if (!ok || o.wait_ms < 0 || o.wait_ms > 600000) o.error = QStringLiteral("--wait takes milliseconds from 0 to 600000");
+    }
     if (p.isSet(frames)) {
         bool ok = false;
         o.frames = p.value(frames).toInt(&ok);

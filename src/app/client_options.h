@@ -5,6 +5,9 @@
 //                        a benchmark (default 8 / 300)
 //   --bench              render continuously, print frame times, quit
 //   --size <w>x<h>       window size (default 1280x720)
+//   --showcase           show the tiles and interface parts instead of the game
+//   --wait <ms>          with --screenshot: real time to let pass once the
+//                        main scene is up, before the frames are counted
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,8 @@ struct ClientOptions {
     QString screenshot;
     int frames = -1;
     bool bench = false;
+    bool showcase = false;
+    int wait_ms = 0;
     QSize size{1280, 720};
     QString error;  // not empty when the command line was refused
 

@@ -1,5 +1,6 @@
-// velmora_client: the game client. Until the main shell is in place the
-// window shows the showcase of tiles and interface parts.
+// velmora_client: the game client. It starts on the boot stage, which hands
+// over to the main shell; --showcase (and --bench) show the tiles and
+// interface parts instead.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -9,10 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "client_options.h"
 #include "game_clock.h"
+#include "game_launcher.h"
 #include "scene_window.h"
 #include "showcase_scene.h"
 
@@ -33,10 +36,28 @@ int main(int argc, char** argv) {
     SceneWindow window(GameClock::instance());
     window.resize(opts.size);
     window.setTitle(QStringLiteral("福州开金麻将"));
-    ShowcaseScene showcase(&window);
+    std::unique_ptr<ShowcaseScene> showcase;
+    std::unique_ptr<GameLauncher> game;
+    if (opts.showcase) {
+        showcase = std::make_unique<ShowcaseScene>(&window);
+    } else {
+        game = std::make_unique<GameLauncher>(&window);
+        game->start();
+    }
     window.show();
 
     if (!opts.screenshot.isEmpty()) {
+        if (game) {
+            // The game's picture is of the main scene: wait for the boot
+            // stage to hand over (it falls back to the local cache when no
+            // server answers), then for the asked real time.
+            QElapsedTimer boot;
+            boot.start();
+            while (!game->main_scene_shown() && boot.elapsed() < 60000) window.wait_frames(1, 1000);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < opts.wait_ms) window.wait_frames(1, 1000);
+        }
         const int frames = window.wait_frames(opts.frames_or(8));
         const QImage img = window.grab();
         const QFileInfo fi(opts.screenshot);
@@ -60,7 +81,7 @@ int main(int argc, char** argv) {
         // Every frame changes the 3D scene a little, so each one is a full
         // 3D frame rather than a reuse of the last one.
         QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
-            showcase.sway_camera(0.1 * ++frame);
+            showcase->sway_camera(0.1 * ++frame);
         }, Qt::DirectConnection);
         // Timed on the GUI thread (frameSwapped comes from the render thread).
         auto timing = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
@@ -77,7 +98,7 @@ int main(int argc, char** argv) {
         const auto stats = window.render_stats();
         std::printf("[Client] bench: %zu frames, %d instanced tiles, frame mean %.2f ms, median %.2f ms, p95 %.2f ms;"
                     " View3D render %.2f ms, sync %.2f ms\n",
-                    ms.size(), showcase.instanced_tile_count(), ms.empty() ? 0.0 : sum / double(ms.size()), at(0.5),
+                    ms.size(), showcase->instanced_tile_count(), ms.empty() ? 0.0 : sum / double(ms.size()), at(0.5),
                     at(0.95), stats.render_ms, stats.sync_ms);
         return 0;
     }

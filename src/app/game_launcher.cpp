@@ -1,0 +1,66 @@
+#include "game_launcher.h"
+
+#include <QQuickItem>
+
+#include "app_config.h"
+#include "audio_manager.h"
+#include "boot_splash.h"
+#include "boot_updater.h"
+#include "game_clock.h"
+#include "game_state.h"
+#include "lobby_screen.h"
+#include "mahjong_table.h"
+#include "main_shell.h"
+#include "network_manager.h"
+#include "scene_router.h"
+#include "scene_window.h"
+
+GameLauncher::GameLauncher(SceneWindow* window, QObject* parent) : QObject(parent), _window(window) {
+    _config = std::make_unique<AppConfig>();
+    _state = std::make_unique<GameState>(_config.get());
+    _network = std::make_unique<NetworkManager>(_state.get(), _config.get(), window->clock());
+    AudioManager::Options audio;
+    audio.clock = window->clock();
+    _audio = std::make_unique<AudioManager>(audio);
+    _router = std::make_unique<SceneRouter>(
+        SceneRouter::Services{window->clock(), _state.get(), _config.get(), _audio.get()});
+    LobbyScreen::register_route_scene();
+    MahjongTable::register_route_scene();
+}
+
+GameLauncher::~GameLauncher() {
+    // Scenes and the shell go before the services they stand on.
+    delete _shell.data();
+    _splash.reset();
+    _boot.reset();
+    _router.reset();
+    _audio.reset();
+    _network.reset();
+    _state.reset();
+    _config.reset();
+}
+
+MainShell* GameLauncher::shell() const { return _shell; }
+
+void GameLauncher::start() {
+    // The main layer is made first so the boot layer lies above it.
+    _window->layer(QStringLiteral("main"));
+    _boot = std::make_unique<BootUpdater>();
+    _splash = std::make_unique<BootSplash>(_window->layer(QStringLiteral("boot")));
+    _splash->bind(_boot.get());
+    connect(_boot.get(), &BootUpdater::main_scene_requested, this, &GameLauncher::enter_main_scene,
+            Qt::QueuedConnection);
+    _boot->enter_stage();
+}
+
+void GameLauncher::enter_main_scene() {
+    if (_shown) return;
+    _shown = true;
+    _splash.reset();
+    if (QQuickItem* boot_layer = _window->layer(QStringLiteral("boot"))) boot_layer->setVisible(false);
+    _shell = new MainShell(_window->layer(QStringLiteral("main")),
+                           MainShell::Services{_router.get(), _state.get(), _network.get(), _config.get(),
+                                               _audio.get(), _window->clock(), std::nullopt});
+    _shell->start();
+    emit main_scene_shown_changed();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// GameLauncher: what the client runs when it starts a game rather than the
+// showcase. It makes the run's services (settings, session and room state,
+// the server client, audio, the scene router), shows the boot stage with its
+// splash, and when the boot stage hands over it removes the splash and
+// installs the main shell, which routes to the lobby and opens the online
+// session. The services live as long as the launcher.
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class AppConfig;
+class AudioManager;
+class BootSplash;
+class BootUpdater;
+class GameState;
+class MainShell;
+class NetworkManager;
+class SceneRouter;
+class SceneWindow;
+
+class GameLauncher : public QObject {
+    Q_OBJECT
+public:
+    explicit GameLauncher(SceneWindow* window, QObject* parent = nullptr);
+    ~GameLauncher() override;
+
+    // Shows the splash and starts the boot stage.
+    void start();
+
+    MainShell* shell() const;
+    bool main_scene_shown() const { return _shown; }
+
+signals:
+    // The boot stage handed over and the main shell is installed.
+    void main_scene_shown_changed();
+
+private:
+    void enter_main_scene();
+
+    SceneWindow* _window;
+    std::unique_ptr<AppConfig> _config;
+    std::unique_ptr<GameState> _state;
+    std::unique_ptr<NetworkManager> _network;
+    std::unique_ptr<AudioManager> _audio;
+    std::unique_ptr<SceneRouter> _router;
+    std::unique_ptr<BootUpdater> _boot;
+    std::unique_ptr<BootSplash> _splash;
+    QPointer<MainShell> _shell;
+    bool _shown = false;
+};
