@@ -66,6 +66,9 @@ public:
     const std::array<bool, 4>& gold_discard_locked() const { return _gold_discard_locked; }
     const std::vector<QiangjinCandidate>& qiangjin_candidates() const { return _qiangjin_candidates; }
     const RulesConfig& rules() const { return _rules; }
+    // The house rules of the rounds that follow (a room's settings); set
+    // between rounds.
+    void set_rules(const RulesConfig& rules) { _rules = rules; }
     // Tiles that left play without reaching a seat: flowers turned while
     // looking for the gold, and the tile a dealer gave up to rob the gold.
     const TileList& out_of_play_tiles() const { return _out_of_play; }
