@@ -1,0 +1,134 @@
+// The client executable started as a player starts it, on a settings file
+// of its own: against the real local game server on loopback (the online
+// session opens, no offline toast) and with no server (the lobby with the
+// offline toast). The showcase stays reachable behind --showcase.
+#include <QtTest>
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "scene_test_support.h"
+
+#ifdef VELMORA_HAVE_SERVER
+#include "game_server.h"
+#endif
+
+namespace {
+
+QString client() {
+    return QDir(qEnvironmentVariable("VELMORA_BUILD_DIR")).filePath(QStringLiteral("bin/velmora_client"));
+}
+
+quint16 closed_port() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+// Pixels near the warn toast's amber border.
+int amber_pixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 1)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && qAbs(c.green() - 0x9e) < 30 && c.blue() < 60) ++n;
+        }
+    return n;
+}
+
+struct Run {
+    int exit_code = -1;
+    QString output;
+    QImage image;
+};
+
+}  // namespace
+
+class TestShellClient : public QObject {
+    Q_OBJECT
+    QTemporaryDir _home;
+
+    // Runs the client with its data folder in a temporary home, the server
+    // address in its settings file, and saves a screenshot after `frames`.
+    Run run_client(const QString& base_url, const QString& shot_name, const QStringList& extra = {},
+                   int wait_ms = 2500) {
+        const QString data_home = _home.filePath(QStringLiteral("data"));
+        QDir().mkpath(data_home + QStringLiteral("/velmora"));
+        QFile cfg(data_home + QStringLiteral("/velmora/velmora_config.cfg"));
+        if (cfg.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            cfg.write(QStringLiteral("[network]\n\nserver_base_url=\"%1\"\n").arg(base_url).toUtf8());
+        cfg.close();
+        const QString shot = QDir(SceneTestSupport::screenshot_dir()).filePath(shot_name + QStringLiteral(".png"));
+        QFile::remove(shot);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data_home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral("config")));
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        env.insert(QStringLiteral("HOTUPDATE_SERVER_URL"), base_url);
+        p.setProcessEnvironment(env);
+        p.start(client(), QStringList{"--screenshot", shot, "--wait", QString::number(wait_ms)} + extra);
+        Run r;
+        // the server (when there is one) runs in this process: keep its loop going
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 50000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.output = QString::fromUtf8(p.readAll());
+        r.image = QImage(shot);
+        return r;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!QFileInfo::exists(client())) QFAIL("velmora_client is not built");
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+    }
+
+    void without_a_server() {
+        const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()),
+                                 QStringLiteral("client_offline"));
+        QVERIFY2(r.exit_code == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session unavailable")), qPrintable(r.output));
+        QCOMPARE(r.image.size(), QSize(1280, 720));
+        QVERIFY2(amber_pixels(r.image) > 40, qPrintable(QString::number(amber_pixels(r.image))));
+    }
+
+    void against_the_local_server() {
+#ifndef VELMORA_HAVE_SERVER
+        QFAIL("built without the local game server");
+#else
+        QTemporaryDir data;
+        GameServer server;
+        GameServerOptions opt;
+        opt.port = 0;
+        opt.data_folder = data.path();
+        opt.pbkdf2_iterations = 1000;
+        QString error;
+        QVERIFY2(server.start(opt, &error), qPrintable(error));
+        const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(server.port()),
+                                 QStringLiteral("client_online_lobby"));
+        QVERIFY2(r.exit_code == 0, qPrintable(r.output));
+        QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session ready")), qPrintable(r.output));
+        QCOMPARE(amber_pixels(r.image), 0);
+#endif
+    }
+
+    void showcase_behind_its_flag() {
+        const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()),
+                                 QStringLiteral("client_showcase"), {QStringLiteral("--showcase")}, 0);
+        QVERIFY2(r.exit_code == 0, qPrintable(r.output));
+        QVERIFY(!r.output.contains(QStringLiteral("[MainShell]")));
+        QCOMPARE(r.image.size(), QSize(1280, 720));
+    }
+};
+
+QTEST_MAIN(TestShellClient)
+#include "test_shell_client.moc"
