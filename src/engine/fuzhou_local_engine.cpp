@@ -744,7 +744,12 @@ PlayerView FuzhouLocalEngine::get_player_view(int viewer_seat) const {
     v.remaining_live_tiles = live_count();
     v.remaining_wall_tiles = wall_count();
     v.last_discard = _last_discard;
-    if (viewer_seat == _current_turn_seat) v.just_drawn_tile_id = _just_drawn_tile_id;
+    // Only the seat that drew the tile learns its id: in the robbing window a
+    // non-dealer is current while the dealer's drawn tile is still recorded,
+    // and an id names a kind.
+    if (valid_viewer && viewer_seat == _current_turn_seat && _just_drawn_tile_id &&
+        index_of_id(_hands[viewer_seat], *_just_drawn_tile_id) >= 0)
+        v.just_drawn_tile_id = _just_drawn_tile_id;
     if (valid_viewer) v.hand = _hands[viewer_seat];
     v.available_actions = get_available_actions(viewer_seat);
     v.rules = _rules;

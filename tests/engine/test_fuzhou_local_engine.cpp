@@ -288,6 +288,29 @@ private slots:
         QCOMPARE(check_round_invariants(e), std::vector<std::string>{});
     }
 
+    // While a non-dealer holds the robbing window it is the current seat,
+    // but the drawn tile is the dealer's: its id (and so its kind) stays out
+    // of every other seat's view. The dealer sees it again once its turn
+    // comes.
+    void robbing_window_hides_the_dealers_drawn_tile() {
+        ScriptedWall w;
+        w.hands[0] = JUNK;
+        w.dealer_extra = "9s";
+        w.hands[1] = "1m 2m 3m 4m 5m 6m 7m 8m 9m 1p 2p 3p 4p 5p 6p 7p";
+        w.tail = "9p";
+        FuzhouLocalEngine e = w.engine();
+        e.start_round();
+        QCOMPARE(e.phase(), std::string(Phase::QIANGJIN_WINDOW));
+        QCOMPARE(e.current_turn_seat(), 1);
+        const int drawn = id_of(e, 0, "9s");
+        QCOMPARE(e.just_drawn_tile_id().value_or(-1), drawn);
+        for (int s = 0; s < 4; ++s) QVERIFY2(!e.get_player_view(s).just_drawn_tile_id, qPrintable(QString::number(s)));
+        e.apply_action(act(1, ActionType::PASS));
+        QCOMPARE(e.current_turn_seat(), 0);
+        QCOMPARE(e.get_player_view(0).just_drawn_tile_id.value_or(-1), drawn);
+        QVERIFY(!e.get_player_view(1).just_drawn_tile_id);
+    }
+
     void reaction_precedence_data() {
         QTest::addColumn<QString>("replies");  // seat:TYPE in the order they arrive
         QTest::addColumn<QString>("outcome");  // event type
