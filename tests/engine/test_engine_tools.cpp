@@ -65,6 +65,33 @@ private slots:
         QCOMPARE(out[4].value("evaluation").toObject().value("best_pattern").toString(), QString("SAN_JIN_DAO"));
     }
 
+    // Points that do not fit the result's integers are refused, not wrapped
+    // into deltas that no longer sum to 0; the next line is still answered.
+    void hand_eval_refuses_points_that_overflow() {
+        QProcess p;
+        p.start(bin("hand_eval"));
+        QVERIFY(p.waitForStarted());
+        const QByteArray hand =
+            R"("winningTile":{"id":16,"kind":"5m"},"hand":[{"id":16,"kind":"5m"},{"id":17,"kind":"5m"}],"goldKind":"5m")";
+        const QByteArray input =
+            R"({"op":"score","winnerSeat":0,"winType":"ZIMO",)" + hand + R"(,"rules":{"scoring":{"base":1000000000}}})" "\n"
+            R"({"op":"score","winnerSeat":0,"winType":"ZIMO",)" + hand + R"(,"dealerStreak":900000000})" "\n"
+            R"({"op":"score","winnerSeat":1,"winType":"RON","loserSeat":0,)" + hand +
+            R"(,"flowers":[{"id":136,"kind":"1f"},{"id":137,"kind":"2f"}],"rules":{"scoring":{"flower":-400000000}}})" "\n"
+            R"({"op":"score","winnerSeat":0,"winType":"ZIMO",)" + hand + R"(,"rules":{"scoring":{"base":100000}}})" "\n";
+        p.write(input);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(10000));
+        const QList<QJsonObject> out = lines_of(p.readAllStandardOutput());
+        QCOMPARE(out.size(), 4);
+        for (int i = 0; i < 3; ++i) QVERIFY2(out[i].contains("error"), qPrintable(QString::number(i)));
+        // Large but representable points are scored as usual.
+        QCOMPARE(out[3].value("unitPerOpponent").toInt(), (100000 + 2) * 2 + 60);
+        int sum = 0;
+        for (const QJsonValue d : out[3].value("deltas").toArray()) sum += d.toInt();
+        QCOMPARE(sum, 0);
+    }
+
     void match_sim_logs_and_summarises() {
         QTemporaryDir dir;
         const QString log = dir.filePath("match.jsonl");

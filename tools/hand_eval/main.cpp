@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -144,6 +147,22 @@ std::string evaluate(const QJsonObject& req) {
     return record_json::Object().add("evaluation", ev).num("deficit", deficit).add("waits", waits).done();
 }
 
+// Scoring works in int. Refuses points whose worst case (every value at its
+// magnitude, the winner collecting three units) would not fit, so a request
+// never wraps into deltas that no longer sum to 0.
+void check_points_fit(const ScoringTable& t, std::size_t flowers, int golds, std::size_t melds, int streak) {
+    const double kong = std::max(std::abs(double(t.exposed_kong)), std::abs(double(t.concealed_kong)));
+    const double additive = std::abs(double(t.base)) + double(flowers) * std::abs(double(t.flower)) +
+                            double(golds) * std::abs(double(t.gold_in_hand)) + double(melds) * kong +
+                            std::max(0.0, double(streak));
+    double bonus = 0;
+    for (int b : {t.qiangjin_bonus, t.san_jin_dao_bonus, t.qing_yi_se_bonus, t.jin_que_bonus, t.tianhu_bonus,
+                  t.jin_long_bonus})
+        bonus = std::max(bonus, std::abs(double(b)));
+    const double unit = additive * std::max(1.0, std::abs(double(t.zimo_multiplier))) + bonus;
+    if (3 * unit > double(std::numeric_limits<int>::max())) fail("scoring values too large: the points would overflow");
+}
+
 std::string score(const QJsonObject& req) {
     for (const char* k : {"winnerSeat", "winType", "winningTile", "hand", "goldKind"})
         if (!req.contains(k)) fail(std::string(k) + " missing");
@@ -171,6 +190,7 @@ std::string score(const QJsonObject& req) {
     const EvalOptions opts = as_eval_opts(req.value("evalOpts"), "evalOpts", eval_melds);
     const RulesConfig rules = as_rules(req.value("rules"));
     const HandEvaluation ev = FuzhouEvaluator::evaluate_concealed_kinds(FuzhouEvaluator::kinds_of(hand), gold, opts);
+    check_points_fit(rules.scoring, flowers.size(), ev.gold_count, melds.size(), streak);
     const WinResult r = FuzhouEvaluator::calculate_win_result(winner, win_type, loser, winning, hand, melds, flowers,
                                                               gold, ev, streak, rules);
     return record_json::to_json(r);
