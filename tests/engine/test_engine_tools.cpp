@@ -136,10 +136,16 @@ private slots:
         QCOMPARE(s.size(), 1);
         QVERIFY(s[0].contains("seat0WinRate") && s[0].contains("othersWinRate"));
 
-        QProcess bad;
-        bad.start(bin("match_sim"), {"--rounds"});
-        QVERIFY(bad.waitForFinished(10000));
-        QVERIFY(bad.exitCode() != 0);
+        // A missing or unreadable number is a usage error, not a match of 0 rounds.
+        const QList<QStringList> bad_args{{"--rounds"}, {"--rounds", "abc"}, {"--rounds", "12x"},
+                                          {"--rounds", "-3"}, {"--seed", "seven", "--rounds", "2"}};
+        for (const QStringList& args : bad_args) {
+            QProcess bad;
+            bad.start(bin("match_sim"), args);
+            QVERIFY(bad.waitForFinished(10000));
+            QVERIFY2(bad.exitCode() == 2, qPrintable(args.join(' ')));
+            QVERIFY(bad.readAllStandardOutput().isEmpty());
+        }
     }
 };
 

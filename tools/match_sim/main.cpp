@@ -1,8 +1,11 @@
 // match_sim --seed S --rounds N [--log FILE] [--simple] [--coach-vs-first]
 // Plays N rounds of one match headless and prints a JSON summary line.
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "match_runner.h"
@@ -12,6 +15,18 @@ namespace {
 int usage() {
     std::cerr << "usage: match_sim --seed S --rounds N [--log FILE] [--simple] [--coach-vs-first]\n";
     return 2;
+}
+
+// A whole decimal number within [0, max]; anything else (text, a sign, a
+// trailing letter, an overflow) is rejected rather than read as 0 or cut short.
+bool parse_count(const char* text, unsigned long long max, unsigned long long& out) {
+    if (!text || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v > max) return false;
+    out = v;
+    return true;
 }
 }  // namespace
 
@@ -23,13 +38,13 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--seed") {
-            const char* v = value();
-            if (!v) return usage();
-            options.seed = std::strtoull(v, nullptr, 10);
+            unsigned long long v = 0;
+            if (!parse_count(value(), std::numeric_limits<std::uint64_t>::max(), v)) return usage();
+            options.seed = v;
         } else if (arg == "--rounds") {
-            const char* v = value();
-            if (!v) return usage();
-            options.rounds = std::atoi(v);
+            unsigned long long v = 0;
+            if (!parse_count(value(), std::numeric_limits<int>::max(), v)) return usage();
+            options.rounds = int(v);
         } else if (arg == "--log") {
             const char* v = value();
             if (!v) return usage();
@@ -42,7 +57,6 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (options.rounds < 0) return usage();
     if (simple) options.policies.fill(SeatPolicy::Simple);
     if (coach_vs_first)
         options.policies = {SeatPolicy::Computer, SeatPolicy::FirstDiscard, SeatPolicy::FirstDiscard,
