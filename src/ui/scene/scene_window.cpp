@@ -16,7 +16,7 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
     _view = SceneItem(SceneFactory::create(QStringLiteral("View3D"), contentItem()));
     _view.fill_parent();
     _environment = SceneObject(SceneFactory::create(QStringLiteral("SceneEnvironment"), _view.object(),
-                                                    {{"backgroundMode", 1 /* Color */},
+                                                    {{"backgroundMode", 2 /* SceneEnvironment.Color */},
                                                      {"clearColor", QColor(0x0A, 0x0D, 0x13)}}));
     _view.set_object(QStringLiteral("environment"), _environment);
     // World units are table units (a tile is 0.62 wide), so the near plane
