@@ -24,12 +24,27 @@ const Preset &preset_of(const QString &id)
     return kPresets[0];
 }
 
+// The room's house rules over the engine's defaults. The room has checked
+// the values; anything else keeps the default.
+RulesConfig house_rules(const QJsonObject &settings)
+{
+    RulesConfig rules;
+    const QString payer = settings.value(QStringLiteral("discardPayerMode")).toString();
+    if (payer == QLatin1String(PayerMode::SHOOTER_PAYS_SINGLE.data(), PayerMode::SHOOTER_PAYS_SINGLE.size()))
+        rules.discard_payer_mode = std::string(PayerMode::SHOOTER_PAYS_SINGLE);
+    const QJsonValue ron = settings.value(QStringLiteral("allowRonWithGoldInHand"));
+    if (ron.isBool())
+        rules.allow_ron_with_gold_in_hand = ron.toBool();
+    return rules;
+}
+
 bool contains(const std::vector<int> &ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 } // namespace
 
 MatchRunner::MatchRunner(const QString &room_code, const QJsonObject &settings,
                          const std::array<SeatInfo, 4> &seats, const MatchOptions &options, QObject *parent)
-    : QObject(parent), _room_code(room_code), _settings(settings), _seats(seats), _options(options)
+    : QObject(parent), _room_code(room_code), _settings(settings), _seats(seats), _options(options),
+      _engine(options.shuffle)
 {
     _total_rounds = std::max(1, settings.value(QStringLiteral("totalRounds")).toInt(4));
     const Preset &p = preset_of(settings.value(QStringLiteral("turnTimerPreset")).toString());
@@ -57,6 +72,7 @@ void MatchRunner::begin_round()
     _active_since = {};
     for (qint64 &r : _reserve_ms)
         r = qint64(_reserve_sec) * _options.timer_second_ms;
+    _engine.set_rules(house_rules(_settings));
     const EventList events = _engine.start_round();
     // A commitment to this round's wall, shown with every view of the round.
     QByteArray order = _room_code.toUtf8() + '#' + QByteArray::number(_engine.round_number());

@@ -15,6 +15,9 @@ struct MatchOptions {
     int ai_delay_ms = 700;        // pause before a computer (or trustee) seat acts
     int timer_second_ms = 1000;   // length of one turn-timer second (tests shorten it)
     int dissolve_vote_ms = 60000; // how long a dissolve vote stays open
+    // Random bytes of the wall shuffle; empty = the system's cryptographic
+    // generator (tests lay out a known wall).
+    FuzhouLocalEngine::ByteSource shuffle;
 };
 
 // One match of a friend room on the server: the round engine, computer and

@@ -2,6 +2,7 @@
 // match, what each seat may learn, refused and stale actions, turn timers and
 // trustee play, dissolve votes, reconnects and leaving mid-match.
 #include "server_harness.h"
+#include "../engine/scripted_wall.h"
 
 #include <QSet>
 
@@ -168,6 +169,7 @@ private slots:
     void reconnect_mid_round_gets_the_current_view();
     void leaving_mid_match_hands_the_seat_to_a_computer();
     void next_round_waits_for_every_person();
+    void house_rules_of_the_room_apply_to_its_rounds();
 };
 
 void TestServerMatch::whole_match_runs_and_room_returns_to_waiting()
@@ -614,6 +616,112 @@ void TestServerMatch::next_round_waits_for_every_person()
         3000));
     QVERIFY(sa.latest["phase"].toString() != "ROUND_END");
     QCOMPARE(sa.errors + sb.errors, QStringList());
+}
+
+void TestServerMatch::house_rules_of_the_room_apply_to_its_rounds()
+{
+    // Seat 0 (dealer) holds a 9p; seat 1 waits on 9p, with or without a gold
+    // (9s) in its hand. Both people pass the gold-robbing window, seat 0
+    // discards the 9p and seat 1 wins on it when it is offered.
+    struct Case {
+        const char *payer;
+        bool ron_with_gold;
+        bool gold_in_hand;
+        bool offered;
+        int unit_factor; // the discarder's loss in units
+    };
+    const QList<Case> cases = {
+        {"shooter_pays_all", true, false, true, 3},
+        {"shooter_pays_single", true, false, true, 1},
+        {"shooter_pays_all", true, true, true, 3},
+        {"shooter_pays_all", false, true, false, 0},
+    };
+    for (const Case &c : cases) {
+        const QString label = QStringLiteral("%1 ron_with_gold=%2 gold=%3").arg(c.payer).arg(c.ron_with_gold).arg(c.gold_in_hand);
+        ScriptedWall wall;
+        wall.hands[0] = "9p";
+        wall.hands[1] = c.gold_in_hand ? "1m 1m 1m 2m 2m 2m 3m 3m 3m 4p 4p 4p 5p 5p 9s 9p"
+                                       : "1m 1m 1m 2m 2m 2m 3m 3m 3m 4p 4p 4p 5p 5p 5p 9p";
+        wall.tail = "9s";
+        ServerHarness h;
+        h.match.shuffle = wall.source();
+        h.restart();
+        Player a = connect_player(h, "甲");
+        Player b = connect_player(h, "乙");
+        const QJsonObject params{{"turnTimerPreset", "unlimited"}, {"discardPayerMode", c.payer},
+                                 {"allowRonWithGoldInHand", c.ron_with_gold}};
+        const QString code = h.call("POST", "/api/rooms", params, a.token).body["room"].toObject()["code"].toString();
+        b.ws->send("join_room", {{"code", code}});
+        b.ws->send("set_ready", {{"ready", true}});
+        QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+        a.ws->skip_all();
+        b.ws->skip_all();
+        a.ws->send("start_match");
+
+        std::optional<bool> offered;
+        QJsonObject settled;
+        bool discarded = false;
+        QJsonObject rules;
+        QElapsedTimer clock;
+        clock.start();
+        while (settled.isEmpty() && !(offered && !*offered) && clock.elapsed() < 10000) {
+            bool any = false;
+            for (Player *p : {&a, &b}) {
+                WsClient &ws = *p->ws;
+                while (ws.cursor < ws.frames.size()) {
+                    any = true;
+                    const QJsonObject f = ws.frames[ws.cursor++];
+                    const QJsonObject payload = f["payload"].toObject();
+                    if (f["type"] == "round_settled")
+                        settled = payload;
+                    if (f["type"] != "game_state")
+                        continue;
+                    const QJsonObject view = payload["view"].toObject();
+                    const QJsonObject av = view["availableActions"].toObject();
+                    rules = view["rules"].toObject();
+                    const QString phase = view["phase"].toString();
+                    if (phase == "QIANGJIN_WINDOW" || phase == "OPENING_TIANHU") {
+                        if (av["canPass"].toBool())
+                            ws.send("game_action", {{"action", QJsonObject{{"type", "PASS"}}}});
+                    } else if (p == &a && av["canDiscard"].toBool() && !discarded) {
+                        for (const QJsonValue &t : view["hand"].toArray()) {
+                            if (t["kind"] == "9p") {
+                                ws.send("game_action", {{"action", QJsonObject{{"type", "DISCARD"}, {"tileId", t["id"]}}}});
+                                discarded = true;
+                                break;
+                            }
+                        }
+                    } else if (p == &b && discarded && !offered) {
+                        // Seat 1 wins when offered; without the offer the
+                        // discard passes it by and the turn moves on.
+                        if (av["canRon"].toBool()) {
+                            offered = true;
+                            ws.send("game_action", {{"action", QJsonObject{{"type", "RON"}}}});
+                        } else if (phase == "PLAYER_TURN" && view["lastDiscard"].toObject()["seat"] == 0) {
+                            offered = false;
+                        }
+                    }
+                }
+            }
+            if (!any)
+                QTest::qWait(1);
+        }
+        QVERIFY2(discarded && offered, qPrintable(label));
+        QCOMPARE(rules["discardPayerMode"].toString(), QString::fromLatin1(c.payer));
+        QCOMPARE(rules["allowRonWithGoldInHand"].toBool(), c.ron_with_gold);
+        QVERIFY2(*offered == c.offered, qPrintable(label));
+        if (!c.offered)
+            continue;
+        QVERIFY2(!settled.isEmpty(), qPrintable(label));
+        const QJsonObject win = settled["lastWinResult"].toObject();
+        QCOMPARE(win["winType"].toString(), QStringLiteral("RON"));
+        QCOMPARE(win["winnerSeat"].toInt(), 1);
+        const int u = win["unitPerOpponent"].toInt();
+        QVERIFY(u > 0);
+        const QJsonArray deltas = win["deltas"].toArray();
+        QCOMPARE(deltas, (QJsonArray{-c.unit_factor * u, c.unit_factor * u, 0, 0}));
+        QVERIFY(!a.ws->types_since(0).contains("error") && !b.ws->types_since(0).contains("error"));
+    }
 }
 
 QTEST_MAIN(TestServerMatch)
