@@ -55,9 +55,13 @@ GameEvent event_of(std::string_view type) {
 
 }  // namespace
 
-FuzhouLocalEngine::FuzhouLocalEngine(ByteSource byte_source, std::optional<std::uint64_t> rng_seed)
+FuzhouLocalEngine::FuzhouLocalEngine(ByteSource byte_source, std::optional<std::uint64_t> rng_seed, RulesConfig rules)
     : _byte_source(byte_source ? std::move(byte_source) : system_byte_source()),
-      _rng(rng_seed ? *rng_seed : entropy_seed()) {}
+      _rng(rng_seed ? *rng_seed : entropy_seed()),
+      _rules(std::move(rules)) {
+    // A negative dead wall would let draws run past the wall's ends.
+    _rules.dead_wall_size = std::max(0, _rules.dead_wall_size);
+}
 
 double FuzhouLocalEngine::next_random() { return double(_rng() >> 11) * 0x1.0p-53; }
 

@@ -24,7 +24,10 @@ public:
     // byte_source: the shuffle's randomness; empty = the operating system's
     // cryptographic generator. rng_seed: seed of the engine's generator
     // (used only for the computer player's chow choice); empty = entropy.
-    explicit FuzhouLocalEngine(ByteSource byte_source = {}, std::optional<std::uint64_t> rng_seed = std::nullopt);
+    // rules: fixed for the engine's life (a solo match keeps the defaults, a
+    // friend room passes its house rules); a dead wall below 0 counts as 0.
+    explicit FuzhouLocalEngine(ByteSource byte_source = {}, std::optional<std::uint64_t> rng_seed = std::nullopt,
+                               RulesConfig rules = {});
 
     // Begins the next round: deal, flower replacement, the gold flip and the
     // opening windows. next_dealer >= 0 makes that seat (mod 4) the dealer.

@@ -806,6 +806,63 @@ private slots:
         QVERIFY(run(11) != run(12));
     }
 
+    // A room's house rules are given when its engine is made: they show in
+    // every view and decide who may win on a discard and who pays.
+    void rules_given_at_construction_apply_data() {
+        QTest::addColumn<QString>("payer");
+        QTest::addColumn<bool>("ron_with_gold");
+        QTest::addColumn<int>("loser_units");  // 0: the win is not offered
+        QTest::newRow("shooter pays all") << "shooter_pays_all" << true << 3;
+        QTest::newRow("shooter pays single") << "shooter_pays_single" << true << 1;
+        QTest::newRow("no ron with a gold held") << "shooter_pays_all" << false << 0;
+    }
+    void rules_given_at_construction_apply() {
+        QFETCH(QString, payer);
+        QFETCH(bool, ron_with_gold);
+        QFETCH(int, loser_units);
+        ScriptedWall w;
+        w.hands[0] = "9p";
+        w.hands[1] = "1m 1m 1m 2m 2m 2m 3m 3m 3m 4p 4p 4p 5p 5p 9s 9p";  // one gold (9s), waits on 9p
+        w.tail = "9s";
+        RulesConfig rules;
+        rules.discard_payer_mode = payer.toStdString();
+        rules.allow_ron_with_gold_in_hand = ron_with_gold;
+        FuzhouLocalEngine e(w.source(), 7, rules);
+        e.start_round();
+        QCOMPARE(e.rules(), rules);
+        QCOMPARE(e.get_player_view(2).rules, rules);
+        skip_opening(e);
+        e.apply_action(act(0, ActionType::DISCARD, id_of(e, 0, "9p")));
+        if (loser_units == 0) {
+            QVERIFY(!e.get_available_actions(1).can_ron);
+            QCOMPARE(e.phase(), std::string(Phase::PLAYER_TURN));
+            QCOMPARE(e.current_turn_seat(), 1);
+            return;
+        }
+        QVERIFY(e.get_available_actions(1).can_ron);
+        const EventList win = e.apply_action(act(1, ActionType::RON));
+        QCOMPARE(types(win), QStringList{"WIN"});
+        const WinResult& r = *win[0].result;
+        QCOMPARE(r.deltas[0], -loser_units * r.unit_per_opponent);
+        QCOMPARE(r.deltas[1], loser_units * r.unit_per_opponent);
+    }
+
+    // A dead wall below zero would let draws run past the wall's ends.
+    void negative_dead_wall_counts_as_none() {
+        RulesConfig rules;
+        rules.dead_wall_size = -40;
+        FuzhouLocalEngine e(seeded_byte_source(3), 3, rules);
+        QCOMPARE(e.rules().dead_wall_size, 0);
+        std::array<SeatPolicy, 4> simple;
+        simple.fill(SeatPolicy::Simple);
+        for (int n = 0; n < 20; ++n) {
+            e.start_round();
+            QVERIFY(play_round(e, simple));
+            QCOMPARE(check_round_invariants(e), std::vector<std::string>{});
+            QVERIFY(e.wall_count() >= 0 && e.live_count() == e.wall_count());
+        }
+    }
+
     void default_engine_shuffles() {
         FuzhouLocalEngine a, b;
         a.start_round();
