@@ -178,8 +178,17 @@ QJsonObject MatchRunner::view_json(int seat) const
     v.round_id = (_room_code + QLatin1Char('-') + QString::number(_engine.round_number())).toStdString();
     v.view_seq = _view_seq;
     v.fairness_hash = _fairness_hash.toStdString();
-    for (int i = 0; i < 4 && i < int(v.seats.size()); ++i)
+    for (int i = 0; i < 4 && i < int(v.seats.size()); ++i) {
         v.seats[i].connected = _seats[i].human ? _seats[i].connected : true;
+        // Whether a seat is ready tells of its concealed hand, so it shows
+        // only once the hands are open at the end of the round.
+        bool ready = false;
+        if (v.all_final_hands) {
+            for (const FinalHand &h : *v.all_final_hands)
+                ready = ready || (h.seat == i && h.is_tenpai);
+        }
+        v.seats[i].is_tenpai = ready;
+    }
     return WireCodec::to_json(v);
 }
 

@@ -662,6 +662,7 @@ void TestServerMatch::house_rules_of_the_room_apply_to_its_rounds()
         QJsonObject settled;
         bool discarded = false;
         QJsonObject rules;
+        bool ready_shown_at_end = false;
         QElapsedTimer clock;
         clock.start();
         while (settled.isEmpty() && !(offered && !*offered) && clock.elapsed() < 10000) {
@@ -680,6 +681,16 @@ void TestServerMatch::house_rules_of_the_room_apply_to_its_rounds()
                     const QJsonObject av = view["availableActions"].toObject();
                     rules = view["rules"].toObject();
                     const QString phase = view["phase"].toString();
+                    // Seat 1 is ready from the deal on, but no seat's ready
+                    // flag shows during play; at the end it is the final hand's.
+                    for (int s = 0; s < 4; ++s) {
+                        const QJsonObject sv = view["seats"][s].toObject();
+                        QVERIFY(sv["isTenpai"].isBool());
+                        const bool expected = phase == "ROUND_END"
+                            && view["allFinalHands"][s].toObject()["isTenpai"].toBool();
+                        QCOMPARE(sv["isTenpai"].toBool(), expected);
+                        ready_shown_at_end = ready_shown_at_end || (phase == "ROUND_END" && expected);
+                    }
                     if (phase == "QIANGJIN_WINDOW" || phase == "OPENING_TIANHU") {
                         if (av["canPass"].toBool())
                             ws.send("game_action", {{"action", QJsonObject{{"type", "PASS"}}}});
@@ -715,6 +726,7 @@ void TestServerMatch::house_rules_of_the_room_apply_to_its_rounds()
         QVERIFY2(!settled.isEmpty(), qPrintable(label));
         const QJsonObject win = settled["lastWinResult"].toObject();
         QCOMPARE(win["winType"].toString(), QStringLiteral("RON"));
+        QVERIFY(ready_shown_at_end);
         QCOMPARE(win["winnerSeat"].toInt(), 1);
         const int u = win["unitPerOpponent"].toInt();
         QVERIFY(u > 0);
