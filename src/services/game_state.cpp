@@ -31,11 +31,20 @@ QJsonObject with_short_id(QJsonObject record, const QString& key = QStringLitera
     return record;
 }
 
-// Milliseconds rounded up to whole seconds (1 ms shows as 1 s).
+// Milliseconds rounded up to whole seconds (1 ms shows as 1 s); a time too
+// long to count in seconds shows the largest count.
 int ceil_sec(qint64 ms) {
     if (ms <= 0)
         return 0;
-    return int((ms + 999) / 1000);
+    return int(std::min<qint64>((ms - 1) / 1000 + 1, std::numeric_limits<int>::max()));
+}
+
+// A time in whole seconds from the server as milliseconds >= 0. The seconds
+// are bounded (a billion, some thirty years) so that sums of such times
+// stay exact whatever a server sends.
+qint64 capped_ms(qint64 sec) {
+    constexpr qint64 kMaxSec = 1'000'000'000;
+    return std::clamp<qint64>(sec, 0, kMaxSec) * 1000;
 }
 
 }  // namespace
@@ -234,9 +243,8 @@ std::optional<SeatCountdown> GameState::compute_seat_countdown(int seat) const {
         return std::nullopt;
 
     const bool active = entry.value(QStringLiteral("active")).toBool(false);
-    const qint64 base_cap = std::max<qint64>(0, json_int(entry.value(QStringLiteral("baseSec"))) * 1000);
-    const qint64 reserve_cap =
-        std::max<qint64>(0, json_int(entry.value(QStringLiteral("reserveSec"))) * 1000);
+    const qint64 base_cap = capped_ms(json_int(entry.value(QStringLiteral("baseSec"))));
+    const qint64 reserve_cap = capped_ms(json_int(entry.value(QStringLiteral("reserveSec"))));
 
     qint64 base_left = base_cap;
     qint64 reserve_left = reserve_cap;

@@ -109,6 +109,33 @@ private slots:
         QCOMPARE(c->urgent, urgent);
     }
 
+    // Seconds and deadlines far beyond any real turn (or of either sign) never
+    // wrap around: every figure stays a count of seconds >= 0 and the total
+    // is never below its parts.
+    void countdown_huge_values() {
+        const double big = 9.2e18;
+        const QList<QJsonObject> seats = {
+            QJsonObject{{"seat", 0}, {"active", false}, {"baseSec", big}, {"reserveSec", big}},
+            QJsonObject{{"seat", 0}, {"active", true}, {"baseSec", big}, {"reserveSec", big}},
+            QJsonObject{{"seat", 0}, {"active", true}, {"baseSec", 1e15}, {"reserveSec", 1e15},
+                        {"deadlineMs", big}},
+            QJsonObject{{"seat", 0}, {"active", true}, {"baseSec", 10}, {"reserveSec", 20},
+                        {"deadlineMs", big}},
+            QJsonObject{{"seat", 0}, {"active", true}, {"baseSec", -big}, {"reserveSec", big},
+                        {"deadlineMs", -big}},
+        };
+        for (const QJsonObject& s : seats) {
+            _gs->current_turn_timer = QJsonObject{{"enabled", true}, {"baseMaxSec", big},
+                                                  {"reserveMaxSec", -big}, {"seats", QJsonArray{s}}};
+            const auto c = _gs->compute_seat_countdown(0);
+            QVERIFY(c.has_value());
+            const QByteArray what = QJsonDocument(s).toJson(QJsonDocument::Compact);
+            QVERIFY2(c->base_sec >= 0 && c->reserve_sec >= 0 && c->total_sec >= 0, what);
+            QVERIFY2(c->total_sec >= c->base_sec && c->total_sec >= c->reserve_sec, what);
+            QVERIFY2(c->progress >= 0.0 && c->progress <= 1.0, what);
+        }
+    }
+
     void countdown_empty_cases() {
         QVERIFY(!_gs->compute_seat_countdown(0));  // no timer
         _gs->current_turn_timer = obj(R"({"enabled":false,"seats":[{"seat":0,"active":true}]})");
