@@ -55,10 +55,12 @@ GameEvent event_of(std::string_view type) {
 
 }  // namespace
 
-FuzhouLocalEngine::FuzhouLocalEngine(ByteSource byte_source, std::optional<std::uint64_t> rng_seed, RulesConfig rules)
+FuzhouLocalEngine::FuzhouLocalEngine(ByteSource byte_source, std::optional<std::uint64_t> rng_seed)
     : _byte_source(byte_source ? std::move(byte_source) : system_byte_source()),
-      _rng(rng_seed ? *rng_seed : entropy_seed()),
-      _rules(std::move(rules)) {
+      _rng(rng_seed ? *rng_seed : entropy_seed()) {}
+
+void FuzhouLocalEngine::set_rules(const RulesConfig& rules) {
+    _rules = rules;
     // A negative dead wall would let draws run past the wall's ends.
     _rules.dead_wall_size = std::max(0, _rules.dead_wall_size);
 }

@@ -24,10 +24,7 @@ public:
     // byte_source: the shuffle's randomness; empty = the operating system's
     // cryptographic generator. rng_seed: seed of the engine's generator
     // (used only for the computer player's chow choice); empty = entropy.
-    // rules: fixed for the engine's life (a solo match keeps the defaults, a
-    // friend room passes its house rules); a dead wall below 0 counts as 0.
-    explicit FuzhouLocalEngine(ByteSource byte_source = {}, std::optional<std::uint64_t> rng_seed = std::nullopt,
-                               RulesConfig rules = {});
+    explicit FuzhouLocalEngine(ByteSource byte_source = {}, std::optional<std::uint64_t> rng_seed = std::nullopt);
 
     // Begins the next round: deal, flower replacement, the gold flip and the
     // opening windows. next_dealer >= 0 makes that seat (mod 4) the dealer.
@@ -70,8 +67,8 @@ public:
     const std::vector<QiangjinCandidate>& qiangjin_candidates() const { return _qiangjin_candidates; }
     const RulesConfig& rules() const { return _rules; }
     // The house rules of the rounds that follow (a room's settings); set
-    // between rounds.
-    void set_rules(const RulesConfig& rules) { _rules = rules; }
+    // between rounds. A dead wall below 0 counts as 0.
+    void set_rules(const RulesConfig& rules);
     // Tiles that left play without reaching a seat: flowers turned while
     // looking for the gold, and the tile a dealer gave up to rob the gold.
     const TileList& out_of_play_tiles() const { return _out_of_play; }

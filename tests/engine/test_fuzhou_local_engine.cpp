@@ -806,8 +806,8 @@ private slots:
         QVERIFY(run(11) != run(12));
     }
 
-    // A room's house rules are given when its engine is made: they show in
-    // every view and decide who may win on a discard and who pays.
+    // A room's house rules, set before a round: they show in every view and
+    // decide who may win on a discard and who pays.
     void rules_given_at_construction_apply_data() {
         QTest::addColumn<QString>("payer");
         QTest::addColumn<bool>("ron_with_gold");
@@ -827,7 +827,8 @@ private slots:
         RulesConfig rules;
         rules.discard_payer_mode = payer.toStdString();
         rules.allow_ron_with_gold_in_hand = ron_with_gold;
-        FuzhouLocalEngine e(w.source(), 7, rules);
+        FuzhouLocalEngine e = w.engine();
+        e.set_rules(rules);
         e.start_round();
         QCOMPARE(e.rules(), rules);
         QCOMPARE(e.get_player_view(2).rules, rules);
@@ -851,7 +852,8 @@ private slots:
     void negative_dead_wall_counts_as_none() {
         RulesConfig rules;
         rules.dead_wall_size = -40;
-        FuzhouLocalEngine e(seeded_byte_source(3), 3, rules);
+        FuzhouLocalEngine e(seeded_byte_source(3), 3);
+        e.set_rules(rules);
         QCOMPARE(e.rules().dead_wall_size, 0);
         std::array<SeatPolicy, 4> simple;
         simple.fill(SeatPolicy::Simple);
