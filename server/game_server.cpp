@@ -12,8 +12,11 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QTimer>
 #include <QWebSocket>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -83,6 +86,8 @@ GameServer::~GameServer()
 bool GameServer::start(const GameServerOptions &options, QString *error)
 {
     _match_options = options.match;
+    _stale_connection_ms = std::max(1, options.stale_connection_ms);
+    _max_pending_send_bytes = std::max<qint64>(MAX_FRAME_BYTES, options.max_pending_send_bytes);
     _accounts = std::make_unique<AccountStore>(options.pbkdf2_iterations);
     if (!_accounts->open(options.data_folder, error))
         return false;
@@ -105,6 +110,9 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
             *error = QStringLiteral("cannot listen on %1:%2").arg(options.address.toString()).arg(options.port);
         return false;
     }
+    _stale_sweep = new QTimer(this);
+    connect(_stale_sweep, &QTimer::timeout, this, &GameServer::drop_stale_connections);
+    _stale_sweep->start(std::clamp(_stale_connection_ms / 4, 20, 5000));
     qInfo().noquote() << "[GameServer] Listening on" << options.address.toString() + QLatin1Char(':')
                              + QString::number(_port);
     return true;
@@ -531,12 +539,15 @@ void GameServer::on_new_websocket()
             continue;
         }
 
-        _connections.insert(ws, Connection{user.id});
+        _connections.insert(ws, Connection{user.id, now_ms(), false});
         _user_sockets.insert(user.id, ws);
         connect(ws, &QWebSocket::textMessageReceived, this,
                 [this, ws](const QString &text) { on_text_message(ws, text); });
-        connect(ws, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
-            // Binary frames carry nothing of ours.
+        connect(ws, &QWebSocket::binaryMessageReceived, this, [this, ws](const QByteArray &) {
+            // Binary frames carry nothing of ours, but the peer is there.
+            const auto it = _connections.find(ws);
+            if (it != _connections.end())
+                it->last_frame_ms = now_ms();
         });
         connect(ws, &QWebSocket::disconnected, this, [this, ws] { on_socket_closed(ws); });
         qInfo().noquote() << "[GameServer] Room channel open for" << user.id;
@@ -578,11 +589,34 @@ void GameServer::on_socket_closed(QWebSocket *ws)
     }
 }
 
+void GameServer::drop_stale_connections()
+{
+    const qint64 limit = now_ms() - _stale_connection_ms;
+    for (auto it = _connections.begin(); it != _connections.end(); ++it) {
+        if (!it->dropping && it->last_frame_ms < limit) {
+            qInfo().noquote() << "[GameServer] Room channel silent too long, dropped for" << it->user_id;
+            drop_later(it.key());
+        }
+    }
+}
+
+void GameServer::drop_later(QWebSocket *ws)
+{
+    const auto it = _connections.find(ws);
+    if (it == _connections.end() || it->dropping)
+        return;
+    it->dropping = true;
+    // Not from inside the send or sweep that found the fault: closing runs
+    // the disconnect handling, which may move a match on.
+    QMetaObject::invokeMethod(ws, &QWebSocket::abort, Qt::QueuedConnection);
+}
+
 void GameServer::on_text_message(QWebSocket *ws, const QString &text)
 {
-    const auto it = _connections.constFind(ws);
-    if (it == _connections.constEnd())
+    const auto it = _connections.find(ws);
+    if (it == _connections.end() || it->dropping)
         return;
+    it->last_frame_ms = now_ms();
     // The sender is the account of this connection, whatever the frame says.
     const QString user_id = it->user_id;
     const QByteArray bytes = text.toUtf8();
@@ -736,7 +770,14 @@ void GameServer::send(QWebSocket *ws, const QString &type, const QJsonObject &pa
     QJsonObject env;
     env.insert(QStringLiteral("type"), type);
     env.insert(QStringLiteral("payload"), payload);
+    const auto it = _connections.constFind(ws);
+    if (it != _connections.constEnd() && it->dropping)
+        return;
     ws->sendTextMessage(QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact)));
+    if (it != _connections.constEnd() && ws->bytesToWrite() > _max_pending_send_bytes) {
+        qInfo().noquote() << "[GameServer] Room channel not reading, dropped for" << it->user_id;
+        drop_later(ws);
+    }
 }
 
 void GameServer::send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload)

@@ -22,6 +22,13 @@ struct GameServerOptions {
     QString data_folder;           // the SQLite file lives here
     QString hotupdate_folder;      // manifest and packs; empty serves none
     int pbkdf2_iterations = 120000;
+    // A room channel that sends nothing for this long is dropped (clients
+    // ping every 20 s), so a peer that vanished does not hold its seat as
+    // connected.
+    int stale_connection_ms = 60000;
+    // A peer whose unsent replies pile up beyond this is dropped; it gets a
+    // fresh state when it connects again.
+    qint64 max_pending_send_bytes = 1024 * 1024;
     MatchOptions match;
 };
 
@@ -57,6 +64,8 @@ private:
     };
     struct Connection {
         QString user_id;
+        qint64 last_frame_ms = 0; // when the peer last sent a frame
+        bool dropping = false;    // being dropped: nothing more is sent
     };
 
     // REST
@@ -83,6 +92,10 @@ private:
     void on_new_websocket();
     void on_text_message(QWebSocket *socket, const QString &text);
     void on_socket_closed(QWebSocket *socket);
+    void drop_stale_connections();
+    // Aborts the connection once the current work is done; sends to it stop
+    // at once.
+    void drop_later(QWebSocket *socket);
     void dispatch(QWebSocket *socket, const QString &user_id, const QString &type,
                   const QJsonObject &payload);
     void finish_room_op(QWebSocket *socket, const QString &user_id, const RoomResult &result);
@@ -117,5 +130,8 @@ private:
     QHash<QString, QString> _last_presence; // user id -> "status|room"
     QHash<QString, MatchRunner *> _matches;  // room code -> running match
     MatchOptions _match_options;
+    int _stale_connection_ms = 60000;
+    qint64 _max_pending_send_bytes = 1024 * 1024;
+    QTimer *_stale_sweep = nullptr;
     quint16 _port = 0;
 };

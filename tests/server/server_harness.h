@@ -32,7 +32,7 @@ public:
     void start(const QString &hotupdate_folder = QString(), quint16 on_port = 0)
     {
         server = std::make_unique<GameServer>();
-        GameServerOptions opt;
+        GameServerOptions opt = options;
         opt.port = on_port;
         opt.data_folder = data.path();
         opt.hotupdate_folder = hotupdate_folder;
@@ -110,6 +110,9 @@ public:
     }
 
     QTemporaryDir data;
+    // Limits and the like for the next start; address, port, folders and
+    // the match options are the harness's own.
+    GameServerOptions options;
     // Matches run quickly here: computer seats act almost at once.
     MatchOptions match{2, 1000, 500};
     std::unique_ptr<GameServer> server;

@@ -34,6 +34,8 @@ private slots:
     void returning_member_gets_room_state_after_connected();
     void room_is_found_again_after_server_restart();
     void no_token_or_password_reaches_the_log();
+    void silent_connection_is_dropped_and_its_seat_shows_offline();
+    void peer_that_stops_reading_is_dropped();
 
 private:
     Player connect_player(ServerHarness &h, const QString &name);
@@ -482,6 +484,91 @@ void TestServerRooms::no_token_or_password_reaches_the_log()
     QVERIFY(all.contains("/api/auth/login"));
     for (const QString &secret : {token, login_token, QStringLiteral("Pa55word-xyz"), QStringLiteral("Wrong-Pa55")})
         QVERIFY2(!all.contains(secret), qPrintable(secret.left(4)));
+}
+
+void TestServerRooms::silent_connection_is_dropped_and_its_seat_shows_offline()
+{
+    ServerHarness h;
+    h.options.stale_connection_ms = 400;
+    h.restart();
+    Player host = connect_player(h, "房主");
+    Player guest = connect_player(h, "客人");
+    const QString code = create_room(h, host)["code"].toString();
+    guest.ws->send("join_room", {{"code", code}});
+    QVERIFY(guest.ws->round_trip() && host.ws->round_trip());
+    guest.ws->skip_all();
+
+    // The host keeps pinging; the guest goes silent.
+    QElapsedTimer clock;
+    clock.start();
+    while (!guest.ws->closed && clock.elapsed() < 3000) {
+        host.ws->send("ping", {{"ts", 1}});
+        QTest::qWait(100);
+    }
+    QVERIFY(guest.ws->closed);
+    QVERIFY(clock.elapsed() >= 250);
+    QVERIFY(!host.ws->closed);
+    QCOMPARE(h.server->connection_count(), 1);
+    QJsonObject room;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QJsonObject r = host.ws->wait_for("room_state", 10);
+            if (found(r))
+                room = r;
+            return !room.isEmpty() && !seats_of(room)[1].toObject()["connected"].toBool();
+        },
+        2000));
+    // The guest still sits in the room and comes back to it.
+    WsClient again;
+    QVERIFY(again.open(h.ws_url(guest.token)));
+    QVERIFY(found(again.wait_for("room_state")));
+}
+
+void TestServerRooms::peer_that_stops_reading_is_dropped()
+{
+    ServerHarness h;
+    h.options.max_pending_send_bytes = 64 * 1024;
+    h.restart();
+    const QJsonObject g = h.guest("慢读");
+    const QString token = g["token"].toString();
+    QVERIFY(h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, token).status == 200);
+
+    // A bare socket that speaks just enough WebSocket to send frames and then
+    // reads nothing more.
+    QTcpSocket raw;
+    raw.setReadBufferSize(4096);
+    raw.connectToHost(QHostAddress::LocalHost, h.port);
+    QVERIFY(raw.waitForConnected(3000));
+    raw.write("GET /ws?token=" + QUrl::toPercentEncoding(token) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+              "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    QByteArray head;
+    (void)QTest::qWaitFor(
+        [&] {
+            head += raw.readAll();
+            return head.contains("\r\n\r\n");
+        },
+        3000);
+    QVERIFY2(head.startsWith("HTTP/1.1 101"), head.constData());
+    QVERIFY(QTest::qWaitFor([&] { return h.server->connection_count() == 1; }, 3000));
+    const auto frame = [](const QByteArray &text) {
+        QByteArray f;
+        f.append(char(0x81));
+        f.append(char(0x80 | text.size())); // masked, short length
+        f.append(QByteArray(4, '\0'));      // a zero mask leaves the text as it is
+        return f + text;
+    };
+    raw.write(frame(R"({"type":"start_match","payload":{}})"));
+    // Each request is answered with the whole table view.
+    const QByteArray ask = frame(R"({"type":"sync_state","payload":{}})");
+    for (int i = 0; i < 3000 && raw.state() == QAbstractSocket::ConnectedState; ++i) {
+        raw.write(ask);
+        if (i % 100 == 0)
+            QTest::qWait(5);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return h.server->connection_count() == 0; }, 10000));
+    // The seat is kept for when the person comes back.
+    QCOMPARE(h.call("GET", "/api/auth/me", {}, token).body["activeRoomCode"].isString(), true);
 }
 
 QTEST_MAIN(TestServerRooms)
