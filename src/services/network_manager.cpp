@@ -665,13 +665,21 @@ void NetworkManager::api_request(const QString& method, const QString& path,
     QNetworkReply* reply = body ? _nam->sendCustomRequest(req, method.toLatin1(), payload)
                                 : _nam->sendCustomRequest(req, method.toLatin1());
     ++_outstanding;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done, sent_to = current_base()] {
         --_outstanding;
-        const QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = status_attr.isValid() ? status_attr.toInt() : 0;
-        const QNetworkReply::NetworkError net = reply->error();
+        QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        QNetworkReply::NetworkError net = reply->error();
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();
+        if (current_base() != sent_to) {
+            // The server address changed while the request was out: what the
+            // previous server answers (an account, a token, a refusal of the
+            // token) says nothing about the new one, so the call counts as
+            // cancelled.
+            status_attr = QVariant();
+            net = QNetworkReply::OperationCanceledError;
+        }
+        const int status = status_attr.isValid() ? status_attr.toInt() : 0;
 
         ApiResult r;
         r.status = status;

@@ -362,6 +362,33 @@ private slots:
         _c->net->disconnect_ws();
     }
 
+    // The address changes while a sign-in is on its way: the previous
+    // server's answer (and its token) is not taken for the new server.
+    void reply_from_previous_server_not_applied() {
+        HttpFixture other;
+        QVERIFY(other.listen());
+        _srv->responder = [&](const HttpFixture::Request& r) {
+            if (r.path == "/api/auth/login") {
+                _c->config->set_server_base_url(other.base());
+                return json_reply(200, auth_body(QStringLiteral("tok-of-a"), QStringLiteral("a1")));
+            }
+            return json_reply(200, QJsonObject{});
+        };
+        QSignalSpy auth(_c->state.get(), &GameState::auth_changed);
+        const ApiResult r = await_api([&](ApiCallback cb) {
+            _c->net->auth_login(QStringLiteral("erin"), QStringLiteral("pw"), cb);
+        });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.status, 0);
+        QVERIFY(_c->config->jwt_token.isEmpty());
+        QCOMPARE(auth.count(), 0);
+        QCOMPARE(_c->state->ws_state, QStringLiteral("disconnected"));
+        // Nothing of it reaches the new server either.
+        await_api([&](ApiCallback cb) { _c->net->fetch_me(cb); });
+        for (const auto& q : other.requests)
+            QVERIFY2(!q.headers.value("authorization").contains("tok-of-a"), q.path.constData());
+    }
+
     void secrets_never_logged() {
         static QStringList* lines = nullptr;
         QStringList captured;
