@@ -34,6 +34,7 @@ private slots:
     void returning_member_gets_room_state_after_connected();
     void room_is_found_again_after_server_restart();
     void no_token_or_password_reaches_the_log();
+    void one_person_holds_one_room_at_a_time();
     void silent_connection_is_dropped_and_its_seat_shows_offline();
     void peer_that_stops_reading_is_dropped();
 
@@ -484,6 +485,22 @@ void TestServerRooms::no_token_or_password_reaches_the_log()
     QVERIFY(all.contains("/api/auth/login"));
     for (const QString &secret : {token, login_token, QStringLiteral("Pa55word-xyz"), QStringLiteral("Wrong-Pa55")})
         QVERIFY2(!all.contains(secret), qPrintable(secret.left(4)));
+}
+
+void TestServerRooms::one_person_holds_one_room_at_a_time()
+{
+    ServerHarness h;
+    Player host = connect_player(h, "房主");
+    QString first;
+    for (int i = 0; i < 20; ++i) {
+        const QString code = h.call("POST", "/api/rooms", {}, host.token).body["room"].toObject()["code"].toString();
+        QVERIFY(!code.isEmpty());
+        if (first.isEmpty())
+            first = code;
+    }
+    // Each new room was left behind empty and is gone.
+    QCOMPARE(h.server->rooms().room_count(), 1);
+    QCOMPARE(h.call("GET", "/api/rooms/" + first, {}, host.token).status, 404);
 }
 
 void TestServerRooms::silent_connection_is_dropped_and_its_seat_shows_offline()
