@@ -808,7 +808,7 @@ private slots:
 
     // A room's house rules, set before a round: they show in every view and
     // decide who may win on a discard and who pays.
-    void rules_given_at_construction_apply_data() {
+    void house_rules_apply_data() {
         QTest::addColumn<QString>("payer");
         QTest::addColumn<bool>("ron_with_gold");
         QTest::addColumn<int>("loser_units");  // 0: the win is not offered
@@ -816,7 +816,7 @@ private slots:
         QTest::newRow("shooter pays single") << "shooter_pays_single" << true << 1;
         QTest::newRow("no ron with a gold held") << "shooter_pays_all" << false << 0;
     }
-    void rules_given_at_construction_apply() {
+    void house_rules_apply() {
         QFETCH(QString, payer);
         QFETCH(bool, ron_with_gold);
         QFETCH(int, loser_units);
