@@ -263,26 +263,42 @@ UserAccount AccountStore::find_by_query(const QString &query)
     return u;
 }
 
-UserAccount AccountStore::create_guest(const QString &display_name, const QJsonObject &local_profile)
+UserAccount AccountStore::new_account(const QJsonObject &local_profile)
 {
     UserAccount u;
     u.id = QStringLiteral("u_") + QString::fromLatin1(PasswordHasher::random_bytes(8).toHex());
     u.short_id = unused_short_id();
-    u.display_name = clean_display_name(display_name, QStringLiteral("游客") + u.short_id.right(4));
-    u.is_guest = true;
     u.profile = seed_profile(local_profile);
+    return u;
+}
+
+bool AccountStore::insert_user(const UserAccount &u)
+{
+    // A guest has neither a user name nor a password.
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("INSERT INTO users (id, short_id, display_name, is_guest, username,"
-                             " password_hash, profile_json, created_ms) VALUES (?, ?, ?, 1, NULL, NULL, ?, ?)"));
+                             " password_hash, profile_json, created_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(u.id);
     q.addBindValue(u.short_id);
     q.addBindValue(u.display_name);
+    q.addBindValue(u.is_guest ? 1 : 0);
+    q.addBindValue(u.is_guest ? QVariant() : QVariant(u.username));
+    q.addBindValue(u.is_guest ? QVariant() : QVariant(u.password_hash));
     q.addBindValue(profile_text(u.profile));
     q.addBindValue(now_ms());
-    if (!q.exec()) {
-        qWarning().noquote() << "[AccountStore] Guest insert failed:" << q.lastError().text();
+    if (q.exec())
+        return true;
+    qWarning().noquote() << "[AccountStore] Account insert failed:" << q.lastError().text();
+    return false;
+}
+
+UserAccount AccountStore::create_guest(const QString &display_name, const QJsonObject &local_profile)
+{
+    UserAccount u = new_account(local_profile);
+    u.display_name = clean_display_name(display_name, QStringLiteral("游客") + u.short_id.right(4));
+    u.is_guest = true;
+    if (!insert_user(u))
         return {};
-    }
     return u;
 }
 
@@ -295,25 +311,12 @@ UserAccount AccountStore::register_user(const QString &username, const QString &
             *error_code = QStringLiteral("USERNAME_TAKEN");
         return {};
     }
-    UserAccount u;
-    u.id = QStringLiteral("u_") + QString::fromLatin1(PasswordHasher::random_bytes(8).toHex());
-    u.short_id = unused_short_id();
+    UserAccount u = new_account(local_profile);
     u.display_name = clean_display_name(display_name, username);
     u.username = username;
     u.is_guest = false;
-    u.profile = seed_profile(local_profile);
     u.password_hash = PasswordHasher::hash_password(password, _iterations);
-    QSqlQuery q(QSqlDatabase::database(_connection));
-    q.prepare(QStringLiteral("INSERT INTO users (id, short_id, display_name, is_guest, username,"
-                             " password_hash, profile_json, created_ms) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"));
-    q.addBindValue(u.id);
-    q.addBindValue(u.short_id);
-    q.addBindValue(u.display_name);
-    q.addBindValue(u.username);
-    q.addBindValue(u.password_hash);
-    q.addBindValue(profile_text(u.profile));
-    q.addBindValue(now_ms());
-    if (!q.exec()) {
+    if (!insert_user(u)) {
         if (error_code)
             *error_code = QStringLiteral("USERNAME_TAKEN");
         return {};

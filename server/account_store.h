@@ -77,6 +77,9 @@ public:
 private:
     UserAccount read_user(const QString &column, const QString &value);
     QString unused_short_id();
+    // A fresh id, short id and the profile seeded from the device's.
+    UserAccount new_account(const QJsonObject &local_profile);
+    bool insert_user(const UserAccount &account);
     bool username_taken(const QString &username);
     bool exec(const QString &sql);
 

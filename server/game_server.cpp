@@ -483,13 +483,7 @@ GameServer::Reply GameServer::api_create_room(const UserAccount &user, const QJs
     const RoomResult result = _rooms.create_room(member_for(user, body), body);
     if (!result.ok())
         return error_reply(400, result.code, result.message);
-    if (!result.left_room_code.isEmpty()) {
-        if (MatchRunner *m = _matches.value(result.left_room_code))
-            m->hand_seat_to_computer(result.left_seat);
-        persist_room(result.left_room_code);
-        broadcast_room(result.left_room_code);
-        refresh_room_presence(result.left_room_code);
-    }
+    after_leaving_on_the_way(result);
     persist_room(result.room_code);
     broadcast_room(result.room_code);
     refresh_presence(user.id);
@@ -732,13 +726,8 @@ void GameServer::finish_room_op(QWebSocket *ws, const QString &user_id, const Ro
 {
     if (!result.ok())
         return send_error(ws, result.code, result.message);
-    if (!result.left_room_code.isEmpty() && result.left_room_code != result.room_code) {
-        if (MatchRunner *m = _matches.value(result.left_room_code))
-            m->hand_seat_to_computer(result.left_seat);
-        persist_room(result.left_room_code);
-        broadcast_room(result.left_room_code);
-        refresh_room_presence(result.left_room_code);
-    }
+    if (result.left_room_code != result.room_code)
+        after_leaving_on_the_way(result);
     if (!result.kicked_user_id.isEmpty()) {
         QJsonObject kicked;
         kicked.insert(QStringLiteral("reason"), QStringLiteral("您已被房主请出房间"));
@@ -749,6 +738,20 @@ void GameServer::finish_room_op(QWebSocket *ws, const QString &user_id, const Ro
     persist_room(result.room_code);
     broadcast_room(result.room_code);
     refresh_presence(user_id);
+}
+
+void GameServer::after_leaving_on_the_way(const RoomResult &result)
+{
+    // A join or create took the member out of another room first: a running
+    // match there goes on with a computer player, and the others see it.
+    const QString &left = result.left_room_code;
+    if (left.isEmpty())
+        return;
+    if (MatchRunner *m = _matches.value(left))
+        m->hand_seat_to_computer(result.left_seat);
+    persist_room(left);
+    broadcast_room(left);
+    refresh_room_presence(left);
 }
 
 void GameServer::relay_to_room(QWebSocket *ws, const QString &user_id, const QString &type, QJsonObject payload)

@@ -99,6 +99,7 @@ private:
     void dispatch(QWebSocket *socket, const QString &user_id, const QString &type,
                   const QJsonObject &payload);
     void finish_room_op(QWebSocket *socket, const QString &user_id, const RoomResult &result);
+    void after_leaving_on_the_way(const RoomResult &result);
     void relay_to_room(QWebSocket *socket, const QString &user_id, const QString &type,
                        QJsonObject payload);
 

@@ -336,6 +336,26 @@ void MatchRunner::schedule()
         _ai_timer.start(delay);
 }
 
+GameAction MatchRunner::computer_action(int seat)
+{
+    GameAction act = _engine.choose_ai_action(seat);
+    act.seat = seat;
+    if (!act.empty() && is_offered(act))
+        return act;
+    // The computer player found nothing the seat is offered: pass, or give
+    // up the last tile.
+    const AvailableActions a = _engine.get_available_actions(seat);
+    act = GameAction{};
+    act.seat = seat;
+    if (a.can_pass) {
+        act.type = std::string(ActionType::PASS);
+    } else if (a.can_discard && !a.discardable_tile_ids.empty()) {
+        act.type = std::string(ActionType::DISCARD);
+        act.tile_id = a.discardable_tile_ids.back();
+    }
+    return act;
+}
+
 void MatchRunner::on_ai_tick()
 {
     if (_ended)
@@ -348,21 +368,7 @@ void MatchRunner::on_ai_tick()
     for (int s : order) {
         if (!((!_seats[s].human || _auto_play[s]) && seat_must_act(s)))
             continue;
-        GameAction act = _engine.choose_ai_action(s);
-        act.seat = s;
-        if (act.empty() || !is_offered(act)) {
-            const AvailableActions a = _engine.get_available_actions(s);
-            act = GameAction{};
-            act.seat = s;
-            if (a.can_pass) {
-                act.type = std::string(ActionType::PASS);
-            } else if (a.can_discard && !a.discardable_tile_ids.empty()) {
-                act.type = std::string(ActionType::DISCARD);
-                act.tile_id = a.discardable_tile_ids.back();
-            }
-        }
-        const EventList events = _engine.apply_action(act);
-        step(events, s);
+        step(_engine.apply_action(computer_action(s)), s);
         return;
     }
 }
@@ -388,17 +394,7 @@ void MatchRunner::on_deadline()
         update_timers(-1);
         return;
     }
-    GameAction act = _engine.choose_ai_action(expired);
-    act.seat = expired;
-    if (act.empty() || !is_offered(act)) {
-        const AvailableActions a = _engine.get_available_actions(expired);
-        act = GameAction{};
-        act.seat = expired;
-        act.type = std::string(a.can_pass ? ActionType::PASS : ActionType::DISCARD);
-        if (!a.can_pass && !a.discardable_tile_ids.empty())
-            act.tile_id = a.discardable_tile_ids.back();
-    }
-    step(_engine.apply_action(act), expired);
+    step(_engine.apply_action(computer_action(expired)), expired);
 }
 
 QString MatchRunner::next_round(int seat, QString *message)

@@ -85,6 +85,8 @@ private:
     QJsonObject timer_json() const;
     void update_timers(int actor);
     void schedule();
+    // What a computer (or trustee, or timed-out) seat plays now.
+    GameAction computer_action(int seat);
     void on_ai_tick();
     void on_deadline();
     void begin_round();

@@ -86,6 +86,19 @@ QString clean_short_text(const QJsonValue &v)
 }
 
 const QString kNotInRoom = QStringLiteral("你当前不在房间中");
+
+RoomResult bad_seat() { return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效")); }
+
+// A computer player on a seat; its name follows the seat number.
+RoomSeatState computer_seat(int seat, const QString &personality = {})
+{
+    RoomSeatState s;
+    s.kind = QStringLiteral("ai");
+    s.display_name = QStringLiteral("电脑%1").arg(seat + 1);
+    s.personality = personality;
+    s.ready = true;
+    return s;
+}
 } // namespace
 
 RoomResult RoomResult::fail(const QString &code, const QString &message)
@@ -256,11 +269,7 @@ RoomResult RoomRegistry::leave(const QString &user_id)
     out.room_code = room->code;
     out.left_seat = seat;
     if (room->status == QLatin1String("playing")) {
-        RoomSeatState &s = room->seats[seat];
-        s = RoomSeatState();
-        s.kind = QStringLiteral("ai");
-        s.display_name = QStringLiteral("电脑%1").arg(seat + 1);
-        s.ready = true;
+        room->seats[seat] = computer_seat(seat);
     } else {
         room->seats[seat] = RoomSeatState();
     }
@@ -317,7 +326,7 @@ RoomResult RoomRegistry::add_ai(const QString &user_id, int seat, const QString 
     if (!r.ok())
         return r;
     if (seat >= room->seats.size())
-        return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效"));
+        return bad_seat();
     if (seat < 0) {
         for (int i = 0; i < room->seats.size() && seat < 0; ++i) {
             if (room->seats[i].kind == QLatin1String("empty"))
@@ -328,12 +337,7 @@ RoomResult RoomRegistry::add_ai(const QString &user_id, int seat, const QString 
     } else if (room->seats[seat].kind != QLatin1String("empty")) {
         return RoomResult::fail(QStringLiteral("SEAT_TAKEN"), QStringLiteral("该座位已有玩家"));
     }
-    RoomSeatState &s = room->seats[seat];
-    s = RoomSeatState();
-    s.kind = QStringLiteral("ai");
-    s.display_name = QStringLiteral("电脑%1").arg(seat + 1);
-    s.personality = clean_short_text(personality);
-    s.ready = true;
+    room->seats[seat] = computer_seat(seat, clean_short_text(personality));
     return r;
 }
 
@@ -341,11 +345,9 @@ RoomResult RoomRegistry::remove_ai(const QString &user_id, int seat)
 {
     RoomState *room = nullptr;
     int own = -1;
-    RoomResult r = host_room(user_id, &room, &own);
+    RoomResult r = host_room_seat(user_id, seat, &room, &own);
     if (!r.ok())
         return r;
-    if (seat < 0 || seat >= room->seats.size())
-        return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效"));
     if (room->seats[seat].kind != QLatin1String("ai"))
         return RoomResult::fail(QStringLiteral("NOT_AI"), QStringLiteral("该座位不是电脑玩家"));
     room->seats[seat] = RoomSeatState();
@@ -361,7 +363,7 @@ RoomResult RoomRegistry::swap_seat(const QString &user_id, int target_seat)
     if (room->status != QLatin1String("waiting"))
         return RoomResult::fail(QStringLiteral("MATCH_IN_PROGRESS"), QStringLiteral("对局进行中，无法调整房间"));
     if (target_seat < 0 || target_seat >= room->seats.size())
-        return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效"));
+        return bad_seat();
     RoomResult r;
     r.room_code = room->code;
     if (target_seat == own)
@@ -371,23 +373,37 @@ RoomResult RoomRegistry::swap_seat(const QString &user_id, int target_seat)
     // An empty seat is taken; a computer seat trades places with the mover.
     room->seats.swapItemsAt(own, target_seat);
     if (room->seats[own].kind == QLatin1String("ai"))
-        room->seats[own].display_name = QStringLiteral("电脑%1").arg(own + 1);
+        room->seats[own] = computer_seat(own, room->seats[own].personality);
+    return r;
+}
+
+RoomResult RoomRegistry::host_room_seat(const QString &user_id, int seat, RoomState **room, int *own)
+{
+    RoomResult r = host_room(user_id, room, own);
+    if (r.ok() && (seat < 0 || seat >= (*room)->seats.size()))
+        return bad_seat();
+    return r;
+}
+
+RoomResult RoomRegistry::host_and_other_person(const QString &user_id, int seat, RoomState **room)
+{
+    int own = -1;
+    RoomResult r = host_room_seat(user_id, seat, room, &own);
+    if (!r.ok())
+        return r;
+    if (seat == own)
+        return RoomResult::fail(QStringLiteral("SELF"), QStringLiteral("不能对自己这样操作"));
+    if ((*room)->seats[seat].kind != QLatin1String("human"))
+        return RoomResult::fail(QStringLiteral("NOT_HUMAN"), QStringLiteral("该座位没有玩家"));
     return r;
 }
 
 RoomResult RoomRegistry::kick(const QString &user_id, int seat)
 {
     RoomState *room = nullptr;
-    int own = -1;
-    RoomResult r = host_room(user_id, &room, &own);
+    RoomResult r = host_and_other_person(user_id, seat, &room);
     if (!r.ok())
         return r;
-    if (seat < 0 || seat >= room->seats.size())
-        return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效"));
-    if (seat == own)
-        return RoomResult::fail(QStringLiteral("SELF"), QStringLiteral("不能对自己这样操作"));
-    if (room->seats[seat].kind != QLatin1String("human"))
-        return RoomResult::fail(QStringLiteral("NOT_HUMAN"), QStringLiteral("该座位没有玩家"));
     r.kicked_user_id = room->seats[seat].user_id;
     _member_room.remove(r.kicked_user_id);
     room->seats[seat] = RoomSeatState();
@@ -397,16 +413,9 @@ RoomResult RoomRegistry::kick(const QString &user_id, int seat)
 RoomResult RoomRegistry::transfer_host(const QString &user_id, int target_seat)
 {
     RoomState *room = nullptr;
-    int own = -1;
-    RoomResult r = host_room(user_id, &room, &own);
+    RoomResult r = host_and_other_person(user_id, target_seat, &room);
     if (!r.ok())
         return r;
-    if (target_seat < 0 || target_seat >= room->seats.size())
-        return RoomResult::fail(QStringLiteral("BAD_SEAT"), QStringLiteral("座位号无效"));
-    if (target_seat == own)
-        return RoomResult::fail(QStringLiteral("SELF"), QStringLiteral("不能对自己这样操作"));
-    if (room->seats[target_seat].kind != QLatin1String("human"))
-        return RoomResult::fail(QStringLiteral("NOT_HUMAN"), QStringLiteral("该座位没有玩家"));
     room->host_user_id = room->seats[target_seat].user_id;
     return r;
 }
@@ -456,12 +465,8 @@ RoomResult RoomRegistry::start_match(const QString &user_id)
     }
     // Computer players take the empty seats.
     for (int i = 0; i < room->seats.size(); ++i) {
-        RoomSeatState &s = room->seats[i];
-        if (s.kind == QLatin1String("empty")) {
-            s.kind = QStringLiteral("ai");
-            s.display_name = QStringLiteral("电脑%1").arg(i + 1);
-            s.ready = true;
-        }
+        if (room->seats[i].kind == QLatin1String("empty"))
+            room->seats[i] = computer_seat(i);
     }
     room->status = QStringLiteral("playing");
     return r;

@@ -95,6 +95,10 @@ public:
 private:
     RoomState *mutable_room_of(const QString &user_id, int *seat);
     RoomResult host_room(const QString &user_id, RoomState **room, int *seat);
+    // The host's room and a seat number within it.
+    RoomResult host_room_seat(const QString &user_id, int seat, RoomState **room, int *own);
+    // The host's room and a seat held by another person.
+    RoomResult host_and_other_person(const QString &user_id, int seat, RoomState **room);
     QString unused_code() const;
     void seat_member(RoomState &room, int seat, const RoomMember &member);
 
