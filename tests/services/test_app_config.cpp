@@ -176,7 +176,7 @@ private slots:
                            {"local_wins", 7}}
             << false;
         QTest::newRow("garbage file")
-            << QByteArray("\x00\x01\xff\xfe garbage \x7f\n\x02=\x03", 20)
+            << QByteArray("\x00\x01\xff\xfe garbage \x7f\n\x02=\x03", 18)
             << QVariantMap{{"target_fps", 120}, {"bgm_volume", 0.45}} << false;
         QTest::newRow("partly garbage")
             << QByteArray("[audio]\nsfx_volume=loud\nbgm_volume=0.2\n\x01\x02\x03\n"

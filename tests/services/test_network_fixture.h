@@ -88,6 +88,14 @@ public:
         });
     }
 
+    // The sockets are children, deleted after `conns` is gone: their last
+    // signals must not reach the records.
+    ~WsFixture() override {
+        for (auto& c : conns)
+            if (c->ws)
+                QObject::disconnect(c->ws, nullptr, this, nullptr);
+    }
+
     bool listen(quint16 p = 0) {
         if (!server.listen(QHostAddress::LocalHost, p))
             return false;
