@@ -22,36 +22,14 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include "scripted_client.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-QJsonObject scripted_action(const QJsonObject &view)
-{
-    const QJsonObject a = view["availableActions"].toObject();
-    const auto plain = [](const char *type) { return QJsonObject{{"type", type}}; };
-    if (a["canTianhu"].toBool())
-        return plain("TIANHU");
-    if (a["canQiangjin"].toBool())
-        return plain("QIANGJIN");
-    if (a["canZimo"].toBool())
-        return plain("ZIMO");
-    if (a["canRon"].toBool())
-        return plain("RON");
-    if (a["canPeng"].toBool())
-        return plain("PENG");
-    if (a["canPass"].toBool())
-        return plain("PASS");
-    if (a["canDiscard"].toBool()) {
-        const QJsonArray ids = a["discardableTileIds"].toArray();
-        if (!ids.isEmpty())
-            return QJsonObject{{"type", "DISCARD"}, {"tileId", ids.first().toInt()}};
-    }
-    return {};
-}
-
 struct Stats {
     qint64 actions = 0;
     qint64 game_states = 0;
@@ -64,9 +42,7 @@ struct Stats {
     int matches_done = 0;
 };
 
-// One scripted person: acts on the newest view only, and after each action
-// waits for the pong of a ping sent behind it (views before it may predate
-// the action).
+// One scripted person of a room, with the figures it adds to.
 class LoadSeat : public QObject {
 public:
     LoadSeat(Stats *stats, bool host) : _stats(stats), _host(host)
@@ -86,7 +62,6 @@ public:
     QWebSocket ws;
     bool connected = false;
     bool finished = false;
-    int last_room_seats_ready = 0;
     QString room_status;
 
 private:
@@ -96,9 +71,7 @@ private:
         const QJsonObject f = QJsonDocument::fromJson(text.toUtf8()).object();
         const QString type = f["type"].toString();
         const QJsonObject p = f["payload"].toObject();
-        if (type == "connected") {
-            connected = true;
-        } else if (type == "game_state") {
+        if (type == "game_state") {
             ++_stats->game_states;
             if (_sent.isValid()) {
                 const qint64 ms = _sent.elapsed();
@@ -106,10 +79,11 @@ private:
                 _stats->max_latency_ms = std::max(_stats->max_latency_ms, ms);
                 _sent.invalidate();
             }
-            _latest = p["view"].toObject();
-            _fresh = true;
-        } else if (type == "pong" && p["ts"].toInt() == _ping) {
-            _waiting = false;
+        }
+        if (_play.take(type, p)) {
+            // the player's own
+        } else if (type == "connected") {
+            connected = true;
         } else if (type == "error") {
             ++_stats->errors;
             std::fprintf(stderr, "error frame: %s %s\n", qPrintable(p["code"].toString()),
@@ -127,14 +101,11 @@ private:
                     ++_stats->matches_done;
             }
         }
-        if (!_waiting && _fresh && !finished) {
-            _fresh = false;
-            const QJsonObject act = scripted_action(_latest);
-            if (!act.isEmpty()) {
-                send("game_action", {{"action", act}});
-                _ping = ++_seq;
-                send("ping", {{"ts", _ping}});
-                _waiting = true;
+        if (_play.due() && !finished) {
+            const auto frames = _play.act();
+            for (const auto &[frame_type, payload] : frames)
+                send(frame_type, payload);
+            if (!frames.isEmpty()) {
                 _sent.start();
                 ++_stats->actions;
             }
@@ -143,30 +114,14 @@ private:
 
     Stats *_stats;
     bool _host;
-    QJsonObject _latest;
-    bool _fresh = false;
-    bool _waiting = false;
-    int _ping = 0;
-    int _seq = 0;
+    ScriptedPlayer _play;
     QElapsedTimer _sent;
 };
 
 QJsonObject http(QNetworkAccessManager &nam, const QUrl &base, const QByteArray &method, const QString &path,
                  const QJsonObject &body, const QString &token)
 {
-    QNetworkRequest req(base.resolved(QUrl(path)));
-    req.setRawHeader("Accept", "application/json");
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    if (!token.isEmpty())
-        req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-    QNetworkReply *reply = nam.sendCustomRequest(req, method, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(12000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QJsonObject out = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return out;
+    return call_api(nam, base.resolved(QUrl(path)), method, body, token, {}, 12000).body;
 }
 
 bool wait_until(const std::function<bool()> &done, int timeout_ms)

@@ -2,6 +2,7 @@
 // Runs the real game server in-process on a free loopback port, with real
 // Qt HTTP and WebSocket clients talking to it.
 #include "game_server.h"
+#include "load/scripted_client.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,11 +20,6 @@
 #include <QWebSocket>
 
 #include <memory>
-
-struct HttpResult {
-    int status = 0;
-    QJsonObject body;
-};
 
 class ServerHarness {
 public:
@@ -67,25 +63,7 @@ public:
     HttpResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                     const QString &token = {}, const QByteArray &raw_body = {})
     {
-        QNetworkRequest req(url(path));
-        req.setRawHeader("Accept", "application/json");
-        if (!token.isEmpty())
-            req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-        QByteArray payload = raw_body;
-        if (payload.isEmpty() && !body.isEmpty())
-            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        if (!payload.isEmpty())
-            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply *reply = nam.sendCustomRequest(req, method, payload);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        loop.exec();
-        HttpResult r;
-        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        r.body = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return r;
+        return call_api(nam, url(path), method, body, token, raw_body);
     }
 
     QByteArray get_raw(const QString &path, int *status)
@@ -204,3 +182,25 @@ public:
 };
 
 inline bool found(const QJsonObject &o) { return o.contains(QStringLiteral("__found")); }
+
+// A guest account with its room channel open and greeted.
+struct Player {
+    QString token;
+    QString id;
+    QString short_id;
+    std::unique_ptr<WsClient> ws;
+};
+
+inline Player connect_player(ServerHarness &h, const QString &name)
+{
+    const QJsonObject g = h.guest(name);
+    Player p;
+    p.token = g["token"].toString();
+    p.id = g["user"].toObject()["id"].toString();
+    p.short_id = g["user"].toObject()["shortId"].toString();
+    p.ws = std::make_unique<WsClient>();
+    if (!p.ws->open(h.ws_url(p.token)))
+        qWarning("room channel did not open");
+    p.ws->wait_for(QStringLiteral("connected"));
+    return p;
+}

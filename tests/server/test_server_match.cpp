@@ -9,68 +9,19 @@
 #include <functional>
 
 namespace {
-struct Player {
-    QString token;
-    QString id;
-    std::unique_ptr<WsClient> ws;
-};
+// Plays one seat from its views (see ScriptedPlayer), with hooks for a test.
+struct ScriptedSeat : ScriptedPlayer {
+    explicit ScriptedSeat(Player *p) : player(p) {}
 
-Player connect_player(ServerHarness &h, const QString &name)
-{
-    const QJsonObject g = h.guest(name);
-    Player p;
-    p.token = g["token"].toString();
-    p.id = g["user"].toObject()["id"].toString();
-    p.ws = std::make_unique<WsClient>();
-    if (!p.ws->open(h.ws_url(p.token)))
-        qWarning("room channel did not open");
-    p.ws->wait_for("connected");
-    return p;
-}
-
-// The action a simple scripted player takes for a view, or empty.
-QJsonObject scripted_action(const QJsonObject &view)
-{
-    const QJsonObject a = view["availableActions"].toObject();
-    const auto plain = [](const char *type) { return QJsonObject{{"type", type}}; };
-    if (a["canTianhu"].toBool())
-        return plain("TIANHU");
-    if (a["canQiangjin"].toBool())
-        return plain("QIANGJIN");
-    if (a["canZimo"].toBool())
-        return plain("ZIMO");
-    if (a["canRon"].toBool())
-        return plain("RON");
-    if (a["canPass"].toBool())
-        return plain("PASS");
-    if (a["canDiscard"].toBool()) {
-        const QJsonArray ids = a["discardableTileIds"].toArray();
-        if (!ids.isEmpty())
-            return QJsonObject{{"type", "DISCARD"}, {"tileId", ids.last().toInt()}};
-    }
-    return {};
-}
-
-// Plays one seat from its views. It acts only on the newest view and, after
-// each action, waits for the pong of a ping sent behind it: the server
-// answers frames in order, so every view before that pong may predate the
-// action and must not be answered again.
-struct ScriptedSeat {
     Player *player = nullptr;
-    QJsonObject latest;
-    bool fresh = false;
-    bool waiting = false;
-    int ping = 0;
-    int actions = 0;
     QStringList errors;
-    // Frame handler for everything but game_state / pong, if any.
+    // Frame handler for everything but the player's own frames, if any.
     std::function<void(const QString &, const QJsonObject &)> on_other;
     // Sees every game_state payload.
     std::function<void(const QJsonObject &)> on_view;
     // When it answers true for the newest view, the seat stops acting.
     std::function<bool(const QJsonObject &)> hold;
     bool held = false;
-    QJsonObject last_action;
     // Presses next_round after each settlement.
     bool auto_next = true;
 
@@ -84,14 +35,11 @@ struct ScriptedSeat {
             const QJsonObject f = ws.frames[ws.cursor++];
             const QString type = f["type"].toString();
             const QJsonObject p = f["payload"].toObject();
-            if (type == "game_state") {
-                if (on_view)
-                    on_view(p);
-                latest = p["view"].toObject();
-                fresh = true;
-            } else if (type == "pong" && p["ts"].toInt() == ping) {
-                waiting = false;
-            } else if (type == "error") {
+            if (type == "game_state" && on_view)
+                on_view(p);
+            if (take(type, p))
+                continue;
+            if (type == "error") {
                 errors << p["code"].toString();
             } else {
                 if (type == "round_settled" && auto_next)
@@ -100,20 +48,14 @@ struct ScriptedSeat {
                     on_other(type, p);
             }
         }
-        if (!waiting && fresh && !held) {
-            fresh = false;
+        if (due() && !held) {
             if (hold && hold(latest)) {
+                fresh = false;
                 held = true;
                 return any;
             }
-            const QJsonObject act = scripted_action(latest);
-            if (!act.isEmpty()) {
-                ws.send("game_action", {{"action", act}});
-                last_action = act;
-                ping = 1000000 + (++actions);
-                ws.send("ping", {{"ts", ping}});
-                waiting = true;
-            }
+            for (const auto &[type, payload] : act())
+                ws.send(type, payload);
         }
         return any;
     }
@@ -328,7 +270,8 @@ void TestServerMatch::refused_and_stale_actions_change_nothing()
         view = sa.held ? sa.latest : sb.latest;
     }
     QVERIFY(turn);
-    QVERIFY(turn->ws->round_trip());
+    // Views already on their way to either person arrive before the pongs.
+    QVERIFY(turn->ws->round_trip() && other->ws->round_trip());
     other->ws->skip_all();
     turn->ws->skip_all();
     const int my_seat = view["viewerSeat"].toInt();

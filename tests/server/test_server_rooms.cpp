@@ -4,13 +4,6 @@
 #include "server_harness.h"
 
 namespace {
-struct Player {
-    QString token;
-    QString id;
-    QString short_id;
-    std::unique_ptr<WsClient> ws;
-};
-
 // The seats as every member must see them (the own seat differs per member).
 QJsonArray seats_of(const QJsonObject &room) { return room.value("seats").toArray(); }
 
@@ -39,23 +32,8 @@ private slots:
     void peer_that_stops_reading_is_dropped();
 
 private:
-    Player connect_player(ServerHarness &h, const QString &name);
     QJsonObject create_room(ServerHarness &h, Player &host, const QJsonObject &params = {});
 };
-
-Player TestServerRooms::connect_player(ServerHarness &h, const QString &name)
-{
-    const QJsonObject g = h.guest(name);
-    Player p;
-    p.token = g["token"].toString();
-    p.id = g["user"].toObject()["id"].toString();
-    p.short_id = g["user"].toObject()["shortId"].toString();
-    p.ws = std::make_unique<WsClient>();
-    if (!p.ws->open(h.ws_url(p.token)))
-        qWarning("room channel did not open");
-    p.ws->wait_for("connected");
-    return p;
-}
 
 QJsonObject TestServerRooms::create_room(ServerHarness &h, Player &host, const QJsonObject &params)
 {
