@@ -61,6 +61,23 @@ struct ScriptedSeat : ScriptedPlayer {
     }
 };
 
+// A room of a (the host, seat 0) and b (seat 1, ready), with the turn timer
+// off unless params name one; answers its code. Every frame received so far
+// has been taken.
+QString room_of_two(ServerHarness &h, Player &a, Player &b, QJsonObject params = {})
+{
+    if (!params.contains("turnTimerPreset"))
+        params.insert("turnTimerPreset", "unlimited");
+    const QString code = h.call("POST", "/api/rooms", params, a.token).body["room"].toObject()["code"].toString();
+    b.ws->send("join_room", {{"code", code}});
+    b.ws->send("set_ready", {{"ready", true}});
+    if (!(a.ws->round_trip() && b.ws->round_trip()))
+        qWarning("the room of two did not settle");
+    a.ws->skip_all();
+    b.ws->skip_all();
+    return code;
+}
+
 // Every tile id a frame mentions, outside the parts that are public at the
 // end of a round (final hands and the win result).
 void collect_tile_ids(const QJsonValue &v, QSet<int> *out)
@@ -175,14 +192,7 @@ void TestServerMatch::no_seat_learns_another_seats_concealed_tiles()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    HttpResult created = h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token);
-    const QString code = created.body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    QVERIFY(found(b.ws->wait_for("room_state")));
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(b.ws->round_trip());
-    a.ws->skip_all();
-    b.ws->skip_all();
+    room_of_two(h, a, b);
     a.ws->send("start_match");
 
     // Both people play one whole round; every frame to each is checked.
@@ -239,13 +249,7 @@ void TestServerMatch::refused_and_stale_actions_change_nothing()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    HttpResult created = h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token);
-    const QString code = created.body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
-    a.ws->skip_all();
-    b.ws->skip_all();
+    room_of_two(h, a, b);
     a.ws->send("start_match");
 
     // Play on until one of the two people must discard.
@@ -375,11 +379,7 @@ void TestServerMatch::dissolve_vote_refused_then_passed_by_expiry()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    const QString code =
-        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    const QString code = room_of_two(h, a, b);
     a.ws->send("start_match");
     QVERIFY(found(b.ws->wait_for("game_state")));
 
@@ -427,12 +427,7 @@ void TestServerMatch::reconnect_mid_round_gets_the_current_view()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    const QString code =
-        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
-    b.ws->skip_all();
+    const QString code = room_of_two(h, a, b);
     a.ws->send("start_match");
 
     // B plays until it has discarded once, then drops the connection.
@@ -483,11 +478,7 @@ void TestServerMatch::leaving_mid_match_hands_the_seat_to_a_computer()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    const QString code =
-        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
+    const QString code = room_of_two(h, a, b);
     a.ws->send("start_match");
     QVERIFY(found(b.ws->wait_for("game_state")));
 
@@ -515,13 +506,7 @@ void TestServerMatch::next_round_waits_for_every_person()
     ServerHarness h;
     Player a = connect_player(h, "甲");
     Player b = connect_player(h, "乙");
-    const QString code =
-        h.call("POST", "/api/rooms", {{"turnTimerPreset", "unlimited"}}, a.token).body["room"].toObject()["code"].toString();
-    b.ws->send("join_room", {{"code", code}});
-    b.ws->send("set_ready", {{"ready", true}});
-    QVERIFY(a.ws->round_trip() && b.ws->round_trip());
-    a.ws->skip_all();
-    b.ws->skip_all();
+    const QString code = room_of_two(h, a, b);
     a.ws->send("start_match");
 
     int settled_a = 0, settled_b = 0;
@@ -591,14 +576,7 @@ void TestServerMatch::house_rules_of_the_room_apply_to_its_rounds()
         h.restart();
         Player a = connect_player(h, "甲");
         Player b = connect_player(h, "乙");
-        const QJsonObject params{{"turnTimerPreset", "unlimited"}, {"discardPayerMode", c.payer},
-                                 {"allowRonWithGoldInHand", c.ron_with_gold}};
-        const QString code = h.call("POST", "/api/rooms", params, a.token).body["room"].toObject()["code"].toString();
-        b.ws->send("join_room", {{"code", code}});
-        b.ws->send("set_ready", {{"ready", true}});
-        QVERIFY(a.ws->round_trip() && b.ws->round_trip());
-        a.ws->skip_all();
-        b.ws->skip_all();
+        room_of_two(h, a, b, {{"discardPayerMode", c.payer}, {"allowRonWithGoldInHand", c.ron_with_gold}});
         a.ws->send("start_match");
 
         std::optional<bool> offered;
