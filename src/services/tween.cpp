@@ -233,8 +233,14 @@ Tween& Tween::on_finished(std::function<void()> fn) {
 void Tween::kill() {
     _dead = true;
     _on_finished = nullptr;
-    // Drop every stored callable now: a killed tween never calls anything,
-    // and captured objects are released early.
+    // A killed tween never calls anything, and what its callables captured
+    // is released early: now, or, when the kill comes from inside one of
+    // them, once the tween's step has returned, so the running function
+    // never loses its own state.
+    if (!_advancing) release_callables();
+}
+
+void Tween::release_callables() {
     for (auto& s : _steps) {
         for (auto& p : s.parts) {
             p.callback = nullptr;
@@ -309,12 +315,10 @@ double Tween::run_step(Step& step, double dt) {
         const double local = _step_time - part.delay;
         if (local < -kEpsilon) continue;
         if (!part.started) start_part(part);
+        if (_dead) return -1;  // killed by the getter that read the start value
         if (part.kind == Kind::Callback) {
             part.finished = true;
-            if (part.callback) {
-                auto fn = part.callback;
-                fn();
-            }
+            if (part.callback) part.callback();
             if (_dead) return -1;
             continue;
         }
@@ -332,6 +336,20 @@ double Tween::run_step(Step& step, double dt) {
 
 bool Tween::advance(double dt) {
     if (_dead || _done) return false;
+    // Callables stay alive while one of them runs; a kill() from inside
+    // releases them when this step is over.
+    struct Running {
+        Tween* t;
+        explicit Running(Tween* tw) : t(tw) { t->_advancing = true; }
+        // Before the finished handlers, which may delete the tween.
+        void end() {
+            if (!t) return;
+            t->_advancing = false;
+            if (t->_dead) t->release_callables();
+            t = nullptr;
+        }
+        ~Running() { end(); }
+    } running(this);
     if (_has_bound && !_bound) {
         kill();
         return false;
@@ -346,6 +364,7 @@ bool Tween::advance(double dt) {
             ++_loops_done;
             if (_loops != 0 && _loops_done >= _loops) {
                 _done = true;
+                running.end();
                 auto fn = std::move(_on_finished);
                 _on_finished = nullptr;
                 if (fn) fn();

@@ -137,6 +137,7 @@ private:
     // the step completes, or a negative number when it needs more time.
     double run_step(Step& step, double dt);
     void reset_pass();
+    void release_callables();
     void start_part(Part& part);
     void apply_part(Part& part, double t);
 
@@ -150,6 +151,7 @@ private:
     bool _paused = false;
     bool _dead = false;
     bool _done = false;
+    bool _advancing = false;
     bool _has_bound = false;
     QPointer<QObject> _bound;
     std::function<void()> _on_finished;

@@ -26,6 +26,12 @@ public:
 };
 }  // namespace
 
+// How often a function's captured state was released, and what that count
+// was while the function still ran (plain globals: the function reads them
+// after it killed its own tween).
+int s_released = 0;
+int s_released_while_running = -1;
+
 class TestTween : public QObject {
     Q_OBJECT
     QStringList _errors;
@@ -126,6 +132,56 @@ private slots:
         QCOMPARE(c.active_tween_count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!self && !victim);  // freed by the clock
+    }
+
+    // A method, setter or getter that kills its own tween (directly or by
+    // clearing the clock) keeps running on intact state: what it captured is
+    // released only after it returns, and nothing of the tween runs again.
+    void kill_from_inside_a_running_function_data() {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("by_clear");
+        QTest::newRow("method, kill") << "method" << false;
+        QTest::newRow("setter, kill") << "setter" << false;
+        QTest::newRow("getter, kill") << "getter" << false;
+        QTest::newRow("method, clock cleared") << "method" << true;
+    }
+    void kill_from_inside_a_running_function() {
+        QFETCH(QString, part);
+        QFETCH(bool, by_clear);
+        GameClock c;
+        s_released = 0;
+        s_released_while_running = -1;
+        int calls = 0;
+        QPointer<Tween> tw = c.create_tween();
+        {
+            // The one owner left after this block is the tween's function.
+            std::shared_ptr<int> held(new int(7), [](int* p) {
+                ++s_released;
+                delete p;
+            });
+            auto stop = [&c, tw, by_clear, held, &calls] {
+                ++calls;
+                if (by_clear) c.clear(); else tw->kill();
+                s_released_while_running = s_released;
+                return *held;
+            };
+            if (part == "method") {
+                tw->tween_method([stop](double) { stop(); }, 0, 1, 1.0);
+            } else if (part == "setter") {
+                tw->tween_value([stop](const QVariant&) { stop(); }, 0.0, 1.0, 1.0);
+            } else {
+                tw->tween_value([stop] { return QVariant(double(stop())); }, [](const QVariant&) {}, 1.0, 1.0);
+            }
+            tw->tween_callback([&calls] { calls += 100; });
+        }
+        c.tick(0.1);
+        QCOMPARE(s_released_while_running, 0);
+        QCOMPARE(calls, 1);
+        c.advance(2.0);
+        QCOMPARE(calls, 1);
+        QVERIFY(!tw || !tw->is_running());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(s_released, 1);
     }
 
     void channels_speed_pause_and_loops() {
