@@ -87,11 +87,10 @@ GameClock::TimerId GameClock::schedule_repeating(double interval, std::function<
 
 void GameClock::cancel(TimerId id) {
     for (auto& t : _timers) {
-        if (t->id == id) {
-            t->cancelled = true;
-            t->callback = nullptr;
-        }
+        if (t->id == id) t->cancelled = true;
     }
+    // During a tick the stored function may be the one running (a timer
+    // cancelling itself): it is dropped when the tick has fired its timers.
     if (!_ticking) {
         std::erase_if(_timers, [](const auto& t) { return t->cancelled; });
     }
@@ -115,14 +114,19 @@ double GameClock::remaining(TimerId id) const {
 void GameClock::fire_timers() {
     // Only timers that exist at the start of the tick may fire in it; a timer
     // scheduled by a callback waits for the next tick even with delay 0.
-    std::vector<std::shared_ptr<Timer>> due;
+    // Nothing leaves _timers before the erase at the end, so the raw pointers
+    // stay valid; the buffer is kept from frame to frame.
+    std::vector<Timer*>& due = _due;
+    due.clear();
     for (const auto& t : _timers) {
-        if (!t->cancelled && t->due <= time(t->channel) + 1e-12) due.push_back(t);
+        if (!t->cancelled && t->due <= time(t->channel) + 1e-12) due.push_back(t.get());
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-        return a->due < b->due;
+    // Earliest first, ties in the order they were scheduled (ids grow);
+    // std::sort, unlike stable_sort, needs no scratch memory.
+    std::sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) {
+        return a->due != b->due ? a->due < b->due : a->id < b->id;
     });
-    for (const auto& t : due) {
+    for (Timer* t : due) {
         if (t->cancelled) continue;  // cancelled by an earlier callback
         if (t->has_context && !t->context) {
             t->cancelled = true;
@@ -135,12 +139,11 @@ void GameClock::fire_timers() {
         } else {
             t->cancelled = true;
         }
-        // Copy: the callback may cancel its own timer, which drops the stored
-        // function while it runs.
-        auto fn = t->callback;
-        if (!t->repeating) t->callback = nullptr;
-        if (fn) fn();
+        // Called in place: a cancel() from inside leaves the function alone
+        // until the erase below.
+        if (t->callback) t->callback();
     }
+    due.clear();
     std::erase_if(_timers, [](const auto& t) {
         return t->cancelled || (t->has_context && !t->context);
     });
@@ -153,24 +156,21 @@ Tween* GameClock::create_tween(Channel ch) {
 }
 
 void GameClock::step_tweens(double scaled_dt, double real_dt) {
-    const std::vector<QPointer<Tween>> running = _tweens;
-    for (const auto& t : running) {
-        if (!t) continue;
-        if (!t->advance(t->channel() == Channel::Real ? real_dt : scaled_dt)) {
-            // finished or killed: no further steps
-        }
+    // Tweens created by a callback of this frame are appended behind `n` and
+    // start on the next tick. Indexing (not iterators or references) because
+    // such an append may move the vector.
+    const std::size_t n = _tweens.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Tween* t = _tweens[i].data();
+        if (t) t->advance(t->channel() == Channel::Real ? real_dt : scaled_dt);
     }
-    std::vector<QPointer<Tween>> keep;
-    keep.reserve(_tweens.size());
-    for (auto& t : _tweens) {
-        if (!t) continue;
-        if (t->is_running()) {
-            keep.push_back(t);
-        } else {
-            t->deleteLater();
-        }
-    }
-    _tweens = std::move(keep);
+    // Finished and killed tweens leave in place, without a new buffer.
+    std::erase_if(_tweens, [](const QPointer<Tween>& t) {
+        if (!t) return true;
+        if (t->is_running()) return false;
+        t->deleteLater();
+        return true;
+    });
 }
 
 void GameClock::clear() {
@@ -181,10 +181,7 @@ void GameClock::clear() {
         }
     }
     if (!_ticking) _tweens.clear();
-    for (auto& t : _timers) {
-        t->cancelled = true;
-        t->callback = nullptr;
-    }
+    for (auto& t : _timers) t->cancelled = true;
     if (!_ticking) _timers.clear();
 }
 

@@ -104,5 +104,6 @@ private:
     bool _ticking = false;
     TimerId _next_id = 1;
     std::vector<std::shared_ptr<Timer>> _timers;
+    std::vector<Timer*> _due;  // fire_timers' buffer, kept between frames
     std::vector<QPointer<Tween>> _tweens;
 };

@@ -1,10 +1,35 @@
 #include <QtTest>
 
+#include <array>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "game_clock.h"
+#include "tween.h"
 
 using Ch = GameClock::Channel;
+
+// Heap allocations made on this thread while counting is on.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+
+class Probe : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double value MEMBER value)
+public:
+    double value = 0;
+};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (t_counting) ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 class TestGameClock : public QObject {
     Q_OBJECT
@@ -111,6 +136,35 @@ private slots:
         c.tick(0.1);
         QCOMPARE(n, 1);
         QCOMPARE(c.active_timer_count(), 0);
+    }
+
+    // A steady frame with running tweens (a method, a property, an endless
+    // loop) and due timers allocates nothing: the clock reuses its buffers
+    // and calls the stored functions in place.
+    void steady_frames_allocate_nothing() {
+        GameClock c;
+        Probe target;
+        int fired = 0;
+        // Captures too big for std::function's inline buffer.
+        const std::array<char, 48> pad{};
+        c.schedule_repeating(0.0, [&fired, pad] { fired += 1 + pad[0]; });
+        c.schedule(1000.0, [pad] { (void)pad; }, Ch::Real);
+        double v = 0;
+        c.create_tween()->tween_method([&v, pad](double x) { v = x + pad[0]; }, 0, 1, 10.0);
+        c.create_tween(Ch::Real)->tween_property(&target, "value", 1.0, 10.0);
+        int laps = 0;
+        c.create_tween()->tween_interval(0.05).tween_callback([&laps, pad] { laps += 1 + pad[0]; }).set_loops(0);
+        c.tick(1.0 / 60.0);
+        c.tick(1.0 / 60.0);
+        t_allocations = 0;
+        t_counting = true;
+        for (int i = 0; i < 30; ++i) c.tick(1.0 / 60.0);
+        t_counting = false;
+        QCOMPARE(t_allocations, 0L);
+        QCOMPARE(fired, 32);
+        QVERIFY(laps >= 10);
+        QVERIFY(v > 0 && target.value > 0);
+        QCOMPARE(c.active_tween_count(), 3);
     }
 
     void clear_and_reentrant_tick() {
