@@ -184,9 +184,7 @@ void RoomRegistry::seat_member(RoomState &room, int seat, const RoomMember &memb
     RoomSeatState &s = room.seats[seat];
     s = RoomSeatState();
     s.kind = QStringLiteral("human");
-    s.user_id = member.user_id;
-    s.display_name = member.display_name;
-    s.short_id = member.short_id;
+    static_cast<RoomMember &>(s) = member;
     s.character_id = valid_character(member.character_id) ? member.character_id : QString();
     s.frame_id = clean_short_text(member.frame_id);
     s.title_id = clean_short_text(member.title_id);

@@ -4,15 +4,20 @@
 #include <QList>
 #include <QString>
 
-// One seat of a room.
-struct RoomSeatState {
-    QString kind = QStringLiteral("empty"); // "empty", "human" or "ai"
+// Who asks: taken from the connection or the bearer token, never from a message.
+struct RoomMember {
     QString user_id;
     QString display_name;
     QString short_id;
     QString character_id;
     QString frame_id;
     QString title_id;
+};
+
+// One seat of a room: who sits there (a person's fields are empty for an
+// empty or computer seat, but for the computer's name) and its state.
+struct RoomSeatState : RoomMember {
+    QString kind = QStringLiteral("empty"); // "empty", "human" or "ai"
     QString personality;
     bool ready = false;
     bool connected = true;
@@ -28,16 +33,6 @@ struct RoomState {
 
     int seat_of(const QString &user_id) const;
     int human_count() const;
-};
-
-// Who asks: taken from the connection or the bearer token, never from a message.
-struct RoomMember {
-    QString user_id;
-    QString display_name;
-    QString short_id;
-    QString character_id;
-    QString frame_id;
-    QString title_id;
 };
 
 // Outcome of a room operation: an empty code means it was done.
