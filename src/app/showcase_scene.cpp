@@ -327,7 +327,9 @@ SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, co
             ->bind_to(target)
             .tween_property(target, "scale", 1.0, 0.12).set_easing(QEasingCurve::OutBack);
     });
-    area.connect("clicked", [this, index](const QVariantList&) { ++_presses[size_t(index)]; });
+    // Counted by the showcase: the connection ends with it, though the
+    // button lives on in the window.
+    area.connect("clicked", [this, index](const QVariantList&) { ++_presses[size_t(index)]; }, this);
     return button;
 }
 

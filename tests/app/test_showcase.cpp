@@ -152,6 +152,17 @@ private slots:
         QCOMPARE(_showcase->presses(2), 1);
     }
 
+    // The showcase taken down while its window stays: its buttons are still
+    // in the window, and a press on one reaches nothing of the showcase.
+    void press_after_showcase_is_gone() {
+        QQuickItem* b = _showcase->buttons()[0];
+        const QPoint c = b->mapToScene({b->width() / 2, b->height() / 2}).toPoint();
+        _showcase.reset();
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, c);
+        _clock.advance(0.3);
+        QCOMPARE(b->scale(), 1.0);
+    }
+
     void cleanupTestCase() {
         _showcase.reset();
         _window.reset();
