@@ -18,6 +18,17 @@ QImage blank(int w, int h) {
     return img;
 }
 
+// One box-filter pass over a line of n samples lying `stride` apart: each
+// output is the mean of the 2 * radius + 1 inputs around it, the line's
+// ends repeated beyond its edges.
+void box_pass(const float* src, float* dst, int n, size_t stride, int radius) {
+    for (int i = 0; i < n; ++i) {
+        float s = 0;
+        for (int k = -radius; k <= radius; ++k) s += src[size_t(std::clamp(i + k, 0, n - 1)) * stride];
+        dst[size_t(i) * stride] = s / float(2 * radius + 1);
+    }
+}
+
 // Box blur of the alpha channel, in place (three passes approximate a
 // Gaussian).
 void blur_alpha(QImage& img, int radius) {
@@ -28,28 +39,8 @@ void blur_alpha(QImage& img, int radius) {
         for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = qAlpha(row[x]);
     }
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float s = 0;
-                int n = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = std::clamp(x + k, 0, w - 1);
-                    s += a[size_t(y) * w + xx];
-                    ++n;
-                }
-                tmp[size_t(y) * w + x] = s / n;
-            }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float s = 0;
-                int n = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int yy = std::clamp(y + k, 0, h - 1);
-                    s += tmp[size_t(yy) * w + x];
-                    ++n;
-                }
-                a[size_t(y) * w + x] = s / n;
-            }
+        for (int y = 0; y < h; ++y) box_pass(&a[size_t(y) * w], &tmp[size_t(y) * w], w, 1, radius);
+        for (int x = 0; x < w; ++x) box_pass(&tmp[size_t(x)], &a[size_t(x)], h, size_t(w), radius);
     }
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -58,6 +49,21 @@ void blur_alpha(QImage& img, int radius) {
             row[x] = qRgba(0, 0, 0, al);  // premultiplied black
         }
     }
+}
+
+// A disc filling the square, coloured by a radial gradient from the centre
+// (stop 0) to the edge (stop 1).
+QImage radial_sprite(int size, std::initializer_list<QGradientStop> stops) {
+    QImage img = blank(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(size / 2.0, size / 2.0), size / 2.0);
+    for (const QGradientStop& stop : stops) g.setColorAt(stop.first, stop.second);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    p.end();
+    return img;
 }
 
 }  // namespace
@@ -151,36 +157,18 @@ QImage paint_contact_shadow(int w, int h) {
 }
 
 QImage paint_ember_glow(int size) {
-    QImage img = blank(size, size);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(size / 2.0, size / 2.0), size / 2.0);
-    g.setColorAt(0.0, QColor(255, 250, 235, 255));
-    g.setColorAt(0.18, QColor(255, 214, 140, 220));
-    g.setColorAt(0.5, QColor(255, 150, 60, 90));
-    g.setColorAt(1.0, QColor(255, 120, 40, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    p.end();
-    return img;
+    return radial_sprite(size, {{0.0, QColor(255, 250, 235, 255)},
+                                {0.18, QColor(255, 214, 140, 220)},
+                                {0.5, QColor(255, 150, 60, 90)},
+                                {1.0, QColor(255, 120, 40, 0)}});
 }
 
 QImage paint_gold_bokeh(int size) {
-    QImage img = blank(size, size);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(size / 2.0, size / 2.0), size / 2.0);
-    g.setColorAt(0.0, QColor(255, 236, 170, 150));
-    g.setColorAt(0.72, QColor(255, 220, 130, 170));
-    g.setColorAt(0.86, QColor(255, 232, 160, 235));
-    g.setColorAt(0.94, QColor(240, 190, 90, 120));
-    g.setColorAt(1.0, QColor(240, 190, 90, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QRectF(0, 0, size, size));
-    p.end();
-    return img;
+    return radial_sprite(size, {{0.0, QColor(255, 236, 170, 150)},
+                                {0.72, QColor(255, 220, 130, 170)},
+                                {0.86, QColor(255, 232, 160, 235)},
+                                {0.94, QColor(240, 190, 90, 120)},
+                                {1.0, QColor(240, 190, 90, 0)}});
 }
 
 QImage paint_sakura_petal(int size) {
