@@ -436,7 +436,10 @@ void BootUpdater::finish_download(const Transfer& t)
     }
     set_status(QStringLiteral("正在校验玄印 SHA-256 · 防篡改验真…"));
     set_progress(PROGRESS_VERIFY);
-    auto next = [this]() { verify_and_install(); };
+    // The hooks belong to the splash, which may outlive this stage.
+    auto next = [self = QPointer<BootUpdater>(this)]() {
+        if (self) self->verify_and_install();
+    };
     if (after_next_frame)
         after_next_frame(next);
     else
@@ -530,7 +533,9 @@ void BootUpdater::report_and_hand_over()
     emit boot_completed(mounted_packs_, used_offline_fallback_);
     if (!auto_transition_to_main) return;
     QTimer::singleShot(HAND_OVER_DELAY_MS, this, [this]() {
-        auto go = [this]() { emit main_scene_requested(); };
+        auto go = [self = QPointer<BootUpdater>(this)]() {
+            if (self) emit self->main_scene_requested();
+        };
         if (fade_to_cover)
             fade_to_cover(COVER_FADE_SEC, go);
         else

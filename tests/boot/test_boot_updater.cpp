@@ -408,6 +408,45 @@ private slots:
         QVERIFY(main.wait(3000));
         QVERIFY(fx.requested.contains("/elsewhere/abs.bin"));
     }
+
+    // The stage is freed (the window closed) while the splash still holds
+    // the pipeline's next step or the hand-over: when those fire later they
+    // do nothing, and nothing is installed by a stage that is gone.
+    void callbacks_after_the_stage_is_gone()
+    {
+        RawHttpFixture fx;
+        const QByteArray p = marker_pack("late");
+        RawHttpFixture::Route m;
+        m.body = QJsonDocument(QJsonObject{{"version", "1"}, {"packs", QJsonArray{entry("late.rcc", p)}}}).toJson();
+        fx.routes.insert("/api/hotupdate/manifest.json", m);
+        fx.routes.insert("/api/hotupdate/packs/late.rcc", RawHttpFixture::Route{200, p, "application/octet-stream"});
+        QTemporaryDir data;
+
+        std::function<void()> held_frame;
+        auto b = std::make_unique<BootUpdater>();
+        b->set_user_data_dir(data.path());
+        b->override_server_url = fx.base();
+        b->after_next_frame = [&](std::function<void()> fn) { held_frame = std::move(fn); };
+        b->enter_stage();
+        QVERIFY(QTest::qWaitFor([&] { return bool(held_frame); }, 10000));
+        b.reset();
+        held_frame();
+        QVERIFY(!QFile::exists(data.path() + "/patches/late.rcc"));
+        QVERIFY(!QFile::exists(data.path() + "/patches/local_manifest.json"));
+        QVERIFY(PackMounter::mounted_names().isEmpty());
+
+        std::function<void()> held_fade;
+        b = std::make_unique<BootUpdater>();
+        b->set_user_data_dir(data.path());
+        b->override_server_url = fx.base();
+        b->fade_to_cover = [&](double, std::function<void()> done) { held_fade = std::move(done); };
+        QSignalSpy completed(b.get(), &BootUpdater::boot_completed);
+        b->enter_stage();
+        QVERIFY(completed.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return bool(held_fade); }, 5000));
+        b.reset();
+        held_fade();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBootUpdater)
