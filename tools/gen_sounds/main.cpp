@@ -46,6 +46,14 @@ double degree(int d) {
 
 // ---------------------------------------------------------------- effects
 
+// The last step of every effect: normalised to its peak level, then faded at
+// its edges so it starts and stops without a click.
+Buffer mastered(Buffer b, double peak_db, double fade_out, double fade_in = 0.0) {
+    b.normalize(peak_db);
+    b.fade_edges(fade_in, fade_out);
+    return b;
+}
+
 // A ceramic tile striking another: a bright noise crack and a few stiff,
 // inharmonic modes that die within a few tens of milliseconds.
 Buffer tile_clack(Rng& rng, int take) {
@@ -58,9 +66,7 @@ Buffer tile_clack(Rng& rng, int take) {
                     0.018 / (1 + 0.4 * m), 0.15, 0.0, rng.uniform(0, 2 * PI));
     // A lower body knock from the table.
     add_partial(b, 0.0, 420 + 30 * take, 0.25, 0.001, 0.02, 0.12);
-    b.normalize(-1.0);
-    b.fade_edges(0.0, 0.01);
-    return b;
+    return mastered(std::move(b), -1.0, 0.01);
 }
 
 // The gold tile: a clack with a bright bell that rings on.
@@ -70,9 +76,7 @@ Buffer tile_gold(Rng& rng, int take) {
     const double f = note(degree(10 + take % 3));  // D6 and up
     add_fm_bell(b, 0.004, f, 3.5, 2.0, 0.08, 0.35, 0.002, 0.22, 0.85);
     add_partial(b, 0.004, f * 2.76, 0.12, 0.002, 0.12, 0.6);
-    b.normalize(-1.0);
-    b.fade_edges(0.0, 0.05);
-    return b;
+    return mastered(std::move(b), -1.0, 0.05);
 }
 
 // Taking a tile from the wall: a short brush of cloth and a light tick.
@@ -80,9 +84,7 @@ Buffer draw_cue(Rng& rng, int take) {
     Buffer b(0.24, 1);
     add_noise_burst(b, rng, 0.0, 2200 + 300 * take, 0.9, 0.5, 0.05, 0.04, 0.2);
     add_partial(b, 0.09 + 0.01 * take, 3100 + 200 * take, 0.35, 0.0005, 0.008, 0.05);
-    b.normalize(-3.0);
-    b.fade_edges(0.002, 0.02);
-    return b;
+    return mastered(std::move(b), -3.0, 0.02, 0.002);
 }
 
 // A tile pushed across the felt.
@@ -91,9 +93,7 @@ Buffer tile_slide(Rng& rng, int take) {
     add_noise_burst(b, rng, 0.0, 1200 + 150 * take, 0.0, 0.6, 0.08, 0.09, 0.3);
     add_noise_burst(b, rng, 0.0, 3400, 1.5, 0.15, 0.1, 0.06, 0.3);
     b.mix(tile_clack(rng, take % 6 + 1), 0.24, 0.3);
-    b.normalize(-3.0);
-    b.fade_edges(0.005, 0.02);
-    return b;
+    return mastered(std::move(b), -3.0, 0.02, 0.005);
 }
 
 // Tiles of a meld settling: two or three quick clacks, softer each time.
@@ -105,9 +105,7 @@ Buffer meld_settle(Rng& rng, int take) {
         b.mix(tile_clack(rng, (take + i) % 6 + 1), t, 0.8 / (1 + 0.6 * i));
         t += 0.045 + 0.015 * i + rng.uniform(0, 0.01);
     }
-    b.normalize(-1.5);
-    b.fade_edges(0.0, 0.02);
-    return b;
+    return mastered(std::move(b), -1.5, 0.02);
 }
 
 // A kong slammed down: a deep thud, a body crack and four tiles rattling.
@@ -118,27 +116,21 @@ Buffer kong_slam(Rng& rng, int take) {
     for (int i = 0; i < 4; ++i)
         b.mix(tile_clack(rng, (take + i) % 6 + 1), 0.004 + 0.018 * i + rng.uniform(0, 0.006),
               0.45 - 0.08 * i);
-    b.normalize(-0.5);
-    b.fade_edges(0.0, 0.03);
-    return b;
+    return mastered(std::move(b), -0.5, 0.03);
 }
 
 Buffer tile_slam(Rng& rng) {
     Buffer b(0.4, 1);
     add_sweep(b, 0.0, 150, 60, 0.025, 0.7, 0.08, 0.35);
     b.mix(tile_clack(rng, 3), 0.0, 0.8);
-    b.normalize(-0.5);
-    b.fade_edges(0.0, 0.02);
-    return b;
+    return mastered(std::move(b), -0.5, 0.02);
 }
 
 Buffer select_tick(Rng& rng) {
     Buffer b(0.06, 1);
     add_partial(b, 0.0, 4200, 0.6, 0.0003, 0.006, 0.05);
     add_noise_burst(b, rng, 0.0, 6000, 2.0, 0.3, 0.0002, 0.002, 0.01);
-    b.normalize(-4.0);
-    b.fade_edges(0.0, 0.005);
-    return b;
+    return mastered(std::move(b), -4.0, 0.005);
 }
 
 Buffer ui_click(Rng& rng) {
@@ -146,9 +138,7 @@ Buffer ui_click(Rng& rng) {
     add_partial(b, 0.0, 1250, 0.6, 0.0005, 0.012, 0.07);
     add_partial(b, 0.0, 2600, 0.2, 0.0005, 0.006, 0.04);
     add_noise_burst(b, rng, 0.0, 3500, 1.2, 0.25, 0.0002, 0.003, 0.015);
-    b.normalize(-4.0);
-    b.fade_edges(0.0, 0.008);
-    return b;
+    return mastered(std::move(b), -4.0, 0.008);
 }
 
 // A tap on jade: glassy, two inharmonic modes.
@@ -158,9 +148,7 @@ Buffer ui_jade_tap(Rng& rng) {
     add_partial(b, 0.0, 2350 * 2.41, 0.25, 0.0005, 0.04, 0.3);
     add_partial(b, 0.0, 2350 * 3.9, 0.1, 0.0005, 0.02, 0.2);
     add_noise_burst(b, rng, 0.0, 5000, 2.0, 0.2, 0.0002, 0.002, 0.01);
-    b.normalize(-3.0);
-    b.fade_edges(0.0, 0.03);
-    return b;
+    return mastered(std::move(b), -3.0, 0.03);
 }
 
 // The call-to-action bell: a small temple bell, FM.
@@ -168,9 +156,7 @@ Buffer ui_cta_bell(Rng&) {
     Buffer b(1.3, 1);
     add_fm_bell(b, 0.0, note(degree(8)), 1.4, 3.0, 0.25, 0.6, 0.002, 0.45, 1.25);
     add_fm_bell(b, 0.0, note(degree(8)) * 2.0, 3.5, 1.0, 0.1, 0.15, 0.002, 0.2, 0.8);
-    b.normalize(-2.0);
-    b.fade_edges(0.0, 0.08);
-    return b;
+    return mastered(std::move(b), -2.0, 0.08);
 }
 
 // Call stings: a struck wood block and a short pentatonic motif.
@@ -184,18 +170,14 @@ Buffer call_sting(Rng& rng, std::vector<int> degrees, double step, double low_go
         add_fm_bell(b, t, note(degree(d)), 2.0, 1.2, 0.05, 0.45, 0.002, 0.18, 0.6);
         t += step;
     }
-    b.normalize(-1.0);
-    b.fade_edges(0.0, 0.06);
-    return b;
+    return mastered(std::move(b), -1.0, 0.06);
 }
 
 Buffer flower(Rng& rng) {
     Buffer b(1.0, 1);
     const int seq[] = {5, 7, 8, 9, 10};
     for (int i = 0; i < 5; ++i) add_pluck(b, rng, 0.07 * i, note(degree(seq[i])), 0.5, 0.6, 0.6);
-    b.normalize(-2.0);
-    b.fade_edges(0.0, 0.08);
-    return b;
+    return mastered(std::move(b), -2.0, 0.08);
 }
 
 // One tile from a win: a held shimmer of bells.
@@ -204,9 +186,7 @@ Buffer tenpai(Rng&) {
     const int seq[] = {8, 10, 12};
     for (int i = 0; i < 3; ++i)
         add_fm_bell(b, 0.12 * i, note(degree(seq[i])), 3.0, 1.0, 0.2, 0.35, 0.05, 0.5, 1.3);
-    b.normalize(-2.0);
-    b.fade_edges(0.0, 0.1);
-    return b;
+    return mastered(std::move(b), -2.0, 0.1);
 }
 
 Buffer coin(Rng& rng) {
@@ -219,9 +199,7 @@ Buffer coin(Rng& rng) {
         add_partial(b, t, f * 1.77, 0.2, 0.0003, 0.05, 0.3);
         add_noise_burst(b, rng, t, 7000, 2.0, 0.2, 0.0002, 0.002, 0.01);
     }
-    b.normalize(-2.0);
-    b.fade_edges(0.0, 0.05);
-    return b;
+    return mastered(std::move(b), -2.0, 0.05);
 }
 
 // The gold turned up: a gong swell and a rising glitter.
@@ -232,9 +210,7 @@ Buffer kai_jin(Rng& rng) {
         add_fm_bell(b, 0.15 + 0.08 * i, note(degree(7 + i)), 3.5, 1.5, 0.05, 0.2, 0.002, 0.35,
                     1.0);
     add_noise_burst(b, rng, 0.1, 8000, 1.0, 0.08, 0.4, 0.3, 1.2);
-    b.normalize(-1.0);
-    b.fade_edges(0.0, 0.15);
-    return b;
+    return mastered(std::move(b), -1.0, 0.15);
 }
 
 // A drawn round: a falling, fading motif.
@@ -245,9 +221,7 @@ Buffer draw_round(Rng& rng, int variant) {
         add_pluck(b, rng, 0.22 * i, note(degree(seq[i] - 5 * variant)), 0.5 - 0.05 * i, 0.4,
                   0.9);
     add_fm_bell(b, 0.0, note(degree(-5)), 1.41, 1.5, 0.5, 0.3, 0.05, 0.7, 1.7);
-    b.normalize(-1.5);
-    b.fade_edges(0.0, 0.2);
-    return b;
+    return mastered(std::move(b), -1.5, 0.2);
 }
 
 // A win on a discard: a hard strike and a big gong.
@@ -256,9 +230,7 @@ Buffer ron_strike(Rng& rng) {
     add_sweep(b, 0.0, 220, 55, 0.04, 0.9, 0.2, 0.8);
     add_noise_burst(b, rng, 0.0, 1800, 0.0, 0.7, 0.0005, 0.03, 0.15);
     add_fm_bell(b, 0.01, note(degree(-10)), 1.41, 4.0, 0.4, 0.8, 0.005, 0.7, 1.9);
-    b.normalize(-0.5);
-    b.fade_edges(0.0, 0.15);
-    return b;
+    return mastered(std::move(b), -0.5, 0.15);
 }
 
 // Robbing the gold: a golden sweep up and a strike.
@@ -267,17 +239,13 @@ Buffer qiangjin(Rng& rng) {
     for (int i = 0; i < 10; ++i)
         add_fm_bell(b, 0.04 * i, note(degree(3 + i)), 3.5, 1.2, 0.04, 0.25, 0.002, 0.3, 0.9);
     b.mix(ron_strike(rng), 0.42, 0.8);
-    b.normalize(-0.5);
-    b.fade_edges(0.0, 0.15);
-    return b;
+    return mastered(std::move(b), -0.5, 0.15);
 }
 
 Buffer timer_tick(Rng&) {
     Buffer b(0.09, 1);
     add_sweep(b, 0.0, 1500, 1100, 0.004, 0.7, 0.012, 0.08);
-    b.normalize(-3.0);
-    b.fade_edges(0.0, 0.01);
-    return b;
+    return mastered(std::move(b), -3.0, 0.01);
 }
 
 // The final hand turned over tile by tile: a run of accelerating clacks.
@@ -289,9 +257,7 @@ Buffer reveal_cascade(Rng& rng) {
         t += gap;
         gap *= 0.96;
     }
-    b.normalize(-1.5);
-    b.fade_edges(0.0, 0.05);
-    return b;
+    return mastered(std::move(b), -1.5, 0.05);
 }
 
 // Win fanfares: brass-like FM chords in the pentatonic, with a gong.
@@ -309,9 +275,7 @@ Buffer fanfare(Rng& rng, double length, const std::vector<std::pair<double, int>
             add_fm_bell(b, 0.3 + 0.11 * i, note(degree(10 + (i * 3) % 7)), 3.5, 1.0, 0.04,
                         0.12 * sparkle, 0.002, 0.3, 0.8);
     add_noise_burst(b, rng, 0.0, 1500, 0.0, 0.4, 0.0005, 0.02, 0.1);
-    b.normalize(-0.5);
-    b.fade_edges(0.0, 0.25);
-    return b;
+    return mastered(std::move(b), -0.5, 0.25);
 }
 
 // The dealer's seal: a stamp on paper and a small chime.
@@ -320,17 +284,13 @@ Buffer stamp(Rng& rng, bool chime) {
     add_sweep(b, 0.0, 260, 80, 0.015, 0.8, 0.06, 0.3);
     add_noise_burst(b, rng, 0.0, 700, 0.0, 0.5, 0.0005, 0.015, 0.08);
     if (chime) add_fm_bell(b, 0.12, note(degree(9)), 3.5, 1.5, 0.08, 0.35, 0.002, 0.3, 0.85);
-    b.normalize(-1.0);
-    b.fade_edges(0.0, 0.04);
-    return b;
+    return mastered(std::move(b), -1.0, 0.04);
 }
 
 Buffer sticker(Rng&) {
     Buffer b(0.2, 1);
     add_sweep(b, 0.0, 380, 980, 0.03, 0.6, 0.05, 0.18);
-    b.normalize(-3.0);
-    b.fade_edges(0.0, 0.02);
-    return b;
+    return mastered(std::move(b), -3.0, 0.02);
 }
 
 // ---------------------------------------------------------------- music
@@ -417,9 +377,7 @@ Buffer bgm_win_stinger() {
     Buffer b(m.frames(), 2, false);
     b.mix(m, 0.0, 1.0, 0.0);
     echo(b, 0.3, 0.3, 0.25, 4000);
-    b.normalize(-2.0);
-    b.fade_edges(0.0, 0.3);
-    return b;
+    return mastered(std::move(b), -2.0, 0.3);
 }
 
 // ---------------------------------------------------------------- writing

@@ -75,40 +75,29 @@ void Buffer::mix(const Buffer& other, double at_sec, double gain, double pan) {
     }
 }
 
-Biquad Biquad::lowpass(double freq, double q) {
-    Biquad f;
+Biquad Biquad::cookbook(double freq, double q, std::array<double, 3> (*numerator)(double al, double c)) {
     const double w = 2 * PI * freq / SAMPLE_RATE, al = std::sin(w) / (2 * q), c = std::cos(w);
     const double a0 = 1 + al;
-    f.b0 = (1 - c) / 2 / a0;
-    f.b1 = (1 - c) / a0;
-    f.b2 = (1 - c) / 2 / a0;
+    const std::array<double, 3> b = numerator(al, c);
+    Biquad f;
+    f.b0 = b[0] / a0;
+    f.b1 = b[1] / a0;
+    f.b2 = b[2] / a0;
     f.a1 = -2 * c / a0;
     f.a2 = (1 - al) / a0;
     return f;
+}
+
+Biquad Biquad::lowpass(double freq, double q) {
+    return cookbook(freq, q, [](double, double c) { return std::array{(1 - c) / 2, 1 - c, (1 - c) / 2}; });
 }
 
 Biquad Biquad::highpass(double freq, double q) {
-    Biquad f;
-    const double w = 2 * PI * freq / SAMPLE_RATE, al = std::sin(w) / (2 * q), c = std::cos(w);
-    const double a0 = 1 + al;
-    f.b0 = (1 + c) / 2 / a0;
-    f.b1 = -(1 + c) / a0;
-    f.b2 = (1 + c) / 2 / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - al) / a0;
-    return f;
+    return cookbook(freq, q, [](double, double c) { return std::array{(1 + c) / 2, -(1 + c), (1 + c) / 2}; });
 }
 
 Biquad Biquad::bandpass(double freq, double q) {
-    Biquad f;
-    const double w = 2 * PI * freq / SAMPLE_RATE, al = std::sin(w) / (2 * q), c = std::cos(w);
-    const double a0 = 1 + al;
-    f.b0 = al / a0;
-    f.b1 = 0;
-    f.b2 = -al / a0;
-    f.a1 = -2 * c / a0;
-    f.a2 = (1 - al) / a0;
-    return f;
+    return cookbook(freq, q, [](double al, double) { return std::array{al, 0.0, -al}; });
 }
 
 float Biquad::process(float x) {

@@ -5,6 +5,7 @@
 //
 // A Loop buffer mixes circularly: whatever rings past its end continues at
 // its start, so a rendered loop plays back end-to-start without a seam.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -65,6 +66,9 @@ public:
     float process(float x);
 
 private:
+    // The forms share their denominator; numerator gives b0, b1 and b2
+    // (before the division by a0) from alpha and cos(w).
+    static Biquad cookbook(double freq, double q, std::array<double, 3> (*numerator)(double al, double c));
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
