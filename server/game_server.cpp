@@ -68,6 +68,56 @@ QString bounded_text(const QJsonValue &v, int max_len)
 }
 } // namespace
 
+// Counts what each HTTP connection brings in until its request is answered,
+// and cuts off one that brings more than a request may hold. A connection
+// that turned into a room channel is left to the WebSocket limits.
+class RequestBudgetServer : public QTcpServer {
+public:
+    RequestBudgetServer(qint64 limit, QObject *parent) : QTcpServer(parent), _limit(limit) {}
+
+    void request_answered(QTcpSocket *socket)
+    {
+        const auto it = _received.find(socket);
+        if (it != _received.end())
+            *it = 0;
+    }
+    void release(QTcpSocket *socket)
+    {
+        socket->disconnect(this);
+        _received.remove(socket);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        _received.insert(socket, 0);
+        // Connected before the HTTP server's own reader, so this runs first
+        // and sees what has just come in.
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            const auto it = _received.find(socket);
+            if (it == _received.end())
+                return;
+            *it += socket->bytesAvailable();
+            if (*it > _limit) {
+                qInfo().noquote() << "[GameServer] Request too large, connection cut off";
+                _received.erase(it);
+                socket->abort();
+            }
+        });
+        connect(socket, &QObject::destroyed, this, [this, socket] { _received.remove(socket); });
+        addPendingConnection(socket);
+    }
+
+private:
+    qint64 _limit;
+    QHash<QTcpSocket *, qint64> _received;
+};
+
 GameServer::GameServer(QObject *parent) : QAbstractHttpServer(parent)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &GameServer::on_new_websocket);
@@ -104,7 +154,11 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
             return false;
         }
     }
-    _port = listen(options.address, options.port);
+    _tcp = new RequestBudgetServer(MAX_REQUEST_BYTES, this);
+    if (_tcp->listen(options.address, options.port)) {
+        bind(_tcp);
+        _port = _tcp->serverPort();
+    }
     if (_port == 0) {
         if (error)
             *error = QStringLiteral("cannot listen on %1:%2").arg(options.address.toString()).arg(options.port);
@@ -132,6 +186,7 @@ GameServer::Reply GameServer::error_reply(int status, const QString &code, const
 
 void GameServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    _tcp->request_answered(socket);
     const Reply r = error_reply(404, QStringLiteral("NOT_FOUND"), QStringLiteral("接口不存在"));
     makeResponder(request, socket)
         .write(QJsonDocument(r.body).toJson(QJsonDocument::Compact), "application/json",
@@ -145,9 +200,12 @@ bool GameServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     // on the new connection (so a refusal can carry a close code).
     for (const auto &[key, value] : request.headers()) {
         if (key.compare("upgrade", Qt::CaseInsensitive) == 0
-            && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0)
+            && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0) {
+            _tcp->release(socket);
             return true;
+        }
     }
+    _tcp->request_answered(socket);
     const QStringList seg = path_segments(request.url());
     QHttpServerResponder responder = makeResponder(request, socket);
     // Log the method and the path only: never the query, headers or body.

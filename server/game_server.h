@@ -15,6 +15,7 @@
 
 class QWebSocket;
 class HotUpdateFolder;
+class RequestBudgetServer;
 
 struct GameServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
@@ -40,6 +41,10 @@ class GameServer : public QAbstractHttpServer {
 public:
     static constexpr qsizetype MAX_FRAME_BYTES = 128 * 1024;
     static constexpr qsizetype MAX_BODY_BYTES = 64 * 1024;
+    // What one HTTP request may bring in at all, head and body: a connection
+    // that sends more before its answer is cut off, so no request is ever
+    // held whole beyond this.
+    static constexpr qint64 MAX_REQUEST_BYTES = 1024 * 1024;
     // Close codes the client takes as a final refusal of its credentials.
     static constexpr int CLOSE_BAD_TOKEN = 4401;
 
@@ -134,5 +139,6 @@ private:
     int _stale_connection_ms = 60000;
     qint64 _max_pending_send_bytes = 1024 * 1024;
     QTimer *_stale_sweep = nullptr;
+    RequestBudgetServer *_tcp = nullptr;
     quint16 _port = 0;
 };

@@ -15,6 +15,7 @@ private slots:
     void guest_register_login_and_me();
     void refused_account_requests_data();
     void refused_account_requests();
+    void oversized_bodies_are_refused();
     void bind_upgrades_the_guest_once();
     void profile_upload_keeps_progress_on_the_server();
     void friends_add_list_remove();
@@ -296,6 +297,26 @@ void TestServerAccounts::database_holds_no_password_or_token_in_clear()
     QVERIFY(all.contains("careful"));
     QVERIFY(!all.contains(password));
     QVERIFY(!all.contains(token));
+}
+
+void TestServerAccounts::oversized_bodies_are_refused()
+{
+    ServerHarness h;
+    const QString token = h.guest("甲")["token"].toString();
+    // A body over the limit is answered with 413 ...
+    const QByteArray big = "{\"pad\":\"" + QByteArray(100 * 1024, 'x') + "\"}";
+    HttpResult r = h.call("POST", "/api/rooms", {}, token, big);
+    QCOMPARE(r.status, 413);
+    QCOMPARE(r.body["code"].toString(), QStringLiteral("BODY_TOO_LARGE"));
+    // ... and one far over it is cut off while it comes in, so the server
+    // never holds it whole.
+    const QByteArray huge = "{\"pad\":\"" + QByteArray(8 * 1024 * 1024, 'x') + "\"}";
+    r = h.call("POST", "/api/rooms", {}, token, huge);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(h.server->rooms().room_count(), 0);
+    // The server still answers, also on a connection that was kept open.
+    QCOMPARE(h.call("GET", "/api/health").status, 200);
+    QCOMPARE(h.call("GET", "/api/auth/me", {}, token).status, 200);
 }
 
 QTEST_MAIN(TestServerAccounts)

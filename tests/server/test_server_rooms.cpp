@@ -30,6 +30,7 @@ private slots:
     void one_person_holds_one_room_at_a_time();
     void silent_connection_is_dropped_and_its_seat_shows_offline();
     void peer_that_stops_reading_is_dropped();
+    void room_channel_is_not_held_to_the_request_limit();
 
 private:
     QJsonObject create_room(ServerHarness &h, Player &host, const QJsonObject &params = {});
@@ -564,6 +565,24 @@ void TestServerRooms::peer_that_stops_reading_is_dropped()
     QVERIFY(QTest::qWaitFor([&] { return h.server->connection_count() == 0; }, 10000));
     // The seat is kept for when the person comes back.
     QCOMPARE(h.call("GET", "/api/auth/me", {}, token).body["activeRoomCode"].isString(), true);
+}
+
+void TestServerRooms::room_channel_is_not_held_to_the_request_limit()
+{
+    // An HTTP request may bring in at most a limit; a room channel carries
+    // far more over its life.
+    ServerHarness h;
+    Player p = connect_player(h, "甲");
+    const QString pad(32 * 1024, QLatin1Char('x'));
+    qint64 sent = 0;
+    for (int i = 0; sent <= 2 * GameServer::MAX_REQUEST_BYTES; ++i) {
+        p.ws->send("ping", {{"ts", i}, {"pad", pad}});
+        sent += pad.size();
+        if (i % 8 == 0)
+            QVERIFY(p.ws->round_trip());
+    }
+    QVERIFY(p.ws->round_trip());
+    QVERIFY(!p.ws->closed);
 }
 
 QTEST_MAIN(TestServerRooms)
