@@ -70,10 +70,12 @@ std::optional<int> read_seat(const QJsonObject& o, const char* key) {
     return s && valid_seat(*s) ? s : std::nullopt;
 }
 
-std::optional<int> read_tile_id(const QJsonObject& o, const char* key) {
-    const auto id = int_of(o.value(key));
+std::optional<int> tile_id_of(const QJsonValue& v) {
+    const auto id = int_of(v);
     return id && *id >= 0 && *id <= 143 ? id : std::nullopt;
 }
+
+std::optional<int> read_tile_id(const QJsonObject& o, const char* key) { return tile_id_of(o.value(key)); }
 
 bool is_known_kind(std::string_view k) {
     return std::find(FE::ALL_KINDS_ATLAS.begin(), FE::ALL_KINDS_ATLAS.end(), k) != FE::ALL_KINDS_ATLAS.end();
@@ -91,47 +93,47 @@ std::optional<TileKind> read_gold_kind(const QJsonObject& o, const char* key) {
     return is_suited_kind(k) ? std::optional<TileKind>(k) : std::nullopt;
 }
 
-std::vector<TileKind> read_kinds(const QJsonValue& v) {
-    std::vector<TileKind> out;
+// The entries of a JSON list that `convert` accepts (it answers an empty
+// optional for the others), at most `limit` of them. Anything that is not a
+// list reads as an empty one.
+template <typename T, typename Convert>
+std::vector<T> read_list(const QJsonValue& v, Convert&& convert, std::size_t limit = WireCodec::MAX_LIST) {
+    std::vector<T> out;
     for (const QJsonValue& e : v.toArray()) {
-        if (int(out.size()) >= WireCodec::MAX_LIST) break;
-        const std::string k = e.isString() ? e.toString().toStdString() : std::string();
-        if (is_known_kind(k)) out.push_back(k);
+        if (out.size() >= limit) break;
+        if (std::optional<T> x = convert(e)) out.push_back(std::move(*x));
     }
     return out;
+}
+
+// The object entries of a JSON list, each decoded; other entries are skipped.
+template <typename T, typename Decode>
+std::vector<T> read_objects(const QJsonValue& v, Decode&& decode, std::size_t limit = WireCodec::MAX_LIST) {
+    return read_list<T>(
+        v, [&](const QJsonValue& e) { return e.isObject() ? std::optional<T>(decode(e)) : std::nullopt; }, limit);
+}
+
+std::vector<TileKind> read_kinds(const QJsonValue& v) {
+    return read_list<TileKind>(v, [](const QJsonValue& e) -> std::optional<TileKind> {
+        std::string k = e.isString() ? e.toString().toStdString() : std::string();
+        return is_known_kind(k) ? std::optional<TileKind>(std::move(k)) : std::nullopt;
+    });
 }
 
 std::vector<std::string> read_strings(const QJsonValue& v) {
-    std::vector<std::string> out;
-    for (const QJsonValue& e : v.toArray()) {
-        if (int(out.size()) >= WireCodec::MAX_LIST) break;
-        if (e.isString()) out.push_back(e.toString().toStdString());
-    }
-    return out;
+    return read_list<std::string>(v, [](const QJsonValue& e) {
+        return e.isString() ? std::optional<std::string>(e.toString().toStdString()) : std::nullopt;
+    });
 }
 
 // Tile ids of a list; entries that are not ids are dropped.
-std::vector<int> read_ids(const QJsonValue& v) {
-    std::vector<int> out;
-    for (const QJsonValue& e : v.toArray()) {
-        if (int(out.size()) >= WireCodec::MAX_LIST) break;
-        const auto id = int_of(e);
-        if (id && *id >= 0 && *id <= 143) out.push_back(*id);
-    }
-    return out;
-}
+std::vector<int> read_ids(const QJsonValue& v) { return read_list<int>(v, tile_id_of); }
 
 // Ids whose positions matter (a chow's pair): an entry that is not an id
 // stays as -1, which matches no tile, so a damaged pair never turns into a
 // different valid one.
 std::vector<int> read_ids_in_place(const QJsonValue& v) {
-    std::vector<int> out;
-    for (const QJsonValue& e : v.toArray()) {
-        if (int(out.size()) >= WireCodec::MAX_LIST) break;
-        const auto id = int_of(e);
-        out.push_back(id && *id >= 0 && *id <= 143 ? *id : -1);
-    }
-    return out;
+    return read_list<int>(v, [](const QJsonValue& e) { return std::optional<int>(tile_id_of(e).value_or(-1)); });
 }
 
 std::optional<Tile> read_opt_tile(const QJsonObject& o, const char* key) {
@@ -394,12 +396,7 @@ Tile WireCodec::decode_tile(const QJsonValue& value) {
 }
 
 TileList WireCodec::decode_tiles(const QJsonValue& value) {
-    TileList out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (int(out.size()) >= MAX_LIST) break;
-        if (e.isObject()) out.push_back(decode_tile(e));
-    }
-    return out;
+    return read_objects<Tile>(value, decode_tile);
 }
 
 Meld WireCodec::decode_meld(const QJsonValue& value) {
@@ -413,15 +410,12 @@ Meld WireCodec::decode_meld(const QJsonValue& value) {
 }
 
 std::vector<Meld> WireCodec::decode_melds(const QJsonValue& value) {
-    std::vector<Meld> out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (int(out.size()) >= MAX_LIST) break;
-        if (!e.isObject()) continue;
+    return read_list<Meld>(value, [](const QJsonValue& e) -> std::optional<Meld> {
+        if (!e.isObject()) return std::nullopt;
         Meld m = decode_meld(e);
         // A set of an unknown type has no place on the table.
-        if (is_meld_type(m.type)) out.push_back(std::move(m));
-    }
-    return out;
+        return is_meld_type(m.type) ? std::optional<Meld>(std::move(m)) : std::nullopt;
+    });
 }
 
 GameAction WireCodec::decode_action(const QJsonValue& value) {
@@ -477,12 +471,13 @@ std::optional<GameEvent> WireCodec::decode_event(const QJsonValue& value) {
     } else if (t == EventType::QIANGJIN_WINDOW) {
         const QJsonValue v = o.value("eligibleSeats");
         if (!v.isArray()) return std::nullopt;
-        std::vector<int> seats;
-        for (const QJsonValue& s : v.toArray()) {
-            const auto seat = int_of(s);
-            if (seat && valid_seat(*seat) && seats.size() < 4) seats.push_back(*seat);
-        }
-        e.eligible_seats = std::move(seats);
+        e.eligible_seats = read_list<int>(
+            v,
+            [](const QJsonValue& s) {
+                const auto seat = int_of(s);
+                return seat && valid_seat(*seat) ? seat : std::nullopt;
+            },
+            4);
     } else if (t == EventType::DISCARD) {
         if (!need_seat(e.seat, "seat") || !need_tile(e.tile, "tile")) return std::nullopt;
         e.is_gold = read_bool(o, "isGold", false);
@@ -509,12 +504,7 @@ std::optional<GameEvent> WireCodec::decode_event(const QJsonValue& value) {
 }
 
 EventList WireCodec::decode_events(const QJsonValue& value) {
-    EventList out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (int(out.size()) >= MAX_LIST) break;
-        if (auto ev = decode_event(e)) out.push_back(std::move(*ev));
-    }
-    return out;
+    return read_list<GameEvent>(value, decode_event);
 }
 
 ChiOption WireCodec::decode_chi_option(const QJsonValue& value) {
@@ -543,14 +533,17 @@ AvailableActions WireCodec::decode_available_actions(const QJsonValue& value) {
     a.ron_pattern = read_string(o, "ronPattern");
     a.can_peng = read_bool(o, "canPeng", false);
     a.can_exposed_kong = read_bool(o, "canExposedKong", false);
-    for (const QJsonValue& c : o.value("chiOptions").toArray()) {
-        if (int(a.chi_options.size()) >= 3) break;  // at most three runs contain one tile
-        if (!c.isObject()) continue;
-        ChiOption opt = decode_chi_option(c);
-        // An option the player could not send back intact is not offered.
-        const bool intact = opt.pair_tile_ids.size() == 2 && opt.pair_tile_ids[0] >= 0 && opt.pair_tile_ids[1] >= 0;
-        if (intact) a.chi_options.push_back(std::move(opt));
-    }
+    a.chi_options = read_list<ChiOption>(
+        o.value("chiOptions"),
+        [](const QJsonValue& c) -> std::optional<ChiOption> {
+            if (!c.isObject()) return std::nullopt;
+            ChiOption opt = decode_chi_option(c);
+            // An option the player could not send back intact is not offered.
+            const bool intact =
+                opt.pair_tile_ids.size() == 2 && opt.pair_tile_ids[0] >= 0 && opt.pair_tile_ids[1] >= 0;
+            return intact ? std::optional<ChiOption>(std::move(opt)) : std::nullopt;
+        },
+        3);  // at most three runs contain one tile
     a.concealed_kong_kinds = read_kinds(o.value("concealedKongKinds"));
     a.added_kong_tile_ids = read_ids(o.value("addedKongTileIds"));
     a.can_pass = read_bool(o, "canPass", false);
@@ -586,12 +579,7 @@ FinalHand WireCodec::decode_final_hand(const QJsonValue& value) {
 }
 
 std::vector<FinalHand> WireCodec::decode_final_hands(const QJsonValue& value) {
-    std::vector<FinalHand> out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (out.size() >= 4) break;
-        if (e.isObject()) out.push_back(decode_final_hand(e));
-    }
-    return out;
+    return read_objects<FinalHand>(value, decode_final_hand, 4);
 }
 
 PlayerView WireCodec::decode_player_view(const QJsonValue& value) {
@@ -677,12 +665,7 @@ TenpaiWait WireCodec::decode_tenpai_wait(const QJsonValue& value) {
 }
 
 std::vector<TenpaiWait> WireCodec::decode_waits(const QJsonValue& value) {
-    std::vector<TenpaiWait> out;
-    for (const QJsonValue& e : value.toArray()) {
-        if (out.size() >= FE::ALL_SUITED_KINDS.size()) break;
-        if (e.isObject()) out.push_back(decode_tenpai_wait(e));
-    }
-    return out;
+    return read_objects<TenpaiWait>(value, decode_tenpai_wait, FE::ALL_SUITED_KINDS.size());
 }
 
 ScoreLineItem WireCodec::decode_score_line_item(const QJsonValue& value) {
@@ -707,10 +690,7 @@ WinResult WireCodec::decode_win_result(const QJsonValue& value) {
     r.additive_total = read_int(o, "additiveTotal", 0);
     r.pattern_bonus = read_int(o, "patternBonus", 0);
     r.unit_per_opponent = read_int(o, "unitPerOpponent", 0);
-    for (const QJsonValue& e : o.value("lineItems").toArray()) {
-        if (int(r.line_items.size()) >= MAX_LIST) break;
-        if (e.isObject()) r.line_items.push_back(decode_score_line_item(e));
-    }
+    r.line_items = read_objects<ScoreLineItem>(o.value("lineItems"), decode_score_line_item);
     const QJsonArray d = o.value("deltas").toArray();
     for (int i = 0; i < 4 && i < d.size(); ++i) r.deltas[i] = int_of(d.at(i)).value_or(0);
     return r;
