@@ -110,21 +110,27 @@ void TileMeshFactory::append_beveled_slab(TileSurface& out, double w, double h, 
         for (int k : {0, 2, 1, 0, 3, 2}) out.add_corner(p[k], nn[k], uv[k], f);
     };
 
-    // 1. top cap
-    {
-        const QVector3D up(0, 1, 0);
-        const QVector2D f = mark_face ? QVector2D(1, 1) : no_flags;
-        const auto uv_of = [&](const OutlinePoint& o) {
-            return QVector2D(float(o.x / (2 * top_hw) + 0.5), float(o.z / (2 * top_hd) + 0.5));
-        };
+    // A cap: a fan of n triangles around the outline's centre at height y,
+    // each listed counter-clockwise seen from the side its normal points to
+    // (looking up: centre, i + 1, i; looking down: centre, i, i + 1).
+    const auto cap = [&](const std::vector<OutlinePoint>& ring, double y, const QVector3D& normal,
+                         const QVector2D& f, const auto& uv_of) {
+        const bool up = normal.y() > 0;
         for (size_t i = 0; i < n; ++i) {
-            const OutlinePoint& a = top[i];
-            const OutlinePoint& b = top[(i + 1) % n];
-            out.add_corner(QVector3D(0, float(y1), 0), up, QVector2D(0.5f, 0.5f), f);
-            out.add_corner(P(b, y1), up, uv_of(b), f);
-            out.add_corner(P(a, y1), up, uv_of(a), f);
+            const OutlinePoint& a = ring[i];
+            const OutlinePoint& b = ring[(i + 1) % n];
+            const OutlinePoint& second = up ? b : a;
+            const OutlinePoint& third = up ? a : b;
+            out.add_corner(QVector3D(0, float(y), 0), normal, QVector2D(0.5f, 0.5f), f);
+            out.add_corner(P(second, y), normal, uv_of(second), f);
+            out.add_corner(P(third, y), normal, uv_of(third), f);
         }
-    }
+    };
+
+    // 1. top cap
+    cap(top, y1, QVector3D(0, 1, 0), mark_face ? QVector2D(1, 1) : no_flags, [&](const OutlinePoint& o) {
+        return QVector2D(float(o.x / (2 * top_hw) + 0.5), float(o.z / (2 * top_hd) + 0.5));
+    });
     // 2. side ring
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
@@ -151,19 +157,9 @@ void TileMeshFactory::append_beveled_slab(TileSurface& out, double w, double h, 
         }
     }
     // 3. bottom cap
-    {
-        const QVector3D down(0, -1, 0);
-        const auto uv_of = [&](const OutlinePoint& o) {
-            return QVector2D(float(o.x / (2 * bot_hw) + 0.5), float(1.0 - (o.z / (2 * bot_hd) + 0.5)));
-        };
-        for (size_t i = 0; i < n; ++i) {
-            const OutlinePoint& a = bottom[i];
-            const OutlinePoint& b = bottom[(i + 1) % n];
-            out.add_corner(QVector3D(0, float(y0), 0), down, QVector2D(0.5f, 0.5f), no_flags);
-            out.add_corner(P(a, y0), down, uv_of(a), no_flags);
-            out.add_corner(P(b, y0), down, uv_of(b), no_flags);
-        }
-    }
+    cap(bottom, y0, QVector3D(0, -1, 0), no_flags, [&](const OutlinePoint& o) {
+        return QVector2D(float(o.x / (2 * bot_hw) + 0.5), float(1.0 - (o.z / (2 * bot_hd) + 0.5)));
+    });
 }
 
 void TileMeshFactory::generate_tangents(TileSurface& s) {
