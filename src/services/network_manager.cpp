@@ -852,29 +852,25 @@ void NetworkManager::ensure_session(ApiCallback done) {
     });
 }
 
+ApiCallback NetworkManager::taking_friend_list(ApiCallback done) {
+    return [this, done = std::move(done)](const ApiResult& r) {
+        if (r.ok) {
+            if (GameState* gs = state())
+                gs->set_friends(array_at(r.data, QStringLiteral("friends")));
+        }
+        if (done)
+            done(r);
+    };
+}
+
 void NetworkManager::refresh_friends(ApiCallback done) {
     api_request(QStringLiteral("GET"), QStringLiteral("/api/friends"), std::nullopt, true,
-                [this, done](const ApiResult& r) {
-                    if (r.ok) {
-                        if (GameState* gs = state())
-                            gs->set_friends(array_at(r.data, QStringLiteral("friends")));
-                    }
-                    if (done)
-                        done(r);
-                });
+                taking_friend_list(std::move(done)));
 }
 
 void NetworkManager::add_friend(const QString& query, ApiCallback done) {
     api_request(QStringLiteral("POST"), QStringLiteral("/api/friends/add"),
-                one(QStringLiteral("query"), query.trimmed()), true,
-                [this, done](const ApiResult& r) {
-                    if (r.ok) {
-                        if (GameState* gs = state())
-                            gs->set_friends(array_at(r.data, QStringLiteral("friends")));
-                    }
-                    if (done)
-                        done(r);
-                });
+                one(QStringLiteral("query"), query.trimmed()), true, taking_friend_list(std::move(done)));
 }
 
 void NetworkManager::remove_friend(const QString& friend_user_id, ApiCallback done) {

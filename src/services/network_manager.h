@@ -188,6 +188,9 @@ private:
     // REST
     void apply_auth_reply(const ApiResult& result);
     void post_auth(const QString& path, const QJsonObject& body, bool with_token, ApiCallback done);
+    // A reply handler that takes the friend list of a successful answer into
+    // GameState, then calls `done`.
+    ApiCallback taking_friend_list(ApiCallback done);
     // The stored token when it was issued for the current server address.
     QString usable_token() const;
     QString current_base() const;
