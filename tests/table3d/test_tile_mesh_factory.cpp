@@ -6,25 +6,13 @@
 #include <cmath>
 
 #include "app_config.h"
-#include "credential_store.h"
 #include "resource_locator.h"
 #include "scene_diagnostics.h"
 #include "scene_factory.h"
 #include "style_box_item.h"
 #include "tile_card_item.h"
 #include "tile_mesh_factory.h"
-
-// A keystore that holds nothing, so the settings store never asks the real one.
-class EmptyStore : public CredentialStore {
-public:
-    ReadResult read(const QString&) override { return {Status::NotFound, {}}; }
-    void write(const QString&, const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-    void remove(const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-};
+#include "../ui/ui_test_support.h"
 
 // Tile meshes, materials and the 2D card, checked on their data: no window.
 class TestTileMeshFactory : public QObject {
@@ -216,7 +204,7 @@ private slots:
     }
 
     void back_material_colour_and_medallion() {
-        AppConfig cfg(_tmp.path(), std::make_unique<EmptyStore>());
+        AppConfig cfg(_tmp.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
         std::unique_ptr<QObject> rack(TMF::create_back_material(QString(), true));
         QVERIFY(rack);
         // classic_indigo #173A78 darkened 6 %: #163771

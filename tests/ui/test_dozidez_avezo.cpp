@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "app_config.h"
-#include "credential_store.h"
 #include "dozidez_avezo.h"
 #include "game_clock.h"
 #include "outlined_text_item.h"
@@ -19,19 +18,9 @@
 #include "scene_window.h"
 #include "style_box_item.h"
 #include "tile_mesh_factory.h"
+#include "ui_test_support.h"
 
 namespace {
-
-class EmptyStore : public CredentialStore {
-public:
-    ReadResult read(const QString&) override { return {Status::NotFound, {}}; }
-    void write(const QString&, const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-    void remove(const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-};
 
 bool near_rgb(QRgb p, const QColor& want, int tol) {
     return qAbs(qRed(p) - want.red()) <= tol && qAbs(qGreen(p) - want.green()) <= tol &&
@@ -64,7 +53,7 @@ private slots:
     void initTestCase() {
         SceneDiagnostics::set_mode(SceneDiagnostics::Mode::Fatal);
         QVERIFY(_data.isValid() && _art.isValid());
-        _cfg = std::make_unique<AppConfig>(_data.path(), std::make_unique<EmptyStore>());
+        _cfg = std::make_unique<AppConfig>(_data.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
         // a packaged tree with frame art only, for the textured boxes
         QDir(_art.path()).mkpath(QStringLiteral("assets/ui"));
         for (const char* name : {"ui_seal_btn_cinnabar", "ui_plaque_btn_ebony", "ui_plaque_btn_jade",
