@@ -54,6 +54,13 @@ int int_or(const QJsonObject &o, const char *key, int fallback)
     return v.isDouble() ? v.toInt(fallback) : fallback;
 }
 
+// A true/false field of a request; none when it is missing or not a flag.
+std::optional<bool> flag_of(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
+}
+
 QString bounded_text(const QJsonValue &v, int max_len)
 {
     QString out;
@@ -732,9 +739,10 @@ void GameServer::dispatch(QWebSocket *ws, const QString &user_id, const QString 
     if (type == QLatin1String("transfer_host"))
         return finish_room_op(ws, user_id, _rooms.transfer_host(user_id, int_or(p, "targetSeat", -1)));
     if (type == QLatin1String("set_ready")) {
-        if (!p.value(QStringLiteral("ready")).isBool())
-            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
-        return finish_room_op(ws, user_id, _rooms.set_ready(user_id, p.value(QStringLiteral("ready")).toBool()));
+        const std::optional<bool> ready = flag_of(p, "ready");
+        if (!ready)
+            return send_bad_request(ws);
+        return finish_room_op(ws, user_id, _rooms.set_ready(user_id, *ready));
     }
     if (type == QLatin1String("update_room_settings"))
         return finish_room_op(ws, user_id, _rooms.update_settings(user_id, p));
@@ -856,6 +864,11 @@ void GameServer::send_error(QWebSocket *ws, const QString &code, const QString &
     send(ws, QStringLiteral("error"), p);
 }
 
+void GameServer::send_bad_request(QWebSocket *ws)
+{
+    send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
+}
+
 void GameServer::broadcast_room(const QString &code)
 {
     const RoomState *room = _rooms.room(code);
@@ -927,20 +940,19 @@ void GameServer::match_request(QWebSocket *ws, const QString &user_id, const QSt
     if (type == QLatin1String("game_action")) {
         const QJsonValue action = p.value(QStringLiteral("action"));
         if (!action.isObject())
-            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
+            return send_bad_request(ws);
         code = match->apply_action(seat, action.toObject(), &message);
     } else if (type == QLatin1String("next_round")) {
         code = match->next_round(seat, &message);
-    } else if (type == QLatin1String("set_trustee")) {
-        if (!p.value(QStringLiteral("enabled")).isBool())
-            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
-        code = match->set_trustee(seat, p.value(QStringLiteral("enabled")).toBool(), &message);
     } else if (type == QLatin1String("request_dissolve")) {
         code = match->request_dissolve(seat, &message);
-    } else if (type == QLatin1String("vote_dissolve")) {
-        if (!p.value(QStringLiteral("agree")).isBool())
-            return send_error(ws, QStringLiteral("BAD_REQUEST"), QStringLiteral("请求格式错误"));
-        code = match->vote_dissolve(seat, p.value(QStringLiteral("agree")).toBool(), &message);
+    } else {
+        // set_trustee and vote_dissolve carry one flag each.
+        const bool trustee = type == QLatin1String("set_trustee");
+        const std::optional<bool> on = flag_of(p, trustee ? "enabled" : "agree");
+        if (!on)
+            return send_bad_request(ws);
+        code = trustee ? match->set_trustee(seat, *on, &message) : match->vote_dissolve(seat, *on, &message);
     }
     if (!code.isEmpty())
         send_error(ws, code, message);

@@ -119,6 +119,7 @@ private:
     void send(QWebSocket *socket, const QString &type, const QJsonObject &payload);
     void send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload);
     void send_error(QWebSocket *socket, const QString &code, const QString &message);
+    void send_bad_request(QWebSocket *socket);
     void broadcast_room(const QString &code);
     void persist_room(const QString &code);
     RoomMember member_for(const UserAccount &user, const QJsonObject &payload) const;
