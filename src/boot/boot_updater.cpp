@@ -35,39 +35,6 @@ constexpr double COVER_FADE_SEC = 0.26;
 const QString DOWNLOAD_TMP = QStringLiteral("downloading.tmp");
 const QString LOCAL_MANIFEST = QStringLiteral("local_manifest.json");
 
-// Value of one key of an INI-style settings file. Values may be written bare
-// or as a double-quoted string with backslash escapes.
-QString ini_value(const QByteArray& text, const QString& section, const QString& key, bool* found)
-{
-    *found = false;
-    QString current;
-    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        if (current != section) continue;
-        const int eq = line.indexOf(u'=');
-        if (eq <= 0 || line.left(eq).trimmed() != key) continue;
-        QString v = line.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"')) {
-            const QString inner = v.mid(1, v.size() - 2);
-            QString out;
-            for (int i = 0; i < inner.size(); ++i) {
-                if (inner.at(i) == u'\\' && i + 1 < inner.size()) ++i;
-                out.append(inner.at(i));
-            }
-            v = out;
-        }
-        *found = true;
-        return v;
-    }
-    return {};
-}
-
 }  // namespace
 
 // One HTTP GET: either collected in memory or streamed into a file.
@@ -125,12 +92,9 @@ QString BootUpdater::clean_base(const QString& url)
 
 QString BootUpdater::read_settings_server_base(const QString& config_path, bool* loaded)
 {
-    if (loaded) *loaded = false;
-    QFile f(config_path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    if (loaded) *loaded = true;
-    bool found = false;
-    return ini_value(f.readAll(), QStringLiteral("network"), QStringLiteral("server_base_url"), &found);
+    // The settings store's own reader, so both always agree on the address.
+    return AppConfig::read_saved_value(config_path, QStringLiteral("network"), QStringLiteral("server_base_url"),
+                                       loaded);
 }
 
 QString BootUpdater::resolve_server_base() const

@@ -583,6 +583,17 @@ void AppConfig::record_hotupdate_result(const QString& server_url, const QString
 
 // ------------------------------------------------------------ small services
 
+QString AppConfig::read_saved_value(const QString& config_path, const QString& section,
+                                    const QString& key, bool* loaded) {
+    if (loaded) *loaded = false;
+    QFile f(config_path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (loaded) *loaded = true;
+    bool parsed_any = false;
+    const RawFile file = parse_settings(f.readAll(), &parsed_any);
+    return file.value(section).value(key).text;
+}
+
 QString AppConfig::normalize_short_id(const QString& raw) {
     QString s = raw.trimmed();
     qsizetype i = 0;

@@ -286,6 +286,12 @@ public:
                                  const QString& err_msg);
 
     static QString normalize_short_id(const QString& raw);
+    // One value of a settings file, read exactly as load_config reads it
+    // (text unquoted, escapes resolved); empty when the file has no such key.
+    // *loaded tells whether the file could be read at all. For readers that
+    // run before the settings store exists (the boot stage).
+    static QString read_saved_value(const QString& config_path, const QString& section,
+                                    const QString& key, bool* loaded = nullptr);
     QMarginsF get_safe_margins(const QSizeF& canvas_size) const;
     // The arithmetic of get_safe_margins: the screen's unsafe edges scaled to
     // the canvas, only on handhelds; zeros for any degenerate size.

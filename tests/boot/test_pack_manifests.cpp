@@ -142,6 +142,9 @@ private slots:
         QTest::newRow("settings bare value") << "" << "" << QByteArray("[audio]\nserver_base_url=x\n[network]\nserver_base_url = http://s:4\n") << "http://s:4";
         QTest::newRow("legacy address") << "" << "" << QByteArray("[network]\nserver_base_url=\"" + legacy + "\"\n") << def;
         QTest::newRow("legacy with slash") << "" << "" << QByteArray("[network]\nserver_base_url=\"" + legacy + "/\"\n") << def;
+        // Read exactly as the settings store reads the file.
+        QTest::newRow("byte-order mark") << "" << "" << QByteArray("\xEF\xBB\xBF[network]\nserver_base_url=\"http://s:5\"\n") << "http://s:5";
+        QTest::newRow("comment after the quoted value") << "" << "" << QByteArray("[network]\nserver_base_url=\"http://s:6\" ; mine\n") << "http://s:6";
         QTest::newRow("settings without key") << "" << "" << QByteArray("[graphics]\ntarget_fps=60\n") << def;
         QTest::newRow("no settings file") << "" << "" << QByteArray() << def;
     }
