@@ -240,6 +240,14 @@ void Tween::kill() {
     if (!_advancing) release_callables();
 }
 
+bool Tween::lost_bound() {
+    // The bound object may go at any time, also inside one of this tween's
+    // own functions; from then on the tween is dead.
+    if (!_has_bound || _bound) return false;
+    kill();
+    return true;
+}
+
 void Tween::release_callables() {
     for (auto& s : _steps) {
         for (auto& p : s.parts) {
@@ -319,12 +327,12 @@ double Tween::run_step(Step& step, double dt) {
         if (part.kind == Kind::Callback) {
             part.finished = true;
             if (part.callback) part.callback();
-            if (_dead) return -1;
+            if (_dead || lost_bound()) return -1;
             continue;
         }
         const double t = part.duration > kEpsilon ? local / part.duration : 1.0;
         if (part.kind != Kind::Interval) apply_part(part, t);
-        if (_dead) return -1;
+        if (_dead || lost_bound()) return -1;
         if (t >= 1.0 - kEpsilon) part.finished = true;
     }
     const double len = step.length();
@@ -350,10 +358,7 @@ bool Tween::advance(double dt) {
         }
         ~Running() { end(); }
     } running(this);
-    if (_has_bound && !_bound) {
-        kill();
-        return false;
-    }
+    if (lost_bound()) return false;
     if (_paused) return true;
     dt *= _speed;
     // A sequence with nothing to wait for plays once per tick at most, so an

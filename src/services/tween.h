@@ -138,6 +138,7 @@ private:
     double run_step(Step& step, double dt);
     void reset_pass();
     void release_callables();
+    bool lost_bound();
     void start_part(Part& part);
     void apply_part(Part& part, double t);
 

@@ -235,6 +235,15 @@ private slots:
         c.tick(0.2);
         QVERIFY(!bound_cb);
         QCOMPARE(c.active_tween_count(), 0);
+
+        // The bound object destroyed by one of the tween's own callbacks:
+        // nothing after it runs, not even later in the same frame.
+        auto* doomed = new QObject;
+        bool after = false;
+        c.create_tween()->bind_to(doomed).tween_callback([&] { delete doomed; }).tween_callback([&] { after = true; });
+        c.tick(0.1);
+        QVERIFY(!after);
+        QCOMPARE(c.active_tween_count(), 0);
     }
 
     void bad_properties_are_reported() {
