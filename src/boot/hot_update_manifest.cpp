@@ -4,20 +4,16 @@
 #include <QSet>
 #include <QUrl>
 
-namespace {
-// A byte count from JSON: a whole number from 0 up to 2^53, else 0.
-qint64 byte_count(const QJsonValue& v)
-{
-    const double d = v.toDouble(0);
-    return (d >= 0 && d <= 9007199254740992.0) ? static_cast<qint64>(d) : 0;
-}
+#include "manifest_fields.h"
 
+namespace {
+using manifest_fields::byte_count;
+
+// The server's texts may also be booleans (a release note of true).
 QString text_of(const QJsonValue& v, const QString& fallback)
 {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 16);
     if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return fallback;
+    return manifest_fields::text_of(v, fallback);
 }
 }  // namespace
 

@@ -10,13 +10,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "manifest_fields.h"
+
 namespace {
-// A byte count from JSON: a whole number from 0 up to 2^53, else 0.
-qint64 byte_count(const QJsonValue& v)
-{
-    const double d = v.toDouble(0);
-    return (d >= 0 && d <= 9007199254740992.0) ? static_cast<qint64>(d) : 0;
-}
+using manifest_fields::byte_count;
+using manifest_fields::text_of;
 
 
 // Returns the keys of the object that is the value of `key` in the top-level
@@ -83,13 +81,6 @@ QString json_string(const QString& s)
 {
     QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(a.mid(1, a.size() - 2));
-}
-
-QString text_of(const QJsonValue& v, const QString& fallback)
-{
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 16);
-    return fallback;
 }
 
 }  // namespace
