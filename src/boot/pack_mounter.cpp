@@ -52,6 +52,53 @@ QString clean_relative(const QString& path)
     return p;
 }
 
+// Whether the bytes are a resource file whose every offset stays inside it.
+// Qt's registration of resource data from memory trusts the file (it is
+// given no size), so a pack that is damaged or built to mislead - even one
+// whose hash the server vouched for - is checked here, node by node, before
+// Qt reads it.
+bool is_well_formed_resource(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 size = bytes.size();
+    auto u16 = [&](qint64 at) { return quint32(b[at]) << 8 | quint32(b[at + 1]); };
+    auto u32 = [&](qint64 at) { return u16(at) << 16 | u16(at + 2); };
+    if (size < 20 || bytes.left(4) != "qres") return false;
+    const quint32 version = u32(4);
+    if (version < 1 || version > 3) return false;
+    const qint64 tree = u32(8), data = u32(12), names = u32(16);
+    if (version >= 3 && size < 24) return false;
+    if (tree >= size || data >= size || names >= size) return false;
+    const qint64 node_size = version >= 2 ? 22 : 14;
+    const qint64 max_nodes = (size - tree) / node_size;
+
+    auto name_ok = [&](qint64 offset) {
+        const qint64 at = names + offset;
+        return at + 6 <= size && at + 6 + 2 * qint64(u16(at)) <= size;
+    };
+    QList<qint64> pending{0};
+    QSet<qint64> seen;
+    while (!pending.isEmpty()) {
+        const qint64 index = pending.takeLast();
+        if (seen.contains(index)) continue;
+        seen.insert(index);
+        if (index >= max_nodes) return false;
+        const qint64 at = tree + index * node_size;
+        if (!name_ok(u32(at))) return false;
+        const quint32 flags = u16(at + 4);
+        if (flags & 0x02) {  // a folder: its children are further nodes
+            const qint64 count = u32(at + 6), first = u32(at + 10);
+            if (count > max_nodes || first > max_nodes - count) return false;
+            for (qint64 i = 0; i < count; ++i)
+                if (!seen.contains(first + i)) pending.append(first + i);
+        } else {  // a file: a length, then that many bytes
+            const qint64 d = data + qint64(u32(at + 10));
+            if (d + 4 > size || d + 4 + qint64(u32(d)) > size) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool PackMounter::is_data_file(const QString& relative_path)
@@ -91,6 +138,7 @@ bool PackMounter::mount(const QString& pack_name, const QString& file_path, cons
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (!expected_sha256.isEmpty() && sha != expected_sha256.toLower()) return false;
     if (!extract_root().isValid()) return false;
+    if (!is_well_formed_resource(bytes)) return false;
 
     // Qt finds a registered tree under its map root but also under its bare
     // paths (":/dlc/x.qml"), so a pack must not stay registered: it is read

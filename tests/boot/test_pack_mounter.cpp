@@ -115,6 +115,36 @@ private slots:
             QVERIFY2(PackMounter::resolve(p).isEmpty(), p);
         QVERIFY(!PackMounter::resolve("assets/a.json").isEmpty());
     }
+
+    // A pack cut short or with offsets that point outside it is refused
+    // even when its hash is the expected one (the server vouched for
+    // damaged bytes): nothing is read beyond the file.
+    void damaged_pack_with_a_matching_hash_is_refused()
+    {
+        const QByteArray good = make_pack({{"assets/a.json", QByteArray(3000, ' ') + "{}"},
+                                           {"dlc/t/theme_register.json", "{\"id\":\"t\"}"}});
+        auto with_word = [&](int at, quint32 v) {
+            QByteArray b = good;
+            for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+            return b;
+        };
+        const QList<QPair<const char*, QByteArray>> cases = {
+            {"header only", good.left(24)},
+            {"cut in the tree", good.left(good.size() * 3 / 4)},
+            {"last byte missing", good.left(good.size() - 1)},
+            {"tree beyond the end", with_word(8, 0x7ffffff0)},
+            {"data beyond the end", with_word(12, quint32(good.size() - 2))},
+            {"names beyond the end", with_word(16, quint32(good.size() - 3))},
+        };
+        for (const auto& [what, bytes] : cases) {
+            write_all(packs_.filePath("bad.rcc"), bytes);
+            QVERIFY2(!PackMounter::mount("bad.rcc", packs_.filePath("bad.rcc"), sha256(bytes)), what);
+        }
+        QVERIFY(PackMounter::mounted_names().isEmpty());
+        write_all(packs_.filePath("good.rcc"), good);
+        QVERIFY(PackMounter::mount("good.rcc", packs_.filePath("good.rcc"), sha256(good)));
+        QVERIFY(!PackMounter::resolve("assets/a.json").isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPackMounter)
