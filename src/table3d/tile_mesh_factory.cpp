@@ -11,6 +11,7 @@
 #include "fuzhou_evaluator.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
+#include "scene_window.h"
 #include "tile_card_item.h"
 
 const QString TileMeshFactory::ATLAS_ALBEDO_PATH = QStringLiteral("assets/tiles/tile_atlas_albedo.png");
@@ -52,12 +53,15 @@ QObject* make_texture(const QString& path) {
 const double BEVEL_N = 0.7071;
 
 // The settings service empties the static builders' caches when the run
-// ends; announce ours the first time one is filled.
+// ends; announce ours the first time one is filled. The meshes, textures and
+// seal material draw only in the window that first showed them, so a closed
+// window takes them out of the caches too.
 void register_clearer() {
     static bool done = false;
     if (done) return;
     done = true;
     AppConfig::register_cache_clearer(QStringLiteral("TileMeshFactory"), [] { TileMeshFactory::clear_caches(); });
+    SceneWindow::on_window_destroyed(QStringLiteral("TileMeshFactory"), [] { TileMeshFactory::clear_caches(); });
 }
 
 }  // namespace

@@ -19,8 +19,9 @@
 //
 // The shared meshes, atlas textures and seal material are Qt Quick 3D
 // objects, which belong to the window whose scene first shows them: the
-// client has one window; a test that opens a second one clears the caches
-// first.
+// caches forget them when a SceneWindow is destroyed, so the next window
+// gets its own. Two windows open at once cannot share them: one that shows
+// tiles while another already did clears the caches first.
 #include <QColor>
 #include <QImage>
 #include <QPointer>

@@ -262,6 +262,29 @@ private slots:
         QVERIFY2(lower.y() < plain.y() - 10, qPrintable(QString("wall layer %1 vs %2").arg(lower.y()).arg(plain.y())));
     }
 
+    // The cached meshes and atlas draw only in the window that first showed
+    // them; once that window is gone, the next one draws tiles again without
+    // anyone clearing the caches by hand.
+    void a_new_window_draws_after_the_first_closed() {
+        for (int round = 0; round < 2; ++round) {
+            GameClock clock;
+            SceneWindow w(&clock);
+            w.resize(320, 320);
+            w.environment().set("clearColor", QColor(20, 24, 32));
+            w.camera().set_position({0, 0.42f, 3.2f}).set_euler({0, 0, 0}).set("fieldOfView", 24.0);
+            Scene::directional_light(w.scene_root(), {{"eulerRotation", QVector3D(-10, 0, 0)}, {"brightness", 1.0}});
+            w.environment().set("lightProbe", QVariant::fromValue<QObject*>(nullptr));
+            tile(w, TMF::get_standing_tile_mesh(), QStringLiteral("5z"), {});
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.wait_frames(3) >= 3);
+            const QImage img = w.grab();
+            const QRect face = screen_rect(w, {-0.27f, 0.04f, 0.195f}, {0.27f, 0.8f, 0.195f});
+            QVERIFY2(share(img, face, is_ivory) > 0.3, qPrintable(QString("window %1: no ivory face").arg(round)));
+            QVERIFY2(share(img, face, is_red) > 0.05, qPrintable(QString("window %1: no red 中").arg(round)));
+        }
+    }
+
     // All 42 kinds as rack tiles, face on: every rendered face must look
     // more like its own atlas cell than like any other cell (normalised
     // cross-correlation of small thumbnails), so each kind reaches the

@@ -36,7 +36,25 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
     }, Qt::QueuedConnection);
 }
 
-SceneWindow::~SceneWindow() = default;
+namespace {
+// Never destroyed: a window kept in a static lives until after every other
+// static may have gone.
+QHash<QString, std::function<void()>>& window_hooks() {
+    static auto* hooks = new QHash<QString, std::function<void()>>;
+    return *hooks;
+}
+}  // namespace
+
+SceneWindow::~SceneWindow() {
+    // The window's scene resources die with it: caches must not hand them to
+    // the next window, where they would draw nothing.
+    const auto hooks = window_hooks();
+    for (const auto& forget : hooks) forget();
+}
+
+void SceneWindow::on_window_destroyed(const QString& key, std::function<void()> forget) {
+    window_hooks().insert(key, std::move(forget));
+}
 
 GameClock* SceneWindow::clock() const { return _driver->clock(); }
 

@@ -7,13 +7,16 @@
 // Geometry, materials and textures may be shared by every View3D of one
 // window (a preview stage in a layer shares the table's cached tile meshes),
 // but not across windows: a resource that one window has shown does not
-// draw in another.
+// draw in another. Caches of such resources register a hook that forgets
+// them when a window goes, so the next window builds its own.
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QQuickWindow>
 #include <QString>
 #include <QVector3D>
+
+#include <functional>
 
 #include "scene_handles.h"
 
@@ -67,6 +70,10 @@ public:
     };
     RenderStats render_stats() const;
     qint64 frames_presented() const { return _frames; }
+
+    // Runs `forget` whenever a SceneWindow is destroyed (once per key; a
+    // second call with the same key replaces the first).
+    static void on_window_destroyed(const QString& key, std::function<void()> forget);
 
 private:
     SceneItem _view;
