@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <random>
+
+#include "room_records.h"
 #include "test_network_fixture.h"
 
 namespace {
@@ -449,6 +452,61 @@ private slots:
         QVERIFY(!_c->net->send_chat(pad));
         QVERIFY(_c->net->send_chat(QStringLiteral("ok")));
         QTRY_COMPARE(_srv->last().texts.size(), 1);
+    }
+
+    // Every inbound type with payloads of random shapes and values, over the
+    // real socket: the hub takes each without fault, the records read back
+    // from what it stored, and the channel stays up and in order.
+    void hostile_inbound_frames() {
+        QVERIFY(open());
+        GameState* gs = _c->state.get();
+        const QStringList types{"connected", "room_state", "game_state", "timer_sync", "round_settled",
+                                "poker_state", "friend_invite", "friend_status", "emote", "chat",
+                                "dissolve_vote", "dissolve_result", "kicked", "error", "pong", "bogus"};
+        const QStringList keys{"code", "user", "seats", "mySeat", "hostUserId", "settings", "userId", "status",
+                               "roomCode", "message", "serverTime", "serverNowMs", "profile", "copperCoins",
+                               "fromShortId", "view", "events", "turnTimer", "seat", "kind", "shortId"};
+        std::mt19937 rng(7);
+        auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
+        std::function<QJsonValue(int)> value = [&](int depth) -> QJsonValue {
+            switch (pick(depth > 3 ? 8 : 11)) {
+            case 0: return QJsonValue();
+            case 1: return pick(2) == 0;
+            case 2: return QStringLiteral("#%1").arg(pick(1000000));
+            case 3: return 1e300 * (pick(2) ? 1 : -1);
+            case 4: return double(pick(10)) - 3;
+            case 5: return 9.3e18;
+            case 6: return QString();
+            case 7: return QStringLiteral("  ##x ");
+            case 8: {
+                QJsonArray a;
+                for (int n = pick(6); n > 0; --n) a.append(value(depth + 1));
+                return a;
+            }
+            default: {
+                QJsonObject o;
+                for (int n = pick(6); n > 0; --n) o.insert(keys.at(pick(int(keys.size()))), value(depth + 1));
+                return o;
+            }
+            }
+        };
+        for (int i = 0; i < 600; ++i) {
+            QJsonObject payload;
+            for (int n = pick(7); n > 0; --n) payload.insert(keys.at(pick(int(keys.size()))), value(0));
+            QJsonObject env{{"type", types.at(pick(int(types.size())))}};
+            if (pick(8) != 0) env.insert("payload", payload);
+            _srv->send_raw(QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact)));
+        }
+        _srv->send(QStringLiteral("room_state"), QJsonObject{{"code", "654321"}});
+        QTRY_COMPARE_WITH_TIMEOUT(gs->active_room_code, QStringLiteral("654321"), 10000);
+        QVERIFY(_c->net->is_ws_connected());
+        (void)RoomRecord::from_json(gs->current_room);
+        (void)UserRecord::from_json(gs->current_user);
+        (void)InviteRecord::from_json(gs->pending_invite);
+        for (const QJsonValue& f : gs->friends)
+            (void)FriendRecord::from_json(f.toObject());
+        for (int seat = 0; seat < 4; ++seat)
+            (void)gs->compute_seat_countdown(seat);
     }
 
     void server_address_change_drops_token() {
