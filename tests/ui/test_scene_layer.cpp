@@ -4,14 +4,33 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 
+#include <cstdlib>
+#include <new>
+
 #include "game_clock.h"
 #include "scene_diagnostics.h"
 #include "scene_factory.h"
 #include "scene_geometry.h"
 #include "scene_handles.h"
+#include "clocked_particles.h"
+#include "dozidez_avezo.h"
 #include "scene_instancing.h"
 #include "scene_test_support.h"
 #include "tween.h"
+
+// Heap allocations made on this thread while counting is on.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (t_counting) ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // Building, parenting, properties, lists, signals and tweens of scene objects,
 // without rendering.
@@ -157,6 +176,29 @@ private slots:
         QCOMPARE(mat.get("highlight_amount").toDouble(), 1.0);
         delete node.object();
         delete mat.object();
+    }
+
+    // What follows the clock every frame (a particle system's time, the
+    // sheen materials' time) is written without allocating.
+    void clock_driven_writes_allocate_nothing() {
+        GameClock* clock = GameClock::instance();
+        auto root = Scene::node(nullptr);
+        SceneNode system(SceneFactory::create("ParticleSystem3D", root.object()));
+        auto* driver = new ClockedParticles(system.object(), clock);
+        auto host = Scene::item(nullptr, {{"width", 100}, {"height", 40}});
+        QQuickItem* sheen = DozidezAvezo::make_sheen_material(0.42, 3.4, 0.44, host.item());
+        QVERIFY(sheen);
+        clock->tick(1.0 / 60.0);
+        clock->tick(1.0 / 60.0);
+        t_allocations = 0;
+        t_counting = true;
+        for (int i = 0; i < 20; ++i) clock->tick(1.0 / 60.0);
+        t_counting = false;
+        QCOMPARE(t_allocations, 0L);
+        QCOMPARE(system.get("time").toInt(), int(std::lround(driver->seconds() * 1000)));
+        QCOMPARE(SceneFactory::get(sheen, "time").toDouble(), clock->real_time());
+        delete host.object();
+        delete root.object();
     }
 
     void instancing_and_geometry_buffers() {

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -197,10 +198,16 @@ QQuickItem* DozidezAvezo::make_shader_item(const QString& shader, const QVariant
         return nullptr;
     }
     if (follows_clock) {
-        GameClock* clock = GameClock::instance();
-        QObject::connect(clock, &GameClock::ticked, item, [item, clock](double, double) {
-            SceneFactory::set(item, QStringLiteral("time"), clock->real_time());
-        });
+        // Looked up once: the per-frame write then allocates nothing.
+        const QMetaProperty time = item->metaObject()->property(item->metaObject()->indexOfProperty("time"));
+        if (!time.isValid()) {
+            SceneFactory::set(item, QStringLiteral("time"), 0.0);  // reports the missing uniform
+        } else {
+            GameClock* clock = GameClock::instance();
+            QObject::connect(clock, &GameClock::ticked, item, [item, clock, time](double, double) {
+                time.write(item, clock->real_time());
+            });
+        }
     }
     return item;
 }

@@ -4,6 +4,7 @@
 // particles with everything else and a test's manual clock steps them. The
 // system is stopped (running false) and its `time` is advanced by the
 // channel's delta on every tick. Lives as a child of the system.
+#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,7 @@ public:
 private:
     void on_tick(double scaled_dt, double real_dt);
     QPointer<QObject> _system;
+    QMetaProperty _time;
     GameClock::Channel _channel;
     double _seconds = 0;
 };
