@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -647,7 +648,6 @@ void NetworkManager::api_request(const QString& method, const QString& path,
     }
 
     QNetworkRequest req(url);
-    req.setTransferTimeout(REQUEST_TIMEOUT_MS);
     // A redirect must never carry the bearer token to another address.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setRawHeader("Accept", "application/json");
@@ -665,10 +665,20 @@ void NetworkManager::api_request(const QString& method, const QString& path,
     QNetworkReply* reply = body ? _nam->sendCustomRequest(req, method.toLatin1(), payload)
                                 : _nam->sendCustomRequest(req, method.toLatin1());
     ++_outstanding;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done, sent_to = current_base()] {
+    // The limit is on the whole request (Qt's own transfer time-out only
+    // notices silence, so a server trickling bytes would hold the call open).
+    auto timed_out = std::make_shared<bool>(false);
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply, timed_out] {
+        *timed_out = true;
+        reply->abort();
+    });
+    limit->start(REQUEST_TIMEOUT_MS);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done, timed_out, sent_to = current_base()] {
         --_outstanding;
         QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        QNetworkReply::NetworkError net = reply->error();
+        QNetworkReply::NetworkError net = *timed_out ? QNetworkReply::TimeoutError : reply->error();
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();
         if (current_base() != sent_to) {

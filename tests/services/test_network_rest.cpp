@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <QtTest>
@@ -113,6 +116,35 @@ private slots:
         r = await_api([&](ApiCallback cb) { _c->net->check_health(cb); });
         QCOMPARE(r.status, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^网络请求发起失败 \\(\\d+\\)$")).match(r.error).hasMatch(),
+                 qPrintable(r.error));
+        QCOMPARE(_c->net->outstanding_requests(), 0);
+    }
+
+    // A server that keeps the reply trickling in, a byte at a time, never
+    // holds a call past its limit: the limit is on the whole request.
+    void trickling_reply_ends_at_the_limit() {
+        QTcpServer trickle;
+        QVERIFY(trickle.listen(QHostAddress::LocalHost));
+        QList<QPointer<QTcpSocket>> peers;
+        connect(&trickle, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = trickle.nextPendingConnection()) {
+                s->setParent(&trickle);
+                peers << s;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{");
+            }
+        });
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, this, [&] {
+            for (const auto& s : peers)
+                if (s)
+                    s->write(" ");
+        });
+        drip.start(300);
+        _c->config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(trickle.serverPort());
+        const ApiResult r = await_api([&](ApiCallback cb) { _c->net->check_health(cb); },
+                                      NetworkManager::REQUEST_TIMEOUT_MS + 15000);
+        QVERIFY(!r.ok);
+        QVERIFY2(QRegularExpression(QStringLiteral("^网络连接失败 \\(\\d+\\)$")).match(r.error).hasMatch(),
                  qPrintable(r.error));
         QCOMPARE(_c->net->outstanding_requests(), 0);
     }
