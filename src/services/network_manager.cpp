@@ -108,7 +108,7 @@ NetworkManager::NetworkManager(GameState* state, AppConfig* config, GameClock* c
 
 NetworkManager::~NetworkManager() {
     if (GameClock* c = clock()) {
-        for (GameClock::TimerId id : {_countdown_timer, _heartbeat_timer, _probe_timer})
+        for (GameClock::TimerId id : {_countdown_timer, _heartbeat_timer, _probe_timer, _connect_timer})
             if (id)
                 c->cancel(id);
     }
@@ -173,6 +173,7 @@ void NetworkManager::disconnect_ws() {
     cancel_countdown();
     _pending.clear();
     cancel_probe();
+    cancel_connect_limit();
     stop_heartbeat();
     if (_socket)
         drop_socket(1000, QStringLiteral("client_disconnect"));
@@ -231,7 +232,29 @@ void NetworkManager::open_socket(bool reconnect) {
     _socket = s;
     qInfo().noquote() << "[NetworkManager]" << (reconnect ? "Reconnecting" : "Connecting")
                       << "room channel";
+    // A server that takes the connection but never completes the upgrade
+    // is treated like a silent open socket: given up after the stale limit,
+    // and the loss leads to a reconnect.
+    cancel_connect_limit();
+    if (GameClock* c = clock()) {
+        _connect_timer = c->schedule(
+            HEARTBEAT_STALE_SEC,
+            [this, s] {
+                _connect_timer = 0;
+                if (_socket == s && !is_ws_connected())
+                    close_for_timeout(QStringLiteral("connect_timeout"));
+            },
+            GameClock::Channel::Real, this);
+    }
     s->open(url);
+}
+
+void NetworkManager::cancel_connect_limit() {
+    if (_connect_timer) {
+        if (GameClock* c = clock())
+            c->cancel(_connect_timer);
+        _connect_timer = 0;
+    }
 }
 
 void NetworkManager::drop_socket(int code, const QString& reason) {
@@ -300,6 +323,7 @@ void NetworkManager::on_socket_connected() {
         return;
     _open_handled = true;
     _attempts = 0;
+    cancel_connect_limit();
     GameClock* c = clock();
     _last_frame_time = c ? c->real_time() : 0.0;
     stop_heartbeat();
@@ -351,6 +375,7 @@ void NetworkManager::on_socket_maybe_closed() {
 void NetworkManager::handle_closed(int code) {
     _open_handled = false;
     cancel_probe();
+    cancel_connect_limit();
     stop_heartbeat();
     const bool rejected = std::find(std::begin(AUTH_REJECT_CODES), std::end(AUTH_REJECT_CODES),
                                     code) != std::end(AUTH_REJECT_CODES);

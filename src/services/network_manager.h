@@ -170,6 +170,7 @@ private:
     void schedule_reconnect();
     void cancel_countdown();
     void cancel_probe();
+    void cancel_connect_limit();
     void stop_heartbeat();
     // Closes the current socket with the code and forgets it at once; its
     // signals no longer reach this object.
@@ -208,6 +209,7 @@ private:
     GameClock::TimerId _countdown_timer = 0;
     GameClock::TimerId _heartbeat_timer = 0;
     GameClock::TimerId _probe_timer = 0;
+    GameClock::TimerId _connect_timer = 0;  // a socket still connecting is given up
     double _last_frame_time = 0.0;  // game clock real time
     bool _open_handled = false;
     QStringList _pending;

@@ -509,6 +509,31 @@ private slots:
             (void)gs->compute_seat_countdown(seat);
     }
 
+    // A server that takes the connection but never answers the upgrade does
+    // not leave the channel "connecting" for ever: like a silent open
+    // socket it is given up after the stale limit, and the reconnects run.
+    void upgrade_never_answered() {
+        QTcpServer mute;
+        QVERIFY(mute.listen(QHostAddress::LocalHost));
+        int accepted = 0;
+        connect(&mute, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* s = mute.nextPendingConnection()) {
+                s->setParent(&mute);
+                ++accepted;
+            }
+        });
+        _c->config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort());
+        _c->net->connect_ws(QStringLiteral("tok-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(accepted, 1, 5000);
+        _c->advance(NetworkManager::HEARTBEAT_STALE_SEC - 1.0);
+        QCOMPARE(_c->state->ws_state, QStringLiteral("connecting"));
+        _c->advance(2.0);
+        QCOMPARE(_c->state->ws_state, QStringLiteral("reconnecting"));
+        _c->advance(1.5);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted, 2, 5000);
+        _c->net->disconnect_ws();
+    }
+
     void server_address_change_drops_token() {
         _c->config->set_jwt_token(QStringLiteral("issued-by-old"));
         // A manager that starts with a stored token takes it as the current server's.
