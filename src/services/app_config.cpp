@@ -328,6 +328,7 @@ AppConfig::~AppConfig() {
 void AppConfig::init() {
     g_instance = this;
     load_config();
+    if (!_stored_token_server.isEmpty()) drop_token_of_other_server(std::exchange(_stored_token_server, {}));
     apply_graphics_settings();
 }
 
@@ -344,8 +345,13 @@ QString AppConfig::config_path() const { return QDir(_data_dir).filePath(CONFIG_
 void AppConfig::load_config() {
     // 1. The token comes from the credential store, file or no file.
     const CredentialStore::ReadResult stored = _store->read(TOKEN_CREDENTIAL_KEY);
-    if (stored.status == CredentialStore::Status::Ok) jwt_token = stored.value.trimmed();
-    else if (stored.status == CredentialStore::Status::Unavailable) notice_store_unavailable();
+    if (stored.status == CredentialStore::Status::Ok) {
+        jwt_token = stored.value.trimmed();
+        // Which server it belongs to (nothing recorded: an older store, whose
+        // token counts as the configured server's).
+        const CredentialStore::ReadResult server = _store->read(TOKEN_SERVER_CREDENTIAL_KEY);
+        if (server.status == CredentialStore::Status::Ok) _stored_token_server = server.value;
+    } else if (stored.status == CredentialStore::Status::Unavailable) notice_store_unavailable();
 
     // 2. No file, or nothing in it that reads as settings: every default.
     QFile f(config_path());
@@ -389,6 +395,7 @@ void AppConfig::load_config() {
             const QString legacy = tok->text.trimmed();
             if (!legacy.isEmpty()) {
                 jwt_token = legacy;
+                _stored_token_server.clear();  // the file's token is the file's server's
                 ++_token_generation;
                 _pending_legacy_token = legacy;
                 store_token(legacy);
@@ -488,7 +495,23 @@ void AppConfig::set_jwt_token(const QString& token) {
     emit config_changed(QStringLiteral("jwt_token"));
 }
 
+void AppConfig::drop_token_of_other_server(const QString& stored_server) {
+    QString issuer = clean_base_url(stored_server);
+    if (issuer == LEGACY_SERVER_BASE) issuer = DEFAULT_SERVER_BASE;  // loading rewrote that address too
+    if (issuer.isEmpty() || issuer == server_base_url) return;
+    qInfo().noquote() << "[AppConfig] The stored session token was issued for another server"
+                         " address; it is not used";
+    jwt_token.clear();
+    ++_token_generation;
+    _pending_legacy_token.clear();
+    store_token(QString());
+}
+
 void AppConfig::store_token(const QString& token) {
+    // The address goes with the token (a new token always comes from the
+    // configured server).
+    if (token.isEmpty()) _store->remove(TOKEN_SERVER_CREDENTIAL_KEY);
+    else _store->write(TOKEN_SERVER_CREDENTIAL_KEY, server_base_url);
     QPointer<AppConfig> self(this);
     const quint64 generation = _token_generation;
     auto done = [self, token, generation](CredentialStore::Status status) {

@@ -161,6 +161,9 @@ public:
         QStringLiteral("https://mahjong.velmora.example/legacy");
     // Where the session token lives in the credential store.
     static inline const QString TOKEN_CREDENTIAL_KEY = QStringLiteral("session_token");
+    // Beside it, the server address the token was issued for: a token is
+    // only taken up again for that address.
+    static inline const QString TOKEN_SERVER_CREDENTIAL_KEY = QStringLiteral("session_token_server");
     // The keys set_cosmetic accepts.
     static const QStringList COSMETIC_KEYS;
 
@@ -321,6 +324,8 @@ private:
     // Hands the token to the credential store; once the store accepted a
     // token an older file still holds, the file is rewritten without it.
     void store_token(const QString& token);
+    // Drops a stored token whose recorded server is not the configured one.
+    void drop_token_of_other_server(const QString& stored_server);
     void on_store_answer(int status, const QString& token, quint64 generation);
     void notice_store_unavailable();
     bool write_file() const;
@@ -330,6 +335,8 @@ private:
     // A token found in an older file's [auth] section that the credential
     // store has not yet accepted: kept in the file until it has.
     QString _pending_legacy_token;
+    // While loading: the server recorded for the token read from the store.
+    QString _stored_token_server;
     bool _warned_store_unavailable = false;
     // Bumped by every token change so a late answer of an older write is ignored.
     quint64 _token_generation = 0;

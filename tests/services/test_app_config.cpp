@@ -471,6 +471,32 @@ private slots:
         QCOMPARE(log.count_containing("stored-token"), 0);
     }
 
+    // The stored token belongs to the address it was issued for: when the
+    // settings file names another server by the next start (edited while
+    // the client was closed), the token is not taken up, nor kept.
+    void stored_token_tied_to_its_server() {
+        {
+            auto cfg = make();
+            cfg->set_server_base_url("http://10.0.0.7:9000/");
+            cfg->set_jwt_token("tok-of-a");
+        }
+        QCOMPARE(make()->jwt_token, QStringLiteral("tok-of-a"));  // same server: kept
+
+        QByteArray text = read_all(path());
+        text.replace("http://10.0.0.7:9000", "http://10.0.0.8:9000");
+        write_all(path(), text);
+        LogCapture log;
+        auto cfg = make();
+        QVERIFY(cfg->jwt_token.isEmpty());
+        QTRY_VERIFY(!_keys.entries.contains(AppConfig::TOKEN_CREDENTIAL_KEY));
+        QCOMPARE(log.count_containing("tok-of-a"), 0);
+        // A token without a recorded server (an older store) stays with the
+        // address the file names.
+        _keys.entries.clear();
+        _keys.entries.insert(AppConfig::TOKEN_CREDENTIAL_KEY, "older-token");
+        QCOMPARE(make()->jwt_token, QStringLiteral("older-token"));
+    }
+
     void migrates_an_older_files_token_data() {
         QTest::addColumn<bool>("deferred");
         QTest::newRow("store answers at once") << false;
