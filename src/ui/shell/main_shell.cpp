@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <utility>
 
 #include "app_config.h"
 #include "audio_manager.h"
@@ -299,7 +300,15 @@ void MainShell::route_on_room(const QJsonObject& room) {
     // starts playing while a table is shown leaves it in place
 }
 
-void MainShell::on_room_changed(const QJsonObject& room) { route_on_room(room); }
+void MainShell::on_room_changed(const QJsonObject& room) {
+    // A switch under way would drop the request: decide on the room as it
+    // stands once the switch has ended.
+    if (SceneRouter* r = router(); r && r->is_switching()) {
+        _room_recheck_pending = true;
+        return;
+    }
+    route_on_room(room);
+}
 
 void MainShell::on_kicked(const QJsonObject& info) {
     QString reason = GameState::json_text(info.value(QStringLiteral("reason")));
@@ -324,12 +333,13 @@ void MainShell::recheck_after_switch() {
     SceneRouter* r = router();
     GameState* gs = state();
     if (!r || !gs) return;
-    if (_kick_return_pending) {
-        _kick_return_pending = false;
-        if (table_shown_online() && gs->current_room.isEmpty()) {
-            r->go_to_lobby(QStringLiteral("mahjong"));
-            return;
-        }
+    // Only what came during the switch is decided again: a switch the player
+    // asked for (the table's way home while the match runs) stands.
+    const bool kicked = std::exchange(_kick_return_pending, false);
+    const bool room_came = std::exchange(_room_recheck_pending, false);
+    if (kicked && table_shown_online() && gs->current_room.isEmpty()) {
+        r->go_to_lobby(QStringLiteral("mahjong"));
+        return;
     }
-    route_on_room(gs->current_room);
+    if (room_came) route_on_room(gs->current_room);
 }

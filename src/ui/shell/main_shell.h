@@ -14,7 +14,8 @@
 //
 // The router drops a request made while a switch runs, so a room change or
 // a kick that arrives mid-switch would be lost; the shell therefore checks
-// the room state again each time a switch ends and routes then.
+// the room state again when a switch ends during which one arrived, and
+// routes then. A switch with no such arrival is left as it ended.
 //
 // Named children (objectName): StageContainer, OverlayLayer, TransitionRect,
 // ToastStack, InvitePanel (with DetailLabel, AcceptBtn, DismissBtn).
@@ -96,7 +97,7 @@ public:
 
 private:
     void build();
-    // Routes on the current room and a kick that could not route yet.
+    // Routes on the current room and a kick that came during the switch.
     void recheck_after_switch();
     void route_on_room(const QJsonObject& room);
     bool table_shown_online() const;
@@ -121,6 +122,7 @@ private:
     QPointer<StyledButton> _dismiss;
     QString _invite_code;
     bool _kick_return_pending = false;
+    bool _room_recheck_pending = false;
     bool _started = false;
     bool _session_answered = false;
     bool _session_ok = false;

@@ -1,8 +1,8 @@
 // The main shell in a window over the real services on a manual clock, with
 // the stand-in lobby and table scenes: start-up, toasts and their clocks,
 // the invitation banner, routing on room status and kicks, and the mend
-// (room state checked again after each switch ends). Grabs a toast, the
-// banner and a route switch mid-transition.
+// (room changes during a switch decided once it ends; a switch the player
+// asked for stands). Grabs a toast, the banner and a route switch mid-transition.
 #include <QtTest>
 
 #include <QQuickWindow>
@@ -255,6 +255,25 @@ private slots:
         settle();
         QCOMPARE(route(), QStringLiteral("lobby"));
         QVERIFY(!_router->is_switching());
+    }
+
+    // A player who leaves the online table for the lobby while the match
+    // runs stays in the lobby: no room change came, so nothing routes back.
+    void home_from_the_online_table_while_playing() {
+        settle();
+        gs()->set_room(room(QStringLiteral("playing")));
+        settle();
+        auto* table = qobject_cast<MahjongTable*>(_router->current_scene());
+        QVERIFY(table && table->mode() == QLatin1String("online"));
+        emit table->back_button()->clicked();
+        settle();
+        settle();
+        QCOMPARE(route(), QStringLiteral("lobby"));
+        QVERIFY(!_router->is_switching());
+        // the next room change while it plays opens the table again
+        gs()->set_room(room(QStringLiteral("playing")));
+        settle();
+        QCOMPARE(route(), QStringLiteral("mahjong_table"));
     }
 
     void kicks() {
