@@ -76,21 +76,29 @@ bool is_well_formed_resource(const QByteArray& bytes)
         const qint64 at = names + offset;
         return at + 6 <= size && at + 6 + 2 * qint64(u16(at)) <= size;
     };
+    // In a tree every node but the root is the child of one folder, so the
+    // children of all folders together are fewer than the nodes; a file that
+    // claims more is refused before it can cost more than one pass.
     QList<qint64> pending{0};
-    QSet<qint64> seen;
+    QSet<qint64> seen{0};
+    qint64 children = 0;
     while (!pending.isEmpty()) {
         const qint64 index = pending.takeLast();
-        if (seen.contains(index)) continue;
-        seen.insert(index);
         if (index >= max_nodes) return false;
         const qint64 at = tree + index * node_size;
         if (!name_ok(u32(at))) return false;
         const quint32 flags = u16(at + 4);
         if (flags & 0x02) {  // a folder: its children are further nodes
             const qint64 count = u32(at + 6), first = u32(at + 10);
-            if (count > max_nodes || first > max_nodes - count) return false;
-            for (qint64 i = 0; i < count; ++i)
-                if (!seen.contains(first + i)) pending.append(first + i);
+            children += count;
+            if (children >= max_nodes || first > max_nodes - count) return false;
+            for (qint64 i = 0; i < count; ++i) {
+                // A node reached twice makes a loop (a folder inside itself)
+                // that a walk of the folders would never leave.
+                if (seen.contains(first + i)) return false;
+                seen.insert(first + i);
+                pending.append(first + i);
+            }
         } else {  // a file: a length, then that many bytes
             const qint64 d = data + qint64(u32(at + 10));
             if (d + 4 > size || d + 4 + qint64(u32(d)) > size) return false;

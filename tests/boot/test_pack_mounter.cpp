@@ -123,6 +123,7 @@ private slots:
     {
         const QByteArray good = make_pack({{"assets/a.json", QByteArray(3000, ' ') + "{}"},
                                            {"dlc/t/theme_register.json", "{\"id\":\"t\"}"}});
+        const int tree = (uchar(good[8]) << 24) | (uchar(good[9]) << 16) | (uchar(good[10]) << 8) | uchar(good[11]);
         auto with_word = [&](int at, quint32 v) {
             QByteArray b = good;
             for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
@@ -135,6 +136,8 @@ private slots:
             {"tree beyond the end", with_word(8, 0x7ffffff0)},
             {"data beyond the end", with_word(12, quint32(good.size() - 2))},
             {"names beyond the end", with_word(16, quint32(good.size() - 3))},
+            {"root claims more children than there are nodes", with_word(tree + 6, 0x00ffffff)},
+            {"root is its own child", with_word(tree + 10, 0)},
         };
         for (const auto& [what, bytes] : cases) {
             write_all(packs_.filePath("bad.rcc"), bytes);
