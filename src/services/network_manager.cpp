@@ -249,13 +249,7 @@ void NetworkManager::open_socket(bool reconnect) {
     s->open(url);
 }
 
-void NetworkManager::cancel_connect_limit() {
-    if (_connect_timer) {
-        if (GameClock* c = clock())
-            c->cancel(_connect_timer);
-        _connect_timer = 0;
-    }
-}
+void NetworkManager::cancel_connect_limit() { cancel_timer(_connect_timer); }
 
 void NetworkManager::drop_socket(int code, const QString& reason) {
     QWebSocket* s = _socket;
@@ -287,13 +281,15 @@ void NetworkManager::schedule_reconnect() {
     }
 }
 
-void NetworkManager::cancel_countdown() {
-    if (_countdown_timer) {
+void NetworkManager::cancel_timer(GameClock::TimerId& id) {
+    if (id) {
         if (GameClock* c = clock())
-            c->cancel(_countdown_timer);
-        _countdown_timer = 0;
+            c->cancel(id);
+        id = 0;
     }
 }
+
+void NetworkManager::cancel_countdown() { cancel_timer(_countdown_timer); }
 
 double NetworkManager::reconnect_remaining() const {
     GameClock* c = clock();
@@ -302,21 +298,9 @@ double NetworkManager::reconnect_remaining() const {
     return c->remaining(_countdown_timer);
 }
 
-void NetworkManager::cancel_probe() {
-    if (_probe_timer) {
-        if (GameClock* c = clock())
-            c->cancel(_probe_timer);
-        _probe_timer = 0;
-    }
-}
+void NetworkManager::cancel_probe() { cancel_timer(_probe_timer); }
 
-void NetworkManager::stop_heartbeat() {
-    if (_heartbeat_timer) {
-        if (GameClock* c = clock())
-            c->cancel(_heartbeat_timer);
-        _heartbeat_timer = 0;
-    }
-}
+void NetworkManager::stop_heartbeat() { cancel_timer(_heartbeat_timer); }
 
 void NetworkManager::on_socket_connected() {
     if (sender() != _socket || !_socket || _open_handled)

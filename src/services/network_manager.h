@@ -168,6 +168,8 @@ private:
     // channel
     void open_socket(bool reconnect);
     void schedule_reconnect();
+    // Cancels a timer of the game clock when one runs and forgets its id.
+    void cancel_timer(GameClock::TimerId& id);
     void cancel_countdown();
     void cancel_probe();
     void cancel_connect_limit();
