@@ -230,6 +230,13 @@ private slots:
                     ++signals_seen;
                 });
 
+        // A ready hand's waits, before and after all the hostile input: what
+        // the evaluator keeps between calls is not spoilt by it.
+        const std::vector<TileKind> ready{"1m", "2m", "3m", "4p", "5p", "6p", "7s", "8s", "9s", "2m", "3m",
+                                          "4m", "5s", "5s", "6s", "7s"};
+        const auto waits_before = FE::compute_tenpai_waits(ready, "9p");
+        QVERIFY(!waits_before.empty());
+
         Mutator mut(20261231);
         QElapsedTimer clock;
         clock.start();
@@ -278,6 +285,7 @@ private slots:
                 }
             }
         }
+        QVERIFY(FE::compute_tenpai_waits(ready, "9p") == waits_before);
         qInfo("%d hostile payloads handled", sent);
         QVERIFY(sent > 1000);
     }
