@@ -7,21 +7,8 @@
 #include <QTemporaryDir>
 
 #include "app_config.h"
-#include "credential_store.h"
 #include "dozidez_avezo_stylers.h"
-
-namespace {
-class EmptyStore : public CredentialStore {
-public:
-    ReadResult read(const QString&) override { return {Status::NotFound, {}}; }
-    void write(const QString&, const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-    void remove(const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-};
-}  // namespace
+#include "ui_test_support.h"
 
 class TestModalSize : public QObject {
     Q_OBJECT
@@ -29,7 +16,9 @@ class TestModalSize : public QObject {
     std::unique_ptr<AppConfig> _cfg;
 
 private slots:
-    void initTestCase() { _cfg = std::make_unique<AppConfig>(_dir.path(), std::make_unique<EmptyStore>()); }
+    void initTestCase() {
+        _cfg = std::make_unique<AppConfig>(_dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
+    }
 
     void sizes_data() {
         QTest::addColumn<QSizeF>("viewport");

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include "app_config.h"
-#include "credential_store.h"
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
 #include "resource_locator.h"
@@ -16,19 +15,9 @@
 #include "scene_factory.h"
 #include "scene_test_support.h"
 #include "styled_button.h"
+#include "ui_test_support.h"
 
 namespace {
-
-class EmptyStore : public CredentialStore {
-public:
-    ReadResult read(const QString&) override { return {Status::NotFound, {}}; }
-    void write(const QString&, const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-    void remove(const QString&, Done done) override {
-        if (done) done(Status::Ok);
-    }
-};
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -72,7 +61,7 @@ private:
 private slots:
     void initTestCase() {
         SceneDiagnostics::set_mode(SceneDiagnostics::Mode::Fatal);
-        _cfg = std::make_unique<AppConfig>(_data.path(), std::make_unique<EmptyStore>());
+        _cfg = std::make_unique<AppConfig>(_data.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
     }
     void init() { use_art({}); }
     void cleanupTestCase() { ResourceLocator::set_packaged_root(QStringLiteral(":/")); }

@@ -26,15 +26,6 @@ QJsonObject room(const QString& status, const QString& game = QStringLiteral("fu
     return {{"code", code}, {"status", status}, {"settings", QJsonObject{{"gameType", game}}}, {"mySeat", 0}};
 }
 
-QStringList toast_texts(QQuickItem* stack) {
-    QStringList out;
-    for (QQuickItem* card : stack->childItems()) {
-        if (auto* label = card->findChild<QQuickItem*>(QStringLiteral("ToastLabel")))
-            out << label->property("text").toString();
-    }
-    return out;
-}
-
 QColor toast_border_of(QQuickItem* stack, int i) {
     QQuickItem* card = stack->childItems().value(i);
     auto* box = card ? card->findChild<StyleBoxItem*>() : nullptr;
@@ -43,25 +34,12 @@ QColor toast_border_of(QQuickItem* stack, int i) {
 
 }  // namespace
 
-class TestShell : public QObject {
+class TestShell : public QObject, private ShellRig {
     Q_OBJECT
 public:
     static void initMain() { SceneTestSupport::prefer_opengl(); }
 
 private:
-    std::unique_ptr<ShellServices> _svc;
-    std::unique_ptr<NetworkManager> _net;
-    std::unique_ptr<SceneRouter> _router;
-    std::unique_ptr<QQuickWindow> _win;
-    QPointer<MainShell> _shell;
-
-    GameState* gs() { return _svc->state.get(); }
-    void start_shell() {
-        _shell = new MainShell(_win->contentItem(),
-                               MainShell::Services{_router.get(), gs(), _net.get(), _svc->config.get(),
-                                                   _svc->audio.get(), _svc->clock.get(), true});
-        _shell->start();
-    }
     void settle() { _svc->advance(0.8); }
     QString route() const { return _router->current_route; }
 
@@ -72,23 +50,10 @@ private slots:
         MahjongTable::register_route_scene();
     }
     void init() {
-        _svc = std::make_unique<ShellServices>();
-        _net = std::make_unique<NetworkManager>(gs(), _svc->config.get(), _svc->clock.get());
-        _router = std::make_unique<SceneRouter>(_svc->router_services());
-        _win = std::make_unique<QQuickWindow>();
-        _win->resize(1280, 720);
-        _win->setColor(Qt::black);
-        _win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
-        start_shell();
+        QVERIFY(open_window());
+        start_shell(true);
     }
-    void cleanup() {
-        delete _shell.data();
-        _win.reset();
-        _router.reset();
-        _net.reset();
-        _svc.reset();
-    }
+    void cleanup() { close(); }
 
     void start_up() {
         QVERIFY(_shell->theme());

@@ -5,27 +5,15 @@
 #include <QtTest>
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "scene_test_support.h"
-
-#ifdef VELMORA_HAVE_SERVER
-#include "game_server.h"
-#endif
+#include "shell_test_support.h"
 
 namespace {
 
 QString client() {
     return QDir(qEnvironmentVariable("VELMORA_BUILD_DIR")).filePath(QStringLiteral("bin/velmora_client"));
-}
-
-quint16 closed_port() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
 }
 
 // Pixels near the warn toast's amber border.
@@ -105,16 +93,10 @@ private slots:
 #ifndef VELMORA_HAVE_SERVER
         QFAIL("built without the local game server");
 #else
-        QTemporaryDir data;
-        GameServer server;
-        GameServerOptions opt;
-        opt.port = 0;
-        opt.data_folder = data.path();
-        opt.pbkdf2_iterations = 1000;
+        LocalServer server;
         QString error;
-        QVERIFY2(server.start(opt, &error), qPrintable(error));
-        const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(server.port()),
-                                 QStringLiteral("client_online_lobby"));
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const Run r = run_client(server.base_url(), QStringLiteral("client_online_lobby"));
         QVERIFY2(r.exit_code == 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session ready")), qPrintable(r.output));
         QCOMPARE(amber_pixels(r.image), 0);

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
-#include <QTcpServer>
 
 #include "dozidez_avezo.h"
 #include "lobby_screen.h"
@@ -20,44 +19,12 @@
 #include "style_box_item.h"
 #include "styled_button.h"
 
-#ifdef VELMORA_HAVE_SERVER
-#include "game_server.h"
-#endif
-
-namespace {
-
-QStringList toast_texts(QQuickItem* stack) {
-    QStringList out;
-    for (QQuickItem* card : stack->childItems())
-        if (auto* label = card->findChild<QQuickItem*>(QStringLiteral("ToastLabel")))
-            out << label->property("text").toString();
-    return out;
-}
-
-// A loopback port nobody listens on.
-quint16 closed_port() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
-
-}  // namespace
-
-class TestShellSession : public QObject {
+class TestShellSession : public QObject, private ShellRig {
     Q_OBJECT
 public:
     static void initMain() { SceneTestSupport::prefer_opengl(); }
 
 private:
-    std::unique_ptr<ShellServices> _svc;
-    std::unique_ptr<NetworkManager> _net;
-    std::unique_ptr<SceneRouter> _router;
-    std::unique_ptr<QQuickWindow> _win;
-    QPointer<MainShell> _shell;
-
-    GameState* gs() { return _svc->state.get(); }
     // Frames of the manual clock with the event loop running in between,
     // until cond holds or ms of real time passed.
     bool pump(const std::function<bool()>& cond, int ms = 10000) {
@@ -70,15 +37,6 @@ private:
         }
         return true;
     }
-    void start_shell(const QString& base, bool headless) {
-        _svc->config->server_base_url = base;
-        _net = std::make_unique<NetworkManager>(gs(), _svc->config.get(), _svc->clock.get());
-        _router = std::make_unique<SceneRouter>(_svc->router_services());
-        _shell = new MainShell(_win->contentItem(),
-                               MainShell::Services{_router.get(), gs(), _net.get(), _svc->config.get(),
-                                                   _svc->audio.get(), _svc->clock.get(), headless});
-        _shell->start();
-    }
 
 private slots:
     void initTestCase() {
@@ -86,23 +44,11 @@ private slots:
         LobbyScreen::register_route_scene();
         MahjongTable::register_route_scene();
     }
-    void init() {
-        _svc = std::make_unique<ShellServices>();
-        _win = std::make_unique<QQuickWindow>();
-        _win->resize(1280, 720);
-        _win->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
-    }
-    void cleanup() {
-        delete _shell.data();
-        _win.reset();
-        _router.reset();
-        _net.reset();
-        _svc.reset();
-    }
+    void init() { QVERIFY(open_window()); }
+    void cleanup() { close(); }
 
     void offline_without_a_server() {
-        start_shell(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()), false);
+        start_shell(false, QStringLiteral("http://127.0.0.1:%1").arg(closed_port()));
         // the lobby is there at once; the session answers later
         QVERIFY(qobject_cast<LobbyScreen*>(_router->current_scene()));
         QVERIFY(pump([&] { return _shell->session_answered(); }));
@@ -127,7 +73,7 @@ private slots:
     }
 
     void headless_tries_no_session() {
-        start_shell(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()), true);
+        start_shell(true, QStringLiteral("http://127.0.0.1:%1").arg(closed_port()));
         _svc->advance(1.0);
         QTest::qWait(50);
         _svc->advance(0.5);
@@ -140,16 +86,10 @@ private slots:
 #ifndef VELMORA_HAVE_SERVER
         QFAIL("built without the local game server");
 #else
-        QTemporaryDir data;
-        GameServer server;
-        GameServerOptions opt;
-        opt.port = 0;
-        opt.data_folder = data.path();
-        opt.pbkdf2_iterations = 1000;
-        opt.match.ai_delay_ms = 2;
+        LocalServer server;
         QString error;
-        QVERIFY2(server.start(opt, &error), qPrintable(error));
-        start_shell(QStringLiteral("http://127.0.0.1:%1").arg(server.port()), false);
+        QVERIFY2(server.start(&error, 2), qPrintable(error));
+        start_shell(false, server.base_url());
         QVERIFY(pump([&] { return _shell->session_answered(); }));
         QVERIFY(_shell->session_ok());
         QVERIFY(toast_texts(_shell->toast_stack()).isEmpty());
