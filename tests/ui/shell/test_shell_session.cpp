@@ -82,6 +82,19 @@ private slots:
         QVERIFY(toast_texts(_shell->toast_stack()).isEmpty());
     }
 
+    // The shell leaves (the end of the run) while a switch runs and the
+    // session is still out: the late answer touches nothing of it.
+    void shell_gone_before_the_session_answers() {
+        start_shell(false, QStringLiteral("http://127.0.0.1:%1").arg(closed_port()));
+        QVERIFY(_net->outstanding_requests() > 0);
+        QVERIFY(_router->is_switching());
+        QSignalSpy toasts(gs(), &GameState::toast_requested);
+        delete _shell.data();
+        QVERIFY(pump([&] { return _net->outstanding_requests() == 0 && !_router->is_switching(); }));
+        QCOMPARE(toasts.count(), 0);
+        QVERIFY(!_router->is_bound());
+    }
+
     void session_and_room_on_the_local_server() {
 #ifndef VELMORA_HAVE_SERVER
         QFAIL("built without the local game server");
