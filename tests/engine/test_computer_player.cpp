@@ -2,31 +2,10 @@
 
 #include "fuzhou_local_engine.h"
 #include "match_runner.h"
-#include "scripted_wall.h"
+#include "engine_test_support.h"
 #include "wwyd_coach.h"
 
 namespace {
-
-const char* const JUNK = "1m 4m 7m 1p 4p 7p 1s 4s 7s 2m 5m 8m 2p 5p 8p 2s";
-
-GameAction act(int seat, std::string_view type, int tile_id = -1) {
-    GameAction a;
-    a.seat = seat;
-    a.type = std::string(type);
-    a.tile_id = tile_id;
-    return a;
-}
-
-int id_of(const FuzhouLocalEngine& e, int seat, const std::string& kind) {
-    for (const Tile& t : e.hands()[seat])
-        if (t.kind == kind) return t.id;
-    return -1;
-}
-
-void skip_opening(FuzhouLocalEngine& e) {
-    while (e.phase() == Phase::QIANGJIN_WINDOW || e.phase() == Phase::OPENING_TIANHU)
-        e.apply_action(act(e.current_turn_seat(), ActionType::PASS));
-}
 
 // The dealer discards a 5p to a seat 1 holding the given tiles.
 FuzhouLocalEngine after_5p_discard(const char* seat1, std::uint64_t seed = 7) {

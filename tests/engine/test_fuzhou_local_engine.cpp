@@ -3,32 +3,16 @@
 #include "fuzhou_evaluator.h"
 #include "fuzhou_local_engine.h"
 #include "match_runner.h"
-#include "scripted_wall.h"
+#include "engine_test_support.h"
 
 using FE = FuzhouEvaluator;
 
 namespace {
 
-const char* const JUNK = "1m 4m 7m 1p 4p 7p 1s 4s 7s 2m 5m 8m 2p 5p 8p 2s";
-
-GameAction act(int seat, std::string_view type, int tile_id = -1) {
-    GameAction a;
-    a.seat = seat;
-    a.type = std::string(type);
-    a.tile_id = tile_id;
-    return a;
-}
-
 QStringList types(const EventList& events) {
     QStringList out;
     for (const auto& e : events) out << QString::fromStdString(e.type);
     return out;
-}
-
-int id_of(const FuzhouLocalEngine& e, int seat, const std::string& kind, int nth = 0) {
-    for (const Tile& t : e.hands()[seat])
-        if (t.kind == kind && nth-- == 0) return t.id;
-    return -1;
 }
 
 QString kinds_of(const TileList& tiles) {
@@ -46,12 +30,6 @@ EventList pass_all(FuzhouLocalEngine& e) {
         all.insert(all.end(), ev.begin(), ev.end());
     }
     return all;
-}
-
-// Every seat passes on the opening windows (ready hands may rob the gold).
-void skip_opening(FuzhouLocalEngine& e) {
-    while (e.phase() == Phase::QIANGJIN_WINDOW || e.phase() == Phase::OPENING_TIANHU)
-        e.apply_action(act(e.current_turn_seat(), ActionType::PASS));
 }
 
 // A fingerprint of everything a refused action must leave alone.
