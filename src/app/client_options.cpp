@@ -26,7 +26,7 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
         return o;
     }
     if (p.isSet(QStringLiteral("help"))) {
-        o.error = p.helpText();
+        o.help = p.helpText();
         return o;
     }
     o.screenshot = p.value(shot);

@@ -20,6 +20,7 @@ struct ClientOptions {
     int wait_ms = 0;
     QSize size{1280, 720};
     QString error;  // not empty when the command line was refused
+    QString help;   // not empty when --help asked for the usage text
 
     int frames_or(int fallback) const { return frames > 0 ? frames : fallback; }
     static ClientOptions parse(const QStringList& args);

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("福州开金麻将"));
 
     const ClientOptions opts = ClientOptions::parse(app.arguments());
+    if (!opts.help.isEmpty()) {
+        std::printf("%s", qPrintable(opts.help));
+        return 0;
+    }
     if (!opts.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(opts.error));
         return 2;

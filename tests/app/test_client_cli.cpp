@@ -69,6 +69,13 @@ private slots:
         bad.start(client(), {"--frames", "-4"});
         QVERIFY(bad.waitForFinished(20000));
         QCOMPARE(bad.exitCode(), 2);
+
+        // Asking for the usage is not a failure.
+        QProcess help;
+        help.start(client(), {"--help"});
+        QVERIFY(help.waitForFinished(20000));
+        QCOMPARE(help.exitCode(), 0);
+        QVERIFY(help.readAllStandardOutput().contains("--screenshot"));
     }
 };
 
