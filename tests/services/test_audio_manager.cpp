@@ -23,7 +23,7 @@ constexpr int RAMP_FRAMES = 2048;
 // Fixture frequencies.
 constexpr double F_LOBBY = 440, F_TABLE = 220, F_TENSION = 330, F_STINGER = 660;
 constexpr double F_CLICK = 1000, F_SEAL = 1500, F_YAKUMAN = 1800, F_CLIP = 2500;
-constexpr double F_OGG = 1200, F_WAV = 1600;
+constexpr double F_OGG = 1200, F_WAV = 1600, F_GREET = 2000;
 double clack_freq(int take) { return 500.0 + 100.0 * take; }
 
 bool write_sine(const QString& path, double freq, double seconds, int channels, double amp = 0.25) {
@@ -122,11 +122,15 @@ private slots:
         QVERIFY(write_sine(sfx + "ui_click.wav", F_CLICK, 0.6, 1));
         QVERIFY(write_sine(sfx + "dealer_seal.wav", F_SEAL, 0.5, 1));
         QVERIFY(write_sine(sfx + "win_yakuman.wav", F_YAKUMAN, 0.4, 1));
+        for (const char* cue : {"tenpai", "kai_jin", "round_draw", "ron_strike", "win_standard", "dealer_stamp",
+                                "select_tick"})
+            QVERIFY(write_sine(sfx + cue + ".wav", F_CLICK, 0.2, 1));
         QVERIFY(write_sine(bgm + "bgm_lobby.wav", F_LOBBY, 2.0, 2));
         QVERIFY(write_sine(bgm + "bgm_table.wav", F_TABLE, 2.0, 2));
         QVERIFY(write_sine(bgm + "bgm_tension.wav", F_TENSION, 2.0, 2));
         QVERIFY(write_sine(bgm + "bgm_win_stinger.wav", F_STINGER, 0.5, 2));
         QVERIFY(write_sine(_dir.filePath("assets/audio/voice/linqing/chi.wav"), F_CLIP, 0.4, 1));
+        QVERIFY(write_sine(_dir.filePath("assets/audio/voice/linqing/lobby_1.wav"), F_GREET, 0.4, 1));
         // Both forms of one clip: the Ogg one wins.
         QVERIFY(write_sine(_dir.filePath("assets/audio/voice/shenwan/peng.ogg"), F_OGG, 0.4, 1));
         QVERIFY(write_sine(_dir.filePath("assets/audio/voice/shenwan/peng.wav"), F_WAV, 0.4, 1));
@@ -340,6 +344,51 @@ private slots:
         pcm = run(0.5);
         QCOMPARE(_audio->duck_offset_db(), 0.0);
         QVERIFY(tone(pcm, 0, F_SEAL) > 0.01);
+    }
+
+    void cue_goes_to_its_pool_and_ducks_data() {
+        QTest::addColumn<QString>("cue");
+        QTest::addColumn<bool>("ceremony");
+        QTest::addColumn<double>("duration");  // 0: no duck
+        QTest::addColumn<double>("depth");
+        QTest::newRow("tenpai") << "tenpai" << true << 0.0 << 0.0;
+        QTest::newRow("kai_jin") << "kai_jin" << true << 1.2 << -5.5;
+        QTest::newRow("round_draw") << "round_draw" << true << 1.2 << -5.5;
+        QTest::newRow("ron_strike") << "ron_strike" << true << 1.8 << -8.0;
+        QTest::newRow("win_standard") << "win_standard" << true << 1.8 << -8.0;
+        QTest::newRow("dealer_stamp") << "dealer_stamp" << true << 0.0 << 0.0;
+        QTest::newRow("select_tick") << "select_tick" << false << 0.0 << 0.0;
+        QTest::newRow("ui_click") << "ui_click" << false << 0.0 << 0.0;
+    }
+    void cue_goes_to_its_pool_and_ducks() {
+        QFETCH(QString, cue);
+        QFETCH(bool, ceremony);
+        QFETCH(double, duration);
+        QFETCH(double, depth);
+        QSignalSpy started(_audio.get(), &AudioManager::sfx_started);
+        _audio->play_sfx(cue);
+        QCOMPARE(started.count(), 1);
+        const int player = started[0][1].toInt();
+        QCOMPARE((ceremony ? _audio->ceremony_players() : _audio->sfx_players()).contains(player), true);
+        // A single-file cue plays at the given pitch: no jitter.
+        QCOMPARE(started[0][3].toDouble(), 1.0);
+        QCOMPARE(_audio->mixer().pitch(player), 1.0);
+        run(0.3);
+        QCOMPARE(_audio->duck_offset_db(), depth);
+        if (duration > 0) {
+            // 0.12 s down, held to duration - 0.30, 0.35 s back up.
+            run(duration - 0.35 - 0.3);
+            QCOMPARE(_audio->duck_offset_db(), depth);
+            run(0.45);
+            QCOMPARE(_audio->duck_offset_db(), 0.0);
+        }
+    }
+
+    void greeting_plays_the_first_lobby_clip() {
+        QVERIFY(_audio->has_voice_clip("linqing", "LOBBY_GREET"));
+        _audio->play_voice("nobody", "LOBBY_GREET");
+        QCOMPARE(_audio->last_voice_priority(), 1);
+        QVERIFY(tone(run(0.3), 0, F_GREET, 0, RATE / 5) > 0.05);
     }
 
     void duck_shape_data() {
