@@ -17,6 +17,13 @@ inline GameAction act(int seat, std::string_view type, int tile_id = -1) {
     return a;
 }
 
+// n places that take any unused suited tile, for padding a wall.
+inline std::string any_suited(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "s? ";
+    return out;
+}
+
 // The id of the nth tile of that kind in a seat's hand, or -1.
 inline int id_of(const FuzhouLocalEngine& e, int seat, const std::string& kind, int nth = 0) {
     for (const Tile& t : e.hands()[seat])

@@ -525,11 +525,8 @@ private slots:
         w.hands[1] = "6f 7f 8f 1z 2z";
         w.hands[2] = "1z 1z 1z 2z 2z";
         w.hands[3] = "2z 3z 3z 3z";
-        std::string tail, head;
-        for (int i = 0; i < 20; ++i) tail += "s? ";
-        for (int i = 0; i < 42; ++i) head += "s? ";
-        w.tail = tail;
-        w.head = head + "f?";
+        w.tail = any_suited(20);
+        w.head = any_suited(42) + "f?";
         FuzhouLocalEngine e = w.engine();
         e.start_round();
         QCOMPARE(e.draw_tail(), 123);
@@ -595,11 +592,8 @@ private slots:
         w.hands[1] = "6f 7f 8f 1z 2z";
         w.hands[2] = "1z 1z 1z 2z 2z 7s 7s 7s 3s";
         w.hands[3] = "2z 3z 3z 3z 4z 3s 3s 3s";
-        std::string tail, head;
-        for (int i = 0; i < 21; ++i) tail += "s? ";
-        for (int i = 0; i < 41; ++i) head += "s? ";
-        w.tail = tail;
-        w.head = head + "7s";  // the last live tile, drawn by seat 2
+        w.tail = any_suited(21);
+        w.head = any_suited(41) + "7s";  // the last live tile, drawn by seat 2
         FuzhouLocalEngine e = w.engine();
         e.start_round();
         skip_opening(e);
