@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -81,8 +83,31 @@ bool AccountStore::open(const QString &data_folder, QString *error)
     }
     // Password hashes and token digests live here: owner access only.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // A damaged file is refused before anything is read from or written to it.
+    QString damage;
+    {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+            damage = check.lastError().text();
+        } else {
+            QStringList problems;
+            while (check.next())
+                problems << check.value(0).toString();
+            if (problems != QStringList{QStringLiteral("ok")})
+                damage = problems.mid(0, 3).join(QStringLiteral("; "));
+        }
+    }
+    if (!damage.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("database file %1 is damaged (%2); restore it from a backup or move it away")
+                         .arg(path, damage);
+        return false;
+    }
+    // In WAL mode a commit without a sync still survives the process being
+    // killed; only a power loss may take the last moments back.
     const bool ok =
         exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+        && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS users ("
             " id TEXT PRIMARY KEY, short_id TEXT NOT NULL UNIQUE, display_name TEXT NOT NULL,"
@@ -101,6 +126,32 @@ bool AccountStore::open(const QString &data_folder, QString *error)
     if (!ok && error)
         *error = QStringLiteral("cannot create tables");
     return ok;
+}
+
+bool AccountStore::write(QSqlQuery &q, const char *what)
+{
+    if (q.exec()) {
+        _last_write_failed = false;
+        return true;
+    }
+    _last_write_failed = true;
+    _last_failure_ms = now_ms();
+    qWarning().noquote() << "[AccountStore]" << what << "failed:" << q.lastError().text();
+    return false;
+}
+
+bool AccountStore::storage_healthy() const
+{
+    return !_last_write_failed && (_last_failure_ms == 0 || now_ms() - _last_failure_ms > 60000);
+}
+
+bool AccountStore::limit_growth(int extra_pages)
+{
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
+        return false;
+    const qint64 pages = q.value(0).toLongLong() + std::max(0, extra_pages);
+    return exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
 }
 
 bool AccountStore::exec(const QString &sql)
@@ -286,10 +337,7 @@ bool AccountStore::insert_user(const UserAccount &u)
     q.addBindValue(u.is_guest ? QVariant() : QVariant(u.password_hash));
     q.addBindValue(profile_text(u.profile));
     q.addBindValue(now_ms());
-    if (q.exec())
-        return true;
-    qWarning().noquote() << "[AccountStore] Account insert failed:" << q.lastError().text();
-    return false;
+    return write(q, "Account insert");
 }
 
 UserAccount AccountStore::create_guest(const QString &display_name, const QJsonObject &local_profile)
@@ -318,7 +366,7 @@ UserAccount AccountStore::register_user(const QString &username, const QString &
     u.password_hash = PasswordHasher::hash_password(password, _iterations);
     if (!insert_user(u)) {
         if (error_code)
-            *error_code = QStringLiteral("USERNAME_TAKEN");
+            *error_code = username_taken(username) ? QStringLiteral("USERNAME_TAKEN") : QStringLiteral("STORAGE_FAILED");
         return {};
     }
     return u;
@@ -368,9 +416,9 @@ UserAccount AccountStore::bind(const QString &user_id, const QString &username, 
     q.addBindValue(u.password_hash);
     q.addBindValue(u.display_name);
     q.addBindValue(u.id);
-    if (!q.exec()) {
+    if (!write(q, "Account bind")) {
         if (error_code)
-            *error_code = QStringLiteral("USERNAME_TAKEN");
+            *error_code = username_taken(username) ? QStringLiteral("USERNAME_TAKEN") : QStringLiteral("STORAGE_FAILED");
         return {};
     }
     return u;
@@ -390,7 +438,8 @@ UserAccount AccountStore::update_profile(const QString &user_id, const QJsonObje
     q.addBindValue(profile_text(u.profile));
     q.addBindValue(u.display_name);
     q.addBindValue(u.id);
-    q.exec();
+    if (!write(q, "Profile update"))
+        return {};
     return u;
 }
 
@@ -409,7 +458,8 @@ QJsonObject AccountStore::record_round(const QString &user_id, int delta, bool w
     q.prepare(QStringLiteral("UPDATE users SET profile_json = ? WHERE id = ?"));
     q.addBindValue(profile_text(p));
     q.addBindValue(user_id);
-    q.exec();
+    if (!write(q, "Round result"))
+        return {};
     return p;
 }
 
@@ -421,7 +471,7 @@ QString AccountStore::issue_token(const QString &user_id)
     q.addBindValue(PasswordHasher::token_digest(token));
     q.addBindValue(user_id);
     q.addBindValue(now_ms());
-    return q.exec() ? token : QString();
+    return write(q, "Token issue") ? token : QString();
 }
 
 UserAccount AccountStore::user_for_token(const QString &token)
@@ -444,7 +494,7 @@ void AccountStore::revoke_token(const QString &token)
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"));
     q.addBindValue(PasswordHasher::token_digest(token));
-    q.exec();
+    write(q, "Token revoke");
 }
 
 bool AccountStore::add_friend(const QString &user_id, const QString &friend_id)
@@ -459,16 +509,19 @@ bool AccountStore::add_friend(const QString &user_id, const QString &friend_id)
         q.addBindValue(a);
         q.addBindValue(b);
         q.addBindValue(now_ms());
-        ok = q.exec() && ok;
+        ok = ok && write(q, "Friend insert");
     }
+    if (ok && db.commit())
+        return true;
     if (ok)
-        db.commit();
-    else
-        db.rollback();
-    return ok;
+        qWarning().noquote() << "[AccountStore] Friend commit failed:" << db.lastError().text();
+    _last_write_failed = true;
+    _last_failure_ms = now_ms();
+    db.rollback();
+    return false;
 }
 
-void AccountStore::remove_friend(const QString &user_id, const QString &friend_id)
+bool AccountStore::remove_friend(const QString &user_id, const QString &friend_id)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?)"
@@ -477,7 +530,7 @@ void AccountStore::remove_friend(const QString &user_id, const QString &friend_i
     q.addBindValue(friend_id);
     q.addBindValue(friend_id);
     q.addBindValue(user_id);
-    q.exec();
+    return write(q, "Friend removal");
 }
 
 bool AccountStore::are_friends(const QString &user_id, const QString &friend_id)
@@ -508,22 +561,21 @@ QList<UserAccount> AccountStore::friends_of(const QString &user_id)
     return out;
 }
 
-void AccountStore::save_room_snapshot(const QString &code, const QJsonObject &state)
+bool AccountStore::save_room_snapshot(const QString &code, const QJsonObject &state)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO rooms (code, state_json) VALUES (?, ?)"));
     q.addBindValue(code);
     q.addBindValue(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
-    if (!q.exec())
-        qWarning().noquote() << "[AccountStore] Room snapshot failed:" << q.lastError().text();
+    return write(q, "Room snapshot");
 }
 
-void AccountStore::delete_room_snapshot(const QString &code)
+bool AccountStore::delete_room_snapshot(const QString &code)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM rooms WHERE code = ?"));
     q.addBindValue(code);
-    q.exec();
+    return write(q, "Room removal");
 }
 
 QList<QJsonObject> AccountStore::load_room_snapshots()

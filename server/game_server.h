@@ -1,5 +1,7 @@
 #pragma once
 #include "account_store.h"
+#include "connection_guard.h"
+#include "rate_limiter.h"
 #include "match_runner.h"
 #include "room_registry.h"
 
@@ -15,7 +17,7 @@
 
 class QWebSocket;
 class HotUpdateFolder;
-class RequestBudgetServer;
+class ConnectionGuard;
 
 struct GameServerOptions {
     QHostAddress address = QHostAddress::LocalHost;
@@ -30,6 +32,13 @@ struct GameServerOptions {
     // A peer whose unsent replies pile up beyond this is dropped; it gets a
     // fresh state when it connects again.
     qint64 max_pending_send_bytes = 1024 * 1024;
+    // Room channels one account may hold open; a further one replaces the
+    // oldest.
+    int max_channels_per_user = 4;
+    // Chat and emotes per connection.
+    RateLimit chat_rate{1.0, 5};
+    RateLimit emote_rate{2.0, 6};
+    ConnectionLimits connections;
     MatchOptions match;
 };
 
@@ -41,10 +50,6 @@ class GameServer : public QAbstractHttpServer {
 public:
     static constexpr qsizetype MAX_FRAME_BYTES = 128 * 1024;
     static constexpr qsizetype MAX_BODY_BYTES = 64 * 1024;
-    // What one HTTP request may bring in at all, head and body: a connection
-    // that sends more before its answer is cut off, so no request is ever
-    // held whole beyond this.
-    static constexpr qint64 MAX_REQUEST_BYTES = 1024 * 1024;
     // Close codes the client takes as a final refusal of its credentials.
     static constexpr int CLOSE_BAD_TOKEN = 4401;
 
@@ -71,12 +76,16 @@ private:
         QString user_id;
         qint64 last_frame_ms = 0; // when the peer last sent a frame
         bool dropping = false;    // being dropped: nothing more is sent
+        qint64 opened_seq = 0;    // order of opening, oldest first
+        TokenBucket chat;
+        TokenBucket emote;
     };
 
     // REST
     Reply route(const QHttpServerRequest &request, const QString &path);
     UserAccount authenticate(const QHttpServerRequest &request);
     static Reply error_reply(int status, const QString &code, const QString &message);
+    static Reply storage_failed_reply();
     static std::optional<Reply> credentials_problem(const QString &username, const QString &password);
     Reply auth_reply(const UserAccount &user);
     Reply api_guest(const QJsonObject &body);
@@ -120,8 +129,11 @@ private:
     void send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload);
     void send_error(QWebSocket *socket, const QString &code, const QString &message);
     void send_bad_request(QWebSocket *socket);
+    void send_storage_error_to_user(const QString &user_id);
     void broadcast_room(const QString &code);
-    void persist_room(const QString &code);
+    // Writes the room's snapshot (or removes it when the room is gone);
+    // false when the write failed.
+    bool persist_room(const QString &code);
     RoomMember member_for(const UserAccount &user, const QJsonObject &payload) const;
 
     // Presence
@@ -139,7 +151,11 @@ private:
     MatchOptions _match_options;
     int _stale_connection_ms = 60000;
     qint64 _max_pending_send_bytes = 1024 * 1024;
+    int _max_channels_per_user = 4;
+    RateLimit _chat_rate;
+    RateLimit _emote_rate;
+    qint64 _channels_opened = 0;
     QTimer *_stale_sweep = nullptr;
-    RequestBudgetServer *_tcp = nullptr;
+    ConnectionGuard *_tcp = nullptr;
     quint16 _port = 0;
 };

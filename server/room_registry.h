@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Who asks: taken from the connection or the bearer token, never from a message.
 struct RoomMember {
     QString user_id;
@@ -51,6 +53,13 @@ struct RoomResult {
 // operations check the host here.
 class RoomRegistry {
 public:
+    // Random draws for room codes (taken modulo the code space); empty = the
+    // system's generator. Tests fill the code space with it.
+    using CodeSource = std::function<quint32()>;
+    void set_code_source(CodeSource source) { _code_source = std::move(source); }
+    // Draws before room creation gives up on a crowded code space.
+    static constexpr int MAX_CODE_ATTEMPTS = 64;
+
     RoomResult create_room(const RoomMember &member, const QJsonObject &params);
     RoomResult join(const RoomMember &member, const QString &code);
     RoomResult leave(const QString &user_id);
@@ -97,6 +106,7 @@ private:
     QString unused_code() const;
     void seat_member(RoomState &room, int seat, const RoomMember &member);
 
+    CodeSource _code_source;
     QHash<QString, RoomState> _rooms;
     QHash<QString, QString> _member_room; // user id -> room code
 };
