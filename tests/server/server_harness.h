@@ -34,8 +34,8 @@ public:
         opt.hotupdate_folder = hotupdate_folder;
         opt.pbkdf2_iterations = 1000; // the count is stored with each hash
         opt.match = match;
-        QString error;
-        started = server->start(opt, &error);
+        start_error.clear();
+        started = server->start(opt, &start_error);
         port = server->port();
     }
     // Stops the server and starts a new one on the same data folder and the
@@ -97,6 +97,7 @@ public:
     QNetworkAccessManager nam;
     quint16 port = 0;
     bool started = false;
+    QString start_error;
 };
 
 // One room-channel client that records every frame it receives.
