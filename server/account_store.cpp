@@ -359,11 +359,24 @@ UserAccount AccountStore::register_user(const QString &username, const QString &
             *error_code = QStringLiteral("USERNAME_TAKEN");
         return {};
     }
+    return register_with_hash(username, PasswordHasher::hash_password(password, _iterations), display_name,
+                              local_profile, error_code);
+}
+
+UserAccount AccountStore::register_with_hash(const QString &username, const QString &password_hash,
+                                             const QString &display_name, const QJsonObject &local_profile,
+                                             QString *error_code)
+{
+    if (username_taken(username)) {
+        if (error_code)
+            *error_code = QStringLiteral("USERNAME_TAKEN");
+        return {};
+    }
     UserAccount u = new_account(local_profile);
     u.display_name = clean_display_name(display_name, username);
     u.username = username;
     u.is_guest = false;
-    u.password_hash = PasswordHasher::hash_password(password, _iterations);
+    u.password_hash = password_hash;
     if (!insert_user(u)) {
         if (error_code)
             *error_code = username_taken(username) ? QStringLiteral("USERNAME_TAKEN") : QStringLiteral("STORAGE_FAILED");
@@ -372,25 +385,43 @@ UserAccount AccountStore::register_user(const QString &username, const QString &
     return u;
 }
 
-UserAccount AccountStore::login(const QString &username, const QString &password)
+UserAccount AccountStore::login_candidate(const QString &username)
 {
     QSqlQuery s(QSqlDatabase::database(_connection));
     s.prepare(QStringLiteral("SELECT id FROM users WHERE username = ? COLLATE NOCASE AND is_guest = 0"));
     s.addBindValue(username);
-    UserAccount u;
     if (s.exec() && s.next())
-        u = find_user(s.value(0).toString());
-    if (!u.valid()) {
+        return find_user(s.value(0).toString());
+    return {};
+}
+
+bool AccountStore::password_matches(const QString &password, const QString &stored, int iterations)
+{
+    if (stored.isEmpty()) {
         // Spend the same work as a real check so a missing name is not told
         // apart by timing.
-        PasswordHasher::pbkdf2_sha256(password.toUtf8(), QByteArray(16, 'x'), _iterations, 32);
-        return {};
+        PasswordHasher::pbkdf2_sha256(password.toUtf8(), QByteArray(16, 'x'), iterations, 32);
+        return false;
     }
-    return PasswordHasher::verify_password(password, u.password_hash) ? u : UserAccount();
+    return PasswordHasher::verify_password(password, stored);
+}
+
+UserAccount AccountStore::login(const QString &username, const QString &password)
+{
+    const UserAccount u = login_candidate(username);
+    return password_matches(password, u.password_hash, _iterations) && u.valid() ? u : UserAccount();
 }
 
 UserAccount AccountStore::bind(const QString &user_id, const QString &username, const QString &password,
                                const QString &display_name, QString *error_code)
+{
+    return bind_with_hash(user_id, username, PasswordHasher::hash_password(password, _iterations), display_name,
+                          error_code);
+}
+
+UserAccount AccountStore::bind_with_hash(const QString &user_id, const QString &username,
+                                         const QString &password_hash, const QString &display_name,
+                                         QString *error_code)
 {
     UserAccount u = find_user(user_id);
     if (!u.valid())
@@ -407,7 +438,7 @@ UserAccount AccountStore::bind(const QString &user_id, const QString &username, 
     }
     u.username = username;
     u.is_guest = false;
-    u.password_hash = PasswordHasher::hash_password(password, _iterations);
+    u.password_hash = password_hash;
     u.display_name = clean_display_name(display_name, u.display_name);
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("UPDATE users SET username = ?, password_hash = ?, is_guest = 0,"

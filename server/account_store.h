@@ -38,6 +38,18 @@ public:
                               const QString &display_name, const QJsonObject &local_profile,
                               QString *error_code);
     UserAccount login(const QString &username, const QString &password);
+    // The same in steps, so the password hash can be worked out away from the
+    // thread that owns the database: the registered account of a name (empty
+    // when none), and the check itself, safe on any thread.
+    UserAccount login_candidate(const QString &username);
+    static bool password_matches(const QString &password, const QString &stored_hash, int iterations);
+    UserAccount register_with_hash(const QString &username, const QString &password_hash,
+                                   const QString &display_name, const QJsonObject &local_profile,
+                                   QString *error_code);
+    UserAccount bind_with_hash(const QString &user_id, const QString &username, const QString &password_hash,
+                               const QString &display_name, QString *error_code);
+    bool username_taken(const QString &username);
+    int iterations() const { return _iterations; }
     // Turns a guest into a registered account. Error codes: "ALREADY_BOUND", "USERNAME_TAKEN".
     UserAccount bind(const QString &user_id, const QString &username, const QString &password,
                      const QString &display_name, QString *error_code);
@@ -91,7 +103,6 @@ private:
     // A fresh id, short id and the profile seeded from the device's.
     UserAccount new_account(const QJsonObject &local_profile);
     bool insert_user(const UserAccount &account);
-    bool username_taken(const QString &username);
     bool exec(const QString &sql);
     // Runs a prepared write; a failure is logged and marks the storage faulty.
     bool write(QSqlQuery &q, const char *what);

@@ -1,7 +1,10 @@
 #include "game_server.h"
 #include "hot_update_folder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
+#include <QThreadPool>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -30,6 +33,11 @@ GameServer::GameServer(QObject *parent) : QAbstractHttpServer(parent)
 
 GameServer::~GameServer()
 {
+    // Hashes still running finish first; their answers are dropped while
+    // the connections still exist.
+    if (_hash_pool)
+        _hash_pool->waitForDone();
+    QCoreApplication::removePostedEvents(this);
     const auto sockets = _connections.keys();
     for (QWebSocket *ws : sockets) {
         ws->disconnect(this);
@@ -45,6 +53,14 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
     _max_pending_send_bytes = std::max<qint64>(MAX_FRAME_BYTES, options.max_pending_send_bytes);
     _max_channels_per_user = std::max(1, options.max_channels_per_user);
     _chat_rate = options.chat_rate;
+    _auth_by_address.set_limit(options.auth_per_address);
+    _auth_by_name.set_limit(options.auth_per_name);
+    _guests_by_address.set_limit(options.guests_per_address);
+    const int threads = options.hash_threads > 0 ? options.hash_threads
+                                                 : std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    _hash_pool = std::make_unique<QThreadPool>();
+    _hash_pool->setMaxThreadCount(threads);
+    _max_hashes_in_flight = options.max_hashes_in_flight > 0 ? options.max_hashes_in_flight : 4 * threads;
     _emote_rate = options.emote_rate;
     _accounts = std::make_unique<AccountStore>(options.pbkdf2_iterations);
     if (!_accounts->open(options.data_folder, error))

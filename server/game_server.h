@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QHttpServerResponder;
+class QThreadPool;
 class QWebSocket;
 class HotUpdateFolder;
 class ConnectionGuard;
@@ -39,6 +41,16 @@ struct GameServerOptions {
     RateLimit chat_rate{1.0, 5};
     RateLimit emote_rate{2.0, 6};
     ConnectionLimits connections;
+    // Login, register and bind attempts per address and per user name;
+    // new guests per address.
+    RateLimit auth_per_address{0.5, 20};
+    RateLimit auth_per_name{0.1, 8};
+    RateLimit guests_per_address{1.0, 30};
+    // Threads that work out password hashes (0 = a share of the cores) and
+    // the hashes waiting or running at once before further ones are refused
+    // (0 = four per thread).
+    int hash_threads = 0;
+    int max_hashes_in_flight = 0;
     MatchOptions match;
 };
 
@@ -71,7 +83,11 @@ private:
     struct Reply {
         int status = 200;
         QJsonObject body;
+        int retry_after_s = 0; // sent as Retry-After when above 0
+        bool deferred = false; // the answer follows later (a password hash)
     };
+    enum class PasswordWork { Login, Register, Bind };
+    struct PasswordJob;
     struct Connection {
         QString user_id;
         qint64 last_frame_ms = 0; // when the peer last sent a frame
@@ -82,16 +98,22 @@ private:
     };
 
     // REST
-    Reply route(const QHttpServerRequest &request, const QString &path);
+    Reply route(const QHttpServerRequest &request, const QString &path, QTcpSocket *socket,
+                QHttpServerResponder &responder);
+    void write_reply(QHttpServerResponder &responder, QTcpSocket *socket, const Reply &reply, const QString &what);
+    static Reply too_many_requests(int retry_after_s);
+    // Checks and rate-limits the request, then hands the hash to the pool:
+    // answers a refusal at once, or a deferred reply whose answer is
+    // written when the hash is done.
+    Reply begin_password_request(PasswordWork work, const QJsonObject &body, const UserAccount &user,
+                                 const QString &address, QTcpSocket *socket, QHttpServerResponder &responder);
+    Reply finish_password_request(const PasswordJob &job);
     UserAccount authenticate(const QHttpServerRequest &request);
     static Reply error_reply(int status, const QString &code, const QString &message);
     static Reply storage_failed_reply();
     static std::optional<Reply> credentials_problem(const QString &username, const QString &password);
     Reply auth_reply(const UserAccount &user);
     Reply api_guest(const QJsonObject &body);
-    Reply api_register(const QJsonObject &body);
-    Reply api_login(const QJsonObject &body);
-    Reply api_bind(const UserAccount &user, const QJsonObject &body);
     Reply api_me(const UserAccount &user);
     Reply api_profile(const UserAccount &user, const QJsonObject &body);
     Reply api_friends(const UserAccount &user);
@@ -155,6 +177,12 @@ private:
     RateLimit _chat_rate;
     RateLimit _emote_rate;
     qint64 _channels_opened = 0;
+    KeyedRateLimiter _auth_by_address;
+    KeyedRateLimiter _auth_by_name;
+    KeyedRateLimiter _guests_by_address;
+    std::unique_ptr<QThreadPool> _hash_pool;
+    int _hashes_in_flight = 0;
+    int _max_hashes_in_flight = 16;
     QTimer *_stale_sweep = nullptr;
     ConnectionGuard *_tcp = nullptr;
     quint16 _port = 0;

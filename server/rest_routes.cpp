@@ -84,7 +84,6 @@ bool GameServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             return true;
         }
     }
-    _tcp->request_answered(socket);
     const QStringList seg = path_segments(request.url());
     QHttpServerResponder responder = makeResponder(request, socket);
     // Log the method and the path only: never the query, headers or body.
@@ -94,6 +93,7 @@ bool GameServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         && seg[1] == QLatin1String("hotupdate") && request.method() == QHttpServerRequest::Method::Get) {
         if (seg.size() == 3 && seg[2] == QLatin1String("manifest.json")) {
             const QByteArray bytes = _hotupdate->manifest_bytes();
+            _tcp->request_answered(socket);
             responder.write(bytes, "application/json", QHttpServerResponder::StatusCode::Ok);
             qInfo().noquote() << "[GameServer] GET" << log_path << 200;
             return true;
@@ -103,6 +103,7 @@ bool GameServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             auto *file = new QFile(path);
             if (!path.isEmpty() && file->open(QIODevice::ReadOnly)) {
                 // The responder owns the file and streams it.
+                _tcp->request_answered(socket);
                 responder.write(file, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
                 qInfo().noquote() << "[GameServer] GET" << log_path << 200;
                 return true;
@@ -117,12 +118,31 @@ bool GameServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     } else if (seg.isEmpty() || seg[0] != QLatin1String("api")) {
         reply = error_reply(404, QStringLiteral("NOT_FOUND"), QStringLiteral("接口不存在"));
     } else {
-        reply = route(request, seg.mid(1).join(QLatin1Char('/')));
+        reply = route(request, seg.mid(1).join(QLatin1Char('/')), socket, responder);
     }
-    responder.write(QJsonDocument(reply.body).toJson(QJsonDocument::Compact), "application/json",
-                    QHttpServerResponder::StatusCode(reply.status));
-    qInfo().noquote() << "[GameServer]" << method_name(request.method()) << log_path << reply.status;
+    if (reply.deferred) {
+        // A password hash is being worked out; the answer follows.
+        _tcp->request_pending(socket);
+        return true;
+    }
+    write_reply(responder, socket, reply, method_name(request.method()) + QLatin1Char(' ') + log_path);
     return true;
+}
+
+void GameServer::write_reply(QHttpServerResponder &responder, QTcpSocket *socket, const Reply &reply,
+                             const QString &what)
+{
+    _tcp->request_answered(socket);
+    const QByteArray body = QJsonDocument(reply.body).toJson(QJsonDocument::Compact);
+    if (reply.retry_after_s > 0) {
+        responder.write(body,
+                        {{"Content-Type", "application/json"},
+                         {"Retry-After", QByteArray::number(reply.retry_after_s)}},
+                        QHttpServerResponder::StatusCode(reply.status));
+    } else {
+        responder.write(body, "application/json", QHttpServerResponder::StatusCode(reply.status));
+    }
+    qInfo().noquote() << "[GameServer]" << what << reply.status;
 }
 
 UserAccount GameServer::authenticate(const QHttpServerRequest &request)
@@ -137,7 +157,8 @@ UserAccount GameServer::authenticate(const QHttpServerRequest &request)
     return {};
 }
 
-GameServer::Reply GameServer::route(const QHttpServerRequest &request, const QString &path)
+GameServer::Reply GameServer::route(const QHttpServerRequest &request, const QString &path, QTcpSocket *socket,
+                                    QHttpServerResponder &responder)
 {
     using M = QHttpServerRequest::Method;
     const M method = request.method();
@@ -167,12 +188,21 @@ GameServer::Reply GameServer::route(const QHttpServerRequest &request, const QSt
         r.body.insert(QStringLiteral("serverTime"), now_ms());
         return r;
     }
-    if (path == QLatin1String("auth/guest"))
-        return method == M::Post ? api_guest(body) : wrong_method();
+    const QString address = request.remoteAddress().toString();
+    if (path == QLatin1String("auth/guest")) {
+        if (method != M::Post)
+            return wrong_method();
+        int retry = 0;
+        if (!_guests_by_address.take(address, now_ms(), &retry))
+            return too_many_requests(retry);
+        return api_guest(body);
+    }
     if (path == QLatin1String("auth/register"))
-        return method == M::Post ? api_register(body) : wrong_method();
+        return method == M::Post ? begin_password_request(PasswordWork::Register, body, {}, address, socket, responder)
+                                 : wrong_method();
     if (path == QLatin1String("auth/login"))
-        return method == M::Post ? api_login(body) : wrong_method();
+        return method == M::Post ? begin_password_request(PasswordWork::Login, body, {}, address, socket, responder)
+                                 : wrong_method();
 
     // Everything below acts for the bearer of the token.
     static const QStringList authed = {QStringLiteral("auth"), QStringLiteral("profile"),
@@ -187,7 +217,8 @@ GameServer::Reply GameServer::route(const QHttpServerRequest &request, const QSt
         return error_reply(401, QStringLiteral("UNAUTHORIZED"), QStringLiteral("登录已失效，请重新登录"));
 
     if (path == QLatin1String("auth/bind"))
-        return method == M::Post ? api_bind(user, body) : wrong_method();
+        return method == M::Post ? begin_password_request(PasswordWork::Bind, body, user, address, socket, responder)
+                                 : wrong_method();
     if (path == QLatin1String("auth/me"))
         return method == M::Get ? api_me(user) : wrong_method();
     if (path == QLatin1String("profile"))
@@ -213,6 +244,13 @@ GameServer::Reply GameServer::route(const QHttpServerRequest &request, const QSt
         return r;
     }
     return error_reply(404, QStringLiteral("NOT_FOUND"), QStringLiteral("接口不存在"));
+}
+
+GameServer::Reply GameServer::too_many_requests(int retry_after_s)
+{
+    Reply r = error_reply(429, QStringLiteral("TOO_MANY_REQUESTS"), QStringLiteral("操作过于频繁，请稍后再试"));
+    r.retry_after_s = std::max(1, retry_after_s);
+    return r;
 }
 
 GameServer::Reply GameServer::storage_failed_reply()
@@ -250,57 +288,6 @@ std::optional<GameServer::Reply> GameServer::credentials_problem(const QString &
     if (!AccountStore::valid_password(password))
         return error_reply(400, QStringLiteral("BAD_PASSWORD"), QStringLiteral("密码长度需为 6-64 位"));
     return std::nullopt;
-}
-
-GameServer::Reply GameServer::api_register(const QJsonObject &body)
-{
-    const QString username = body.value(QStringLiteral("username")).toString().trimmed();
-    const QString password = body.value(QStringLiteral("password")).toString();
-    if (auto bad = credentials_problem(username, password))
-        return *bad;
-    QString code;
-    const UserAccount user =
-        _accounts->register_user(username, password, body.value(QStringLiteral("displayName")).toString(),
-                                 body.value(QStringLiteral("localProfile")).toObject(), &code);
-    if (!user.valid()) {
-        if (code == QLatin1String("STORAGE_FAILED"))
-            return storage_failed_reply();
-        return error_reply(409, QStringLiteral("USERNAME_TAKEN"), QStringLiteral("该用户名已被注册"));
-    }
-    return auth_reply(user);
-}
-
-GameServer::Reply GameServer::api_login(const QJsonObject &body)
-{
-    const QString username = body.value(QStringLiteral("username")).toString().trimmed();
-    const QString password = body.value(QStringLiteral("password")).toString();
-    UserAccount user;
-    if (AccountStore::valid_username(username) && !password.isEmpty() && password.size() <= 64)
-        user = _accounts->login(username, password);
-    if (!user.valid())
-        return error_reply(401, QStringLiteral("BAD_CREDENTIALS"), QStringLiteral("用户名或密码错误"));
-    return auth_reply(user);
-}
-
-GameServer::Reply GameServer::api_bind(const UserAccount &user, const QJsonObject &body)
-{
-    const QString username = body.value(QStringLiteral("username")).toString().trimmed();
-    const QString password = body.value(QStringLiteral("password")).toString();
-    if (!user.is_guest)
-        return error_reply(409, QStringLiteral("ALREADY_BOUND"), QStringLiteral("该账号已是正式账号"));
-    if (auto bad = credentials_problem(username, password))
-        return *bad;
-    QString code;
-    const UserAccount bound = _accounts->bind(user.id, username, password,
-                                              body.value(QStringLiteral("displayName")).toString(), &code);
-    if (!bound.valid()) {
-        if (code == QLatin1String("ALREADY_BOUND"))
-            return error_reply(409, code, QStringLiteral("该账号已是正式账号"));
-        if (code == QLatin1String("STORAGE_FAILED"))
-            return storage_failed_reply();
-        return error_reply(409, QStringLiteral("USERNAME_TAKEN"), QStringLiteral("该用户名已被注册"));
-    }
-    return auth_reply(bound);
 }
 
 GameServer::Reply GameServer::api_me(const UserAccount &user)

@@ -58,6 +58,9 @@ private slots:
     void chat_and_emotes_are_rate_limited();
     void lone_surrogates_are_replaced_before_relaying();
     void full_code_space_gives_up_with_an_error();
+    void sign_in_attempts_are_rate_limited_data();
+    void sign_in_attempts_are_rate_limited();
+    void server_answers_while_passwords_are_hashed();
     void card_settings_are_capped();
 };
 
@@ -305,6 +308,103 @@ void TestServerLimits::card_settings_are_capped()
         if (c.status == 200)
             QCOMPARE(r.body["room"].toObject()["settings"].toObject()["pokerConfig"].toObject(), sent);
     }
+}
+
+void TestServerLimits::sign_in_attempts_are_rate_limited_data()
+{
+    QTest::addColumn<QString>("limit"); // which limit is tight
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("names"); // user name of each attempt, in order
+    QTest::addColumn<QList<int>>("statuses");
+    const QStringList same{"alice_1", "alice_1", "alice_1", "alice_1"};
+    QTest::newRow("logins per address")
+        << "address" << "/api/auth/login" << QStringList{"alice_1", "bob_22", "carol_3", "dave_44"}
+        << QList<int>{401, 401, 401, 429};
+    QTest::newRow("logins per name") << "name" << "/api/auth/login" << QStringList{"alice_1", "alice_1", "ALICE_1", "bob_22"}
+                                     << QList<int>{401, 401, 429, 401};
+    QTest::newRow("registers per address") << "address" << "/api/auth/register"
+                                           << QStringList{"new_one", "new_two", "new_three", "new_four"}
+                                           << QList<int>{200, 200, 200, 429};
+    QTest::newRow("guests per address") << "guest" << "/api/auth/guest" << QStringList{"", "", "", ""}
+                                        << QList<int>{200, 200, 200, 429};
+}
+
+void TestServerLimits::sign_in_attempts_are_rate_limited()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, path);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, statuses);
+    ServerHarness h;
+    const RateLimit tight{0.001, limit == "name" ? 2 : 3};
+    if (limit == "address")
+        h.options.auth_per_address = tight;
+    else if (limit == "name")
+        h.options.auth_per_name = tight;
+    else
+        h.options.guests_per_address = tight;
+    h.restart();
+    for (int i = 0; i < names.size(); ++i) {
+        QNetworkRequest req(h.url(path));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QJsonObject body{{"username", names[i]}, {"password", "secret123"}};
+        QNetworkReply *reply = h.nam.post(req, QJsonDocument(body).toJson());
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        QVERIFY2(status == statuses[i], qPrintable(QStringLiteral("attempt %1: %2").arg(i).arg(status)));
+        if (status == 429) {
+            QCOMPARE(answer["code"].toString(), QStringLiteral("TOO_MANY_REQUESTS"));
+            QVERIFY(!answer["message"].toString().isEmpty());
+            QVERIFY(reply->rawHeader("Retry-After").toInt() >= 1);
+        } else {
+            QVERIFY(reply->rawHeader("Retry-After").isEmpty());
+        }
+        reply->deleteLater();
+    }
+}
+
+void TestServerLimits::server_answers_while_passwords_are_hashed()
+{
+    ServerHarness h;
+    h.pbkdf2_iterations = 150000; // a real cost per hash
+    h.options.hash_threads = 2;
+    h.options.max_hashes_in_flight = 64;
+    h.restart();
+    QCOMPARE(h.call("POST", "/api/auth/register", {{"username", "player_one"}, {"password", "secret123"}}).status, 200);
+    Player watcher = connect_player(h, "旁观");
+
+    // Many logins at once, each on its own connection.
+    constexpr int kLogins = 16;
+    const QByteArray body = R"({"username":"player_one","password":"secret123"})";
+    const QByteArray request = "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    std::vector<std::unique_ptr<RawClient>> logins;
+    for (int i = 0; i < kLogins; ++i) {
+        logins.push_back(std::make_unique<RawClient>(h.port));
+        QVERIFY(logins.back()->connected());
+        logins.back()->socket.write(request);
+    }
+    const auto answered = [&] {
+        return int(std::count_if(logins.begin(), logins.end(), [](auto &c) { return c->status() != 0; }));
+    };
+    // While they are worked on, health and the room channel answer at once.
+    QTest::qWait(50);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(h.call("GET", "/api/health").status, 200);
+    const qint64 health_ms = t.elapsed();
+    QVERIFY(watcher.ws->round_trip());
+    QVERIFY2(answered() < kLogins / 2, qPrintable(QString::number(answered())));
+    QVERIFY2(health_ms < 1000, qPrintable(QString::number(health_ms)));
+    // A client that leaves before its answer does no harm.
+    logins.back()->socket.abort();
+    QVERIFY(QTest::qWaitFor([&] { return answered() == kLogins - 1; }, 60000));
+    for (int i = 0; i + 1 < kLogins; ++i) {
+        QCOMPARE(logins[i]->status(), 200);
+        QVERIFY(logins[i]->received.contains("\"token\""));
+    }
+    QCOMPARE(h.call("GET", "/api/health").status, 200);
 }
 
 QTEST_MAIN(TestServerLimits)
