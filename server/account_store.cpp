@@ -57,6 +57,7 @@ AccountStore::AccountStore(int pbkdf2_iterations)
 
 AccountStore::~AccountStore()
 {
+    _append_step.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         if (db.isValid())
@@ -119,6 +120,12 @@ bool AccountStore::open(const QString &data_folder, QString *error)
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS rooms ("
             " code TEXT PRIMARY KEY, state_json TEXT NOT NULL)"))
+        && exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS matches ("
+            " code TEXT PRIMARY KEY, seed TEXT NOT NULL, created_ms INTEGER NOT NULL)"))
+        && exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS match_steps ("
+            " code TEXT NOT NULL, seq INTEGER NOT NULL, step_json TEXT NOT NULL, PRIMARY KEY (code, seq))"))
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS friends ("
             " user_id TEXT NOT NULL, friend_id TEXT NOT NULL, created_ms INTEGER NOT NULL,"
@@ -618,6 +625,65 @@ QList<QJsonObject> AccountStore::load_room_snapshots()
             const QJsonDocument doc = QJsonDocument::fromJson(q.value(0).toString().toUtf8());
             if (doc.isObject())
                 out << doc.object();
+        }
+    }
+    return out;
+}
+
+bool AccountStore::save_match(const QString &code, const QByteArray &seed)
+{
+    if (!delete_match(code))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    q.prepare(QStringLiteral("INSERT INTO matches (code, seed, created_ms) VALUES (?, ?, ?)"));
+    q.addBindValue(code);
+    q.addBindValue(QString::fromLatin1(seed.toHex()));
+    q.addBindValue(now_ms());
+    return write(q, "Match start");
+}
+
+bool AccountStore::append_match_step(const QString &code, qint64 seq, const QJsonObject &step)
+{
+    if (!_append_step) {
+        _append_step = std::make_unique<QSqlQuery>(QSqlDatabase::database(_connection));
+        _append_step->prepare(QStringLiteral("INSERT INTO match_steps (code, seq, step_json) VALUES (?, ?, ?)"));
+    }
+    _append_step->bindValue(0, code);
+    _append_step->bindValue(1, seq);
+    _append_step->bindValue(2, QString::fromUtf8(QJsonDocument(step).toJson(QJsonDocument::Compact)));
+    return write(*_append_step, "Match step");
+}
+
+bool AccountStore::delete_match(const QString &code)
+{
+    QSqlQuery a(QSqlDatabase::database(_connection));
+    a.prepare(QStringLiteral("DELETE FROM match_steps WHERE code = ?"));
+    a.addBindValue(code);
+    QSqlQuery b(QSqlDatabase::database(_connection));
+    b.prepare(QStringLiteral("DELETE FROM matches WHERE code = ?"));
+    b.addBindValue(code);
+    return write(a, "Match removal") && write(b, "Match removal");
+}
+
+QList<AccountStore::StoredMatch> AccountStore::load_matches()
+{
+    QList<StoredMatch> out;
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    if (!q.exec(QStringLiteral("SELECT code, seed FROM matches ORDER BY code")))
+        return out;
+    while (q.next()) {
+        StoredMatch m;
+        m.code = q.value(0).toString();
+        m.seed = QByteArray::fromHex(q.value(1).toString().toLatin1());
+        out << m;
+    }
+    for (StoredMatch &m : out) {
+        QSqlQuery s(QSqlDatabase::database(_connection));
+        s.prepare(QStringLiteral("SELECT step_json FROM match_steps WHERE code = ? ORDER BY seq"));
+        s.addBindValue(m.code);
+        if (s.exec()) {
+            while (s.next())
+                m.steps << QJsonDocument::fromJson(s.value(0).toString().toUtf8()).object();
         }
     }
     return out;

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QSqlQuery;
 
 // One account as the server keeps it.
@@ -88,6 +90,18 @@ public:
     // disk would (tests use it).
     bool limit_growth(int extra_pages);
 
+    // What a running match needs to resume after a restart: its seed and
+    // its journal, one row per step, written as each step is applied.
+    struct StoredMatch {
+        QString code;
+        QByteArray seed;
+        QList<QJsonObject> steps; // {"kind": "round"|"action", "seat", "action"}
+    };
+    bool save_match(const QString &code, const QByteArray &seed);
+    bool append_match_step(const QString &code, qint64 seq, const QJsonObject &step);
+    bool delete_match(const QString &code);
+    QList<StoredMatch> load_matches();
+
     static QString clean_display_name(const QString &raw, const QString &fallback);
     static bool valid_username(const QString &username);
     static bool valid_password(const QString &password);
@@ -109,6 +123,7 @@ private:
 
     QString _connection;
     int _iterations;
+    std::unique_ptr<QSqlQuery> _append_step; // prepared once: one row per move
     bool _last_write_failed = false;
     qint64 _last_failure_ms = 0;
 };

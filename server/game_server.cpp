@@ -53,6 +53,7 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
     _max_pending_send_bytes = std::max<qint64>(MAX_FRAME_BYTES, options.max_pending_send_bytes);
     _max_channels_per_user = std::max(1, options.max_channels_per_user);
     _chat_rate = options.chat_rate;
+    _orphan_room_ms = std::max(1, options.orphan_room_ms);
     _auth_by_address.set_limit(options.auth_per_address);
     _auth_by_name.set_limit(options.auth_per_name);
     _guests_by_address.set_limit(options.guests_per_address);
@@ -70,6 +71,11 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
         if (!_rooms.restore(snap))
             _accounts->delete_room_snapshot(code);
     }
+    resume_matches();
+    // Restored rooms nobody comes back to go after the usual time.
+    const qint64 now = now_ms();
+    for (const QString &code : _rooms.room_codes())
+        _orphan_since.insert(code, now);
     if (!options.hotupdate_folder.isEmpty()) {
         _hotupdate = std::make_unique<HotUpdateFolder>(options.hotupdate_folder);
         if (!_hotupdate->valid()) {
@@ -93,6 +99,9 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
     _stale_sweep = new QTimer(this);
     connect(_stale_sweep, &QTimer::timeout, this, &GameServer::drop_stale_connections);
     _stale_sweep->start(std::clamp(_stale_connection_ms / 4, 20, 5000));
+    _orphan_sweep = new QTimer(this);
+    connect(_orphan_sweep, &QTimer::timeout, this, &GameServer::expire_orphan_rooms);
+    _orphan_sweep->start(std::clamp(_orphan_room_ms / 4, 20, 30000));
     qInfo().noquote() << "[GameServer] Listening on" << options.address.toString() + QLatin1Char(':')
                              + QString::number(_port);
     return true;
@@ -165,17 +174,56 @@ void GameServer::start_match(QWebSocket *ws, const QString &user_id)
     if (!r.ok())
         return send_error(ws, r.code, r.message);
     const QString code = r.room_code;
-    const RoomState *room = _rooms.room(code);
+    const QByteArray seed = MatchRunner::new_seed();
+    auto *match = new MatchRunner(code, _rooms.room(code)->settings, match_seats(code), _match_options, seed, this);
+    if (!_accounts->save_match(code, seed))
+        send_storage_error_to_user(user_id);
+    attach_match(code, match);
+    qInfo().noquote() << "[GameServer] Match started in room" << code;
+    // Each person first gets a view, then the room turns "playing".
+    match->start();
+    persist_room(code);
+    broadcast_room(code);
+    refresh_room_presence(code);
+}
+
+std::array<MatchRunner::SeatInfo, 4> GameServer::match_seats(const QString &code) const
+{
     std::array<MatchRunner::SeatInfo, 4> seats;
-    for (int i = 0; i < 4 && i < room->seats.size(); ++i) {
+    const RoomState *room = _rooms.room(code);
+    for (int i = 0; room && i < 4 && i < room->seats.size(); ++i) {
         const RoomSeatState &s = room->seats[i];
         seats[i].human = s.kind == QLatin1String("human");
         seats[i].user_id = s.user_id;
         seats[i].display_name = s.display_name;
         seats[i].connected = s.connected;
     }
-    auto *match = new MatchRunner(code, room->settings, seats, _match_options, this);
+    return seats;
+}
+
+void GameServer::attach_match(const QString &code, MatchRunner *match, qint64 steps_so_far)
+{
     _matches.insert(code, match);
+    // Each step is written down before it takes effect; a match whose
+    // journal has a gap cannot resume, and its people are told once.
+    auto seq = std::make_shared<qint64>(steps_so_far);
+    auto warned = std::make_shared<bool>(false);
+    match->journal = [this, code, seq, warned](const MatchStep &step) {
+        QJsonObject row;
+        row.insert(QStringLiteral("kind"), step.kind == MatchStep::Kind::Round ? QStringLiteral("round")
+                                                                               : QStringLiteral("action"));
+        row.insert(QStringLiteral("seat"), step.seat);
+        if (step.kind == MatchStep::Kind::Action)
+            row.insert(QStringLiteral("action"), step.action);
+        if (_accounts->append_match_step(code, ++*seq, row))
+            return true;
+        if (!*warned) {
+            *warned = true;
+            for (const QString &member : _rooms.human_user_ids(code))
+                send_storage_error_to_user(member);
+        }
+        return false;
+    };
     connect(match, &MatchRunner::send_to_seat, this,
             [this, code](int seat, const QString &type, const QJsonObject &payload) {
                 const RoomState *room = _rooms.room(code);
@@ -189,12 +237,46 @@ void GameServer::start_match(QWebSocket *ws, const QString &user_id)
             });
     // The runner is deleted later, so ending from inside its own call is safe.
     connect(match, &MatchRunner::match_ended, this, [this, code](MatchRunner::EndReason) { on_match_ended(code); });
-    qInfo().noquote() << "[GameServer] Match started in room" << code;
-    // Each person first gets a view, then the room turns "playing".
-    match->start();
-    persist_room(code);
-    broadcast_room(code);
-    refresh_room_presence(code);
+}
+
+void GameServer::resume_matches()
+{
+    for (const AccountStore::StoredMatch &stored : _accounts->load_matches()) {
+        const RoomState *room = _rooms.room(stored.code);
+        QString why = QStringLiteral("its room is gone");
+        bool resumed = false;
+        if (room) {
+            QList<MatchStep> steps;
+            for (const QJsonObject &row : stored.steps) {
+                MatchStep s;
+                s.kind = row.value(QStringLiteral("kind")).toString() == QLatin1String("round") ? MatchStep::Kind::Round
+                                                                                               : MatchStep::Kind::Action;
+                s.seat = row.value(QStringLiteral("seat")).toInt(-1);
+                s.action = row.value(QStringLiteral("action")).toObject();
+                steps << s;
+            }
+            auto *match = new MatchRunner(stored.code, room->settings, match_seats(stored.code), _match_options,
+                                          stored.seed, this);
+            resumed = match->resume(steps, &why);
+            if (resumed) {
+                _rooms.resume_match(stored.code);
+                // Steps from here on follow the replayed ones.
+                attach_match(stored.code, match, stored.steps.size());
+                qInfo().noquote() << "[GameServer] Match resumed in room" << stored.code << "after"
+                                  << stored.steps.size() << "steps";
+            } else {
+                delete match;
+            }
+        }
+        if (!resumed) {
+            qWarning().noquote() << "[GameServer] Match in room" << stored.code << "cannot resume:" << why;
+            _accounts->delete_match(stored.code);
+            if (room) {
+                for (const QString &member : _rooms.human_user_ids(stored.code))
+                    _match_lost_notice.insert(member);
+            }
+        }
+    }
 }
 
 void GameServer::match_request(QWebSocket *ws, const QString &user_id, const QString &type, const QJsonObject &p)
@@ -264,11 +346,38 @@ void GameServer::on_match_ended(const QString &code)
 {
     if (MatchRunner *match = _matches.take(code))
         match->deleteLater();
+    _accounts->delete_match(code);
     _rooms.finish_match(code);
     persist_room(code);
     broadcast_room(code);
     refresh_room_presence(code);
     qInfo().noquote() << "[GameServer] Match over in room" << code;
+}
+
+void GameServer::expire_orphan_rooms()
+{
+    const qint64 now = now_ms();
+    for (const QString &code : _rooms.room_codes()) {
+        const RoomState *room = _rooms.room(code);
+        bool someone = room->status != QLatin1String("waiting");
+        for (const QString &member : _rooms.human_user_ids(code))
+            someone = someone || _user_sockets.contains(member);
+        if (someone) {
+            _orphan_since.remove(code);
+            continue;
+        }
+        const auto it = _orphan_since.constFind(code);
+        if (it == _orphan_since.constEnd()) {
+            _orphan_since.insert(code, now);
+        } else if (now - *it >= _orphan_room_ms) {
+            qInfo().noquote() << "[GameServer] Room" << code << "removed: nobody came back";
+            _orphan_since.remove(code);
+            _rooms.remove_room(code);
+            persist_room(code);
+        }
+    }
+    for (auto it = _orphan_since.begin(); it != _orphan_since.end();)
+        it = _rooms.room(it.key()) ? std::next(it) : _orphan_since.erase(it);
 }
 
 // ---------------------------------------------------------------- presence

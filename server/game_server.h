@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QMultiHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -37,6 +38,9 @@ struct GameServerOptions {
     // Room channels one account may hold open; a further one replaces the
     // oldest.
     int max_channels_per_user = 4;
+    // A waiting room with no person connected is removed after this long
+    // (also rooms restored at start that nobody comes back to).
+    int orphan_room_ms = 10 * 60 * 1000;
     // Chat and emotes per connection.
     RateLimit chat_rate{1.0, 5};
     RateLimit emote_rate{2.0, 6};
@@ -141,6 +145,15 @@ private:
 
     // Matches
     void start_match(QWebSocket *socket, const QString &user_id);
+    std::array<MatchRunner::SeatInfo, 4> match_seats(const QString &code) const;
+    // Takes a running match into the server: its messages, its journal
+    // (numbered on from steps_so_far) and its end.
+    void attach_match(const QString &code, MatchRunner *match, qint64 steps_so_far = 0);
+    // Matches that were running when the server stopped go on from their
+    // journals; one that cannot is ended and its people are told.
+    void resume_matches();
+    // Waiting rooms with nobody connected for too long are removed.
+    void expire_orphan_rooms();
     void match_request(QWebSocket *socket, const QString &user_id, const QString &type, const QJsonObject &payload);
     void on_match_ended(const QString &code);
     void on_round_finished(const QString &code, QJsonObject settled, const std::array<int, 4> &deltas,
@@ -183,7 +196,11 @@ private:
     std::unique_ptr<QThreadPool> _hash_pool;
     int _hashes_in_flight = 0;
     int _max_hashes_in_flight = 16;
+    QSet<QString> _match_lost_notice;        // users to tell that their match could not resume
+    QHash<QString, qint64> _orphan_since;    // room code -> since when nobody is connected
+    int _orphan_room_ms = 600000;
     QTimer *_stale_sweep = nullptr;
+    QTimer *_orphan_sweep = nullptr;
     ConnectionGuard *_tcp = nullptr;
     quint16 _port = 0;
 };

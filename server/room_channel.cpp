@@ -120,6 +120,8 @@ void GameServer::on_new_websocket()
         hello.insert(QStringLiteral("activeRoomCode"), code.isEmpty() ? QJsonValue() : QJsonValue(code));
         hello.insert(QStringLiteral("serverTime"), now_ms());
         send(ws, QStringLiteral("connected"), hello);
+        if (_match_lost_notice.remove(user.id))
+            send_error(ws, QStringLiteral("MATCH_LOST"), QStringLiteral("服务器重启后无法恢复上一局对局，对局已结束"));
         if (!code.isEmpty()) {
             if (MatchRunner *m = _matches.value(code))
                 m->set_seat_connected(_rooms.room(code)->seat_of(user.id), true);

@@ -507,6 +507,25 @@ void RoomRegistry::finish_match(const QString &code)
     }
 }
 
+void RoomRegistry::resume_match(const QString &code)
+{
+    auto it = _rooms.find(code);
+    if (it != _rooms.end())
+        it->status = QStringLiteral("playing");
+}
+
+void RoomRegistry::remove_room(const QString &code)
+{
+    const auto it = _rooms.find(code);
+    if (it == _rooms.end())
+        return;
+    for (const RoomSeatState &s : it->seats) {
+        if (s.kind == QLatin1String("human") && _member_room.value(s.user_id) == code)
+            _member_room.remove(s.user_id);
+    }
+    _rooms.erase(it);
+}
+
 QString RoomRegistry::set_connected(const QString &user_id, bool connected)
 {
     int seat = -1;

@@ -75,6 +75,11 @@ public:
     RoomResult start_match(const QString &user_id);
     // Back to "waiting" after a match; everyone presses ready again.
     void finish_match(const QString &code);
+    // A restored room whose match resumes is "playing" again.
+    void resume_match(const QString &code);
+    // Removes a room; its members are in no room afterwards.
+    void remove_room(const QString &code);
+    QStringList room_codes() const { return _rooms.keys(); }
     // Marks a member's connection; answers the room code or empty.
     QString set_connected(const QString &user_id, bool connected);
 
