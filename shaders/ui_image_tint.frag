@@ -9,8 +9,7 @@ layout(std140, binding = 0) uniform buf {
 layout(binding = 1) uniform sampler2D source;
 
 void main() {
-    // The texture is premultiplied; so is what we write.
-    vec4 c = texture(source, qt_TexCoord0);
-    float a = tint.a * qt_Opacity;
-    fragColor = vec4(c.rgb * tint.rgb * a, c.a * a);
+    // Texture and colour uniforms both arrive premultiplied, so a plain
+    // product is the premultiplied result.
+    fragColor = texture(source, qt_TexCoord0) * tint * qt_Opacity;
 }
