@@ -15,6 +15,7 @@
 #include "ceremony_table.h"
 #include "ceremony_timing.h"
 #include "dozidez_avezo.h"
+#include "juice_manager.h"
 #include "scene_handles.h"
 #include "tween.h"
 
@@ -296,6 +297,9 @@ void CeremonyDirector::schedule_deferred_start() {
 // --------------------------------------------------------------- clean-up
 
 void CeremonyDirector::reset_hitstop() {
+    JuiceManager::reset_hitstop();
+    // Whatever else slowed the director's clock, the next job starts at
+    // full speed.
     if (_clock) _clock->set_time_scale(1.0);
 }
 
@@ -311,8 +315,8 @@ void CeremonyDirector::_cleanup_visuals() {
             child->setParentItem(nullptr);
             child->deleteLater();
         }
-        // A canvas shake moves the stage through a translation; killing its
-        // tween leaves the offset behind.
+        // A canvas shake moves the stage through a Translate of its own;
+        // killing the shake's tween leaves the offset behind.
         _stage->setPosition(QPointF(0, 0));
         QQmlListReference transforms(_stage, "transform");
         for (qsizetype i = 0; transforms.isValid() && i < transforms.count(); ++i) {

@@ -14,6 +14,7 @@
 #include "ceremony_test_support.h"
 #include "ceremony_timing.h"
 #include "game_clock.h"
+#include "juice_manager.h"
 #include "scene_diagnostics.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -308,6 +309,25 @@ private slots:
         QCOMPARE(_log.entries.filter(QStringLiteral("finished")).size(), 3);
     }
 
+    // Between a skip and the deferred start of the waiting job, another
+    // request starts that job itself; the deferred start must not then
+    // overwrite it with the newcomer.
+    void an_enqueue_before_the_deferred_start_keeps_the_order() {
+        _d->enqueue(job_named("flower"));
+        _d->enqueue(job_named("tenpai_aura"));
+        run_for(0.2);
+        QVERIFY(_d->request_skip());
+        QVERIFY(!_d->is_playing());
+        _d->enqueue(job_named("round_draw"));
+        QCOMPARE(_d->active_job()->key, QStringLiteral("tenpai_aura"));
+        _clock->tick(STEP);
+        QCOMPARE(_d->active_job()->key, QStringLiteral("tenpai_aura"));
+        QCOMPARE(_d->queued_count(), 1);
+        run_to_finish(2);
+        QCOMPARE(_d->staged, (QStringList{"flower", "tenpai_aura", "round_draw"}));
+        QCOMPARE(_log.entries.filter(QStringLiteral("finished")).size(), 3);
+    }
+
     // ------------------------------------------------------------- skip
 
     void skip_input_data() {
@@ -406,11 +426,33 @@ private slots:
 
     void a_hitstop_does_not_lengthen_a_win() {
         _d->enqueue(job_named("zimo"));
-        run_for(1.0);
-        _clock->set_time_scale(0.08);  // as a hit-stop does, left running
-        const double took = 1.0 + run_to_finish();
-        QVERIFY2(took <= 2.45 + STEP + 1e-9, qPrintable(QString::number(took)));
-        QCOMPARE(_clock->time_scale(), 1.0);  // the clean-up reset it
+        run_for(0.5);
+        // Hit-stops one after another for the rest of the win: the motion
+        // crawls, the job keeps its real-time length.
+        int stops = 0;
+        const double t0 = 0.5;
+        double took = t0;
+        while (_d->is_playing() && took < 5) {
+            if (!JuiceManager::is_hitstop_active()) {
+                JuiceManager::trigger_hitstop(_clock.get(), 0.09);
+                ++stops;
+            }
+            _clock->tick(STEP);
+            took += STEP;
+        }
+        QVERIFY(stops > 10);
+        QVERIFY2(took >= 2.45 - 1e-9 && took <= 2.45 + STEP + 1e-9, qPrintable(QString::number(took)));
+        QVERIFY(_clock->scaled_time() < _clock->real_time() - 1.0);
+        // The clean-up ended the running hit-stop.
+        QVERIFY(!JuiceManager::is_hitstop_active());
+        QCOMPARE(_clock->time_scale(), 1.0);
+    }
+
+    void a_slowed_clock_is_back_at_full_speed_after_a_job() {
+        _d->enqueue(job_named("flower"));
+        _clock->set_time_scale(0.08);  // slowed by something else, left so
+        QVERIFY(run_to_finish() <= 1.05 + STEP + 1e-9);
+        QCOMPARE(_clock->time_scale(), 1.0);
     }
 
     // --------------------------------------------------------- the table
@@ -470,18 +512,17 @@ private slots:
     void the_stage_is_empty_and_home_after_a_shaken_job() {
         QPointer<QQuickItem> piece;
         QPointer<Tween> shake;
-        QObject* translate = nullptr;
         _d->on_stage = [&](ProbeDirector* d, const CeremonyJob&) {
             piece = Scene::rectangle(d->stage_overlay(), QColor(Qt::red)).item();
-            translate = SceneFactory::create(QStringLiteral("Translate"), d->stage_overlay());
-            QQmlListReference(d->stage_overlay(), "transform").append(translate);
-            shake = d->create_tween();
-            shake->tween_property(translate, "x", 11.0, 0.2).parallel().tween_property(translate, "y", -7.0, 0.2);
-            d->stage_overlay()->setPosition(QPointF(5, 3));
+            // As a win's cut-in shakes the stage: long, so it is cut mid-way.
+            shake = JuiceManager::trigger_canvas_shake(d->stage_overlay(), 11, 2.0, _clock.get());
+            d->track_tween(shake);
         };
         _d->enqueue(job_named("zimo"));
         run_for(0.6);
-        QVERIFY(translate->property("x").toDouble() > 5);
+        QObject* translate = JuiceManager::shake_transform(_d->stage_overlay());
+        QVERIFY(translate && shake && shake->is_running());
+        QVERIFY(qAbs(translate->property("x").toDouble()) + qAbs(translate->property("y").toDouble()) > 0.5);
         QVERIFY(_d->request_skip());
         QVERIFY(_d->stage_overlay()->childItems().isEmpty());
         QVERIFY(piece && !piece->isVisible());  // freed at the end of the frame
@@ -490,6 +531,8 @@ private slots:
         QCOMPARE(translate->property("y").toDouble(), 0.0);
         QCOMPARE(_d->stage_overlay()->position(), QPointF(0, 0));
         QCOMPARE(_d->tracked_tween_count(), 0);
+        run_for(0.3);
+        QCOMPARE(translate->property("x").toDouble(), 0.0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!piece);
     }
