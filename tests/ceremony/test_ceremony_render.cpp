@@ -15,6 +15,7 @@
 #include "ceremony_test_support.h"
 #include "dozidez_avezo.h"
 #include "game_clock.h"
+#include "image_tint.h"
 #include "outlined_text_item.h"
 #include "resource_locator.h"
 #include "scene_diagnostics.h"
@@ -176,6 +177,39 @@ private slots:
         bounds_of(img, CeremonyBrushBanner::sub_line_rect({1280, 720}, false).toAlignedRect(),
                   [](QRgb p) { return near(p, DA::GOLD_300, 30); }, &sub_gold);
         QVERIFY(sub_gold > 200);
+    }
+
+    // The packaged art: the drawn round's glyph in the banner's tint over
+    // the brush back, its sub-line below; a win's full-art glyph in gold.
+    void the_packaged_glyphs_draw_in_the_banner_data() {
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("shifted");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("drawn round") << "liuju" << "荒庄流局 · 查叫定庄" << DA::IVORY_100 << false
+                                     << "ceremony_banner_glyph";
+        QTest::newRow("self-drawn win") << "zimo" << "林清 自摸成和  +28分" << QColor(0xE8, 0xC4, 0x6E) << true
+                                        << "ceremony_banner_win_glyph";
+    }
+    void the_packaged_glyphs_draw_in_the_banner() {
+        QFETCH(QString, glyph);
+        QFETCH(QString, text);
+        QFETCH(QColor, ink);
+        QFETCH(bool, shifted);
+        QFETCH(QString, shot);
+        QVERIFY(!ImageTint::image_size(CeremonyBrushBanner::GLYPH_DIR + glyph + ".png").isEmpty());
+        _d->_spawn_center_brush_banner(glyph, text, DA::IVORY_100, 2.0, true, shifted);
+        _clock->advance(0.4);
+        const QImage img = frame();
+        SceneTestSupport::save_screenshot(img, shot);
+        const QRect box = CeremonyBrushBanner::box_rect({1280, 720}, shifted).toAlignedRect();
+        int inked = 0, sub = 0;
+        bounds_of(img, box, [&](QRgb p) { return near(p, ink, 36); }, &inked);
+        bounds_of(img, CeremonyBrushBanner::sub_line_rect({1280, 720}, shifted).toAlignedRect(),
+                  [](QRgb p) { return near(p, DA::GOLD_300, 30); }, &sub);
+        QVERIFY2(inked > 5000, qPrintable(QString::number(inked)));
+        QVERIFY2(sub > 200, qPrintable(QString::number(sub)));
     }
 
     void a_card_is_placed_off_the_display_it_must_not_cover() {
