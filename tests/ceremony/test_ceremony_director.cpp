@@ -11,6 +11,7 @@
 #include <new>
 
 #include "app_config.h"
+#include "audio_manager.h"
 #include "ceremony_test_support.h"
 #include "ceremony_timing.h"
 #include "game_clock.h"
@@ -622,6 +623,45 @@ private slots:
         _d->enqueue(job_named("big_jinlong"));
         QVERIFY(qAbs(_d->duration() - length) < 1e-9);
         QVERIFY(_cfg->seen_yakuman.contains(QStringLiteral("jinlong")));
+    }
+
+    void a_big_hand_plays_its_sting() {
+        QTemporaryDir sounds;
+        const QString wav = sounds.filePath(QStringLiteral("assets/audio/sfx/win_yakuman.wav"));
+        QDir().mkpath(QFileInfo(wav).absolutePath());
+        {
+            // 0.2 s of a 16-bit mono tone, as a plain RIFF file.
+            const int rate = 44100, frames = rate / 5;
+            QByteArray pcm;
+            for (int i = 0; i < frames; ++i) {
+                const qint16 v = qint16(8000 * std::sin(i * 0.06));
+                pcm.append(reinterpret_cast<const char*>(&v), 2);
+            }
+            QFile f(wav);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            auto u32 = [&](quint32 v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+            auto u16 = [&](quint16 v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+            f.write("RIFF");
+            u32(36 + pcm.size());
+            f.write("WAVEfmt ");
+            u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+            f.write("data");
+            u32(quint32(pcm.size()));
+            f.write(pcm);
+        }
+        AudioManager::Options ao;
+        ao.output = AudioMixer::Output::Capture;
+        ao.resource_roots = {sounds.path()};
+        ao.headless = false;
+        ao.speech = false;
+        ao.clock = _clock.get();
+        ao.settings = [] { return AudioSettings{}; };
+        AudioManager audio(ao);
+        QSignalSpy cues(&audio, &AudioManager::sfx_started);
+        CeremonyDirector d({_clock.get(), _cfg.get(), &audio}, nullptr);
+        d.enqueue(job_named("big_jinlong"));
+        QCOMPARE(cues.count(), 1);
+        QCOMPARE(cues.first().first().toString(), QStringLiteral("win_yakuman"));
     }
 
     void the_second_showing_of_a_theme_is_reduced_under_auto_skip() {
