@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ceremony_showcase_page.h"
 #include "client_options.h"
 #include "game_clock.h"
 #include "game_launcher.h"
@@ -41,8 +42,11 @@ int main(int argc, char** argv) {
     window.resize(opts.size);
     window.setTitle(QStringLiteral("福州开金麻将"));
     std::unique_ptr<ShowcaseScene> showcase;
+    std::unique_ptr<CeremonyShowcasePage> ceremony_page;
     std::unique_ptr<GameLauncher> game;
-    if (opts.showcase) {
+    if (opts.page == QLatin1String("ceremony")) {
+        ceremony_page = std::make_unique<CeremonyShowcasePage>(&window, CeremonyShowcasePage::Options{});
+    } else if (opts.showcase) {
         showcase = std::make_unique<ShowcaseScene>(&window);
     } else {
         game = std::make_unique<GameLauncher>(&window);
