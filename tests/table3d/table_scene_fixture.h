@@ -18,16 +18,25 @@
 struct TableStage {
     QTemporaryDir dir;
     std::unique_ptr<AppConfig> config;
+    // The table runs on a manual clock; the window's frames drive a clock
+    // of their own.
     GameClock clock;
+    GameClock window_clock;
     std::unique_ptr<SceneWindow> window;
     std::unique_ptr<Table3DScene> table;
 
     explicit TableStage(QSize size = {1280, 720}) {
         config = std::make_unique<AppConfig>(dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
-        window = std::make_unique<SceneWindow>(&clock);
+        window = std::make_unique<SceneWindow>(&window_clock);
         window->resize(size);
+        make_table();
+    }
+    void make_table() {
         table = std::make_unique<Table3DScene>(window.get(), Table3DScene::Services{&clock, config.get()});
     }
+    // Manual time in frames of 1/60 s.
+    void advance(double seconds) { clock.advance(seconds, 1.0 / 60.0); }
+    QVector3D camera_pos() const { return table->camera().position(); }
     ~TableStage() {
         table.reset();
         window.reset();

@@ -176,8 +176,8 @@ WoodMaps mahogany(int size) {
     std::vector<double> height(size_t(size) * size);
     QImage albedo(size, size, QImage::Format_RGB32);
     QImage rough(size, size, QImage::Format_RGB32);
-    const double light[3] = {0.50, 0.33, 0.27};
-    const double dark[3] = {0.27, 0.15, 0.12};
+    const double light[3] = {0.53, 0.34, 0.24};
+    const double dark[3] = {0.29, 0.16, 0.10};
     for (int y = 0; y < size; ++y) {
         auto* a = reinterpret_cast<QRgb*>(albedo.scanLine(y));
         auto* r = reinterpret_cast<QRgb*>(rough.scanLine(y));
