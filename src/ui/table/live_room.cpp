@@ -49,6 +49,7 @@ bool LiveRoom::send_game_action(const GameAction& action) {
 }
 
 bool LiveRoom::request_sync_state() {
+    ++_sync_requests;
     NetworkManager* net = network();
     return net && net->request_sync_state();
 }

@@ -45,6 +45,9 @@ public:
     void go_to_lobby() override;
     qint64 local_now_ms() const override;
 
+    // How often the state was asked of the server.
+    int sync_requests() const { return _sync_requests; }
+
 private:
     GameState* state() const;
     NetworkManager* network() const;
@@ -52,4 +55,5 @@ private:
 
     Services _svc;
     MatchController* _controller = nullptr;
+    int _sync_requests = 0;
 };

@@ -116,7 +116,7 @@ void MatchController::start_session() {
     if (_open_gallery) {
         _open_gallery = false;
         later([this] {
-            if (_svc.presentation) _svc.presentation->open_gallery();
+            if (_svc.presentation) _svc.presentation->show_gallery();
         });
     }
 }

@@ -110,7 +110,7 @@ public:
         virtual bool settlement_open() const = 0;
         virtual void set_peek_bar_visible(bool visible) = 0;
         virtual void redraw_timer() = 0;
-        virtual void open_gallery() = 0;
+        virtual void show_gallery() = 0;
     };
 
     // The services around the match: settings, the room hub and the server.

@@ -95,7 +95,7 @@ struct FakePresentation : MatchController::Presentation {
     bool settlement_open() const override { return settlement; }
     void set_peek_bar_visible(bool visible) override { peek_bar = visible; }
     void redraw_timer() override {}
-    void open_gallery() override { calls << QStringLiteral("open_gallery"); }
+    void show_gallery() override { calls << QStringLiteral("open_gallery"); }
 
     int count(const QString& call) const { return int(calls.count(call)); }
 };
