@@ -212,6 +212,18 @@ void ParticleEmitter2D::step(double dt) {
     sleep_if_done();
 }
 
+void ParticleEmitter2D::set_clock(GameClock* clock) {
+    if (!clock) clock = GameClock::instance();
+    if (clock == _clock) return;
+    const bool was_awake = _awake;
+    if (_awake) {
+        disconnect(_tick);
+        _awake = false;
+    }
+    _clock = clock;
+    if (was_awake) wake();
+}
+
 void ParticleEmitter2D::wake() {
     if (_awake || !_clock) return;
     _awake = true;

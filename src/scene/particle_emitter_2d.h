@@ -97,6 +97,9 @@ public:
     void set_material(AdditiveSpriteMaterial* material);
     AdditiveSpriteMaterial* material() const { return _material_ref; }
     void set_seed(quint32 seed) { _rng.seed(seed); }
+    // Steps on another clock from now on (null: GameClock::instance()).
+    void set_clock(GameClock* clock);
+    GameClock* clock() const { return _clock; }
 
     // ---- running
     // On: starts a new emission cycle at once (a one-shot emitter emits its
