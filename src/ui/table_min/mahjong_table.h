@@ -25,6 +25,8 @@ class FuzhouLocalEngine;
 
 class MahjongTable : public QQuickItem {
     Q_OBJECT
+    // What this table plays ("solo" or "online"); the shell asks it.
+    Q_PROPERTY(QString mode READ mode)
 public:
     explicit MahjongTable(QQuickItem* parent = nullptr);
     ~MahjongTable() override;
