@@ -165,6 +165,8 @@ Table3DScene::~Table3DScene() {
     delete _root.object();
 }
 
+SceneWindow* Table3DScene::window() const { return _window; }
+
 AppConfig* Table3DScene::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
 
 bool Table3DScene::reduce_motion() const {

@@ -75,11 +75,14 @@ private slots:
             QVERIFY(w.scene_root()->findChild<QObject*>(QStringLiteral("Table3DScene"), Qt::FindDirectChildrenOnly));
             QCOMPARE(w.camera().object(), stage->camera().object());
             QCOMPARE(w.environment().object(), stage->environment().object());
-            // the solo round starts with the glide, which has landed by now
+            // the solo round starts with the glide (on the run's clock, as
+            // the table screen's own timing), which lands on the rest pose
+            QVERIFY(stage->entry_flyin_active());
+            GameClock::instance()->advance(0.6);
             QVERIFY(!stage->entry_flyin_active());
             QVERIFY((stage->camera().position() - TableCameraMotion::BASE_POS).length() < 0.01f);
-            // the flat felt gives way to the 3D table
             QVERIFY(w.wait_frames(2) >= 2);
+            if (visit == 0) SceneTestSupport::save_screenshot(w.grab(), QStringLiteral("table_stage_solo"));
 
             QVERIFY(router.go_to_lobby());
             svc.advance(0.8);
