@@ -372,7 +372,8 @@ private slots:
         const QEvent::Type sent = input == QLatin1String("touch")                            ? QEvent::TouchBegin
                                   : input.startsWith(QLatin1String("space")) || input == "escape" ? QEvent::KeyPress
                                                                                                : QEvent::MouseButtonPress;
-        QCOMPARE(_probe->seen.contains(sent), passed_on);
+        // A swallowed touch leaves no mouse press behind for the table either.
+        QCOMPARE(passed_on ? _probe->seen.contains(sent) : _probe->seen.isEmpty(), true);
     }
 
     void request_skip_follows_the_unlock() {
