@@ -21,6 +21,8 @@ VfxCeremonyLayer::VfxCeremonyLayer(CeremonyDirector::Options options, QQuickItem
 
 void VfxCeremonyLayer::bind_table(std::unique_ptr<CeremonyTable> table) { _director->bind_table(std::move(table)); }
 
+void VfxCeremonyLayer::bind_table(Table3DScene* t3d) { _director->bind_table(t3d); }
+
 void VfxCeremonyLayer::play_seat_call(const QString& call_type, const QPointF& anchor_pos, const QString& char_id,
                                       const QList<QRectF>& avoid_rects, bool is_self) {
     _director->enqueue(CeremonyJob::seat_call(call_type, anchor_pos, char_id, avoid_rects, is_self));
