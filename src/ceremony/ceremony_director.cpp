@@ -115,6 +115,8 @@ QSizeF CeremonyDirector::screen_size() const {
 void CeremonyDirector::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) watch_window(value.window);
+    // Full screen under whatever parent it is given.
+    if (change == ItemParentHasChanged && value.item) SceneItem(this).fill_parent();
 }
 
 void CeremonyDirector::watch_window(QQuickWindow* w) {

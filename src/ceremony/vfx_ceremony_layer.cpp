@@ -19,6 +19,11 @@ VfxCeremonyLayer::VfxCeremonyLayer(CeremonyDirector::Options options, QQuickItem
             &VfxCeremonyLayer::full_cinematic_suppression_requested);
 }
 
+void VfxCeremonyLayer::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged && value.item) SceneItem(this).fill_parent();
+}
+
 void VfxCeremonyLayer::bind_table(std::unique_ptr<CeremonyTable> table) { _director->bind_table(std::move(table)); }
 
 void VfxCeremonyLayer::bind_table(Table3DScene* t3d) { _director->bind_table(t3d); }

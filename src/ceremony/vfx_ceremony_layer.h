@@ -60,6 +60,9 @@ signals:
     void hud_suppression_requested(bool suppressed);
     void full_cinematic_suppression_requested(bool suppressed);
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     CeremonyDirector* _director = nullptr;
 };
