@@ -90,7 +90,7 @@ public:
     explicit Table3DScene(SceneWindow* window, Services services = {}, QObject* parent = nullptr);
     ~Table3DScene() override;
 
-    SceneWindow* window() const { return _window; }
+    SceneWindow* window() const;
     SceneNode root() const { return _root; }
 
     // ---- camera rig
@@ -169,6 +169,7 @@ private:
     // table that come later; the frame loop skips what they have not made.
     void build_environment_and_lights();
     void build_camera_rig();
+    void build_hand_rack();  // part of the camera rig
     void build_table_body();
     void build_compass_console();
     void build_tile_containers();
@@ -188,7 +189,7 @@ private:
     bool reduce_motion() const;
 
     Services _svc;
-    SceneWindow* _window;
+    QPointer<SceneWindow> _window;
     QPointer<GameClock> _clock;
     SceneNode _root;
 
