@@ -295,14 +295,14 @@ void Hand3DRack::write_node(TileEntry& e, const QVector3D& pos, const QQuaternio
     e.node_pos = pos;
 }
 
-void Hand3DRack::write_highlight(TileEntry& e, const QColor* color, float amount) {
+void Hand3DRack::write_highlight(TileEntry& e, const QColor* color, double amount) {
     if (!e.mat) return;
     if (color && *color != e.w_color) {
         e.p_color.write(e.mat, QVariant::fromValue(*color));
         e.w_color = *color;
     }
     if (amount != e.w_amount) {
-        e.p_amount.write(e.mat, QVariant::fromValue(double(amount)));
+        e.p_amount.write(e.mat, QVariant::fromValue(amount));
         e.w_amount = amount;
     }
 }
@@ -664,18 +664,18 @@ void Hand3DRack::on_tick(double dt) {
             const float dy = float(std::clamp(-0.0048 * travel.y(), -0.05, 1.55));
             target += QVector3D(dx, dy, 0.22f);
             roll_target = float(std::clamp(-0.0014 * travel.x(), -0.14, 0.14));
-            write_highlight(e, &ACCENT_TEAL, _gesture.detent_crossed() ? 0.95f : 0.35f);
+            write_highlight(e, &ACCENT_TEAL, _gesture.detent_crossed() ? 0.95 : 0.35);
         } else if (std::find(_preview_ids.begin(), _preview_ids.end(), e.tile.id) != _preview_ids.end()) {
             target += QVector3D(0, 0.11f, 0.05f);
-            write_highlight(e, &_preview_accent, 0.78f);
+            write_highlight(e, &_preview_accent, 0.78);
         } else if (i == sel) {
             target += QVector3D(0, 0.155f, 0.06f);
-            write_highlight(e, &ACCENT_TEAL, 0.55f);
+            write_highlight(e, &ACCENT_TEAL, 0.55);
         } else if (i == hov) {
             target += QVector3D(0, 0.052f, 0.02f);
-            write_highlight(e, &ACCENT_TEAL, 0.22f);
+            write_highlight(e, &ACCENT_TEAL, 0.22);
         } else {
-            write_highlight(e, nullptr, 0.0f);
+            write_highlight(e, nullptr, 0.0);
         }
 
         // re-sort stagger: a tile waits its turn before gliding to a new slot
@@ -785,7 +785,7 @@ void Hand3DRack::raise_selected(int index) {
     QVector3D pos = e.cur_pos;
     if (e.flashing) pos.setY(e.base_pos.y() + e.flash_offset);
     write_node(e, pos, e.w_rot);
-    write_highlight(e, &ACCENT_TEAL, 0.55f);
+    write_highlight(e, &ACCENT_TEAL, 0.55);
 }
 
 void Hand3DRack::prepare_discard(int index) {

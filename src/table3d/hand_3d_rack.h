@@ -182,7 +182,7 @@ private:
         // written values, so unchanged ones are not written again
         QVector3D w_pos{1e9f, 0, 0};
         QQuaternion w_rot{0, 0, 0, 0};
-        float w_amount = -1;
+        double w_amount = -1;
         QColor w_color;
         float w_shadow_alpha = -1;
         QVector3D w_shadow_pos{1e9f, 0, 0};
@@ -236,7 +236,7 @@ private:
     GameClock* clock() const;
 
     void write_node(TileEntry& e, const QVector3D& pos, const QQuaternion& rot);
-    void write_highlight(TileEntry& e, const QColor* color, float amount);
+    void write_highlight(TileEntry& e, const QColor* color, double amount);
     void write_vec(QObject* obj, const QMetaProperty& p, const QVector3D& v);
     const NodeProps& props_of(QObject* model) const;
 
