@@ -8,5 +8,6 @@ CustomMaterial {
     sourceBlend: CustomMaterial.SrcAlpha
     destinationBlend: CustomMaterial.OneMinusSrcAlpha
     cullMode: Material.NoCulling
+    vertexShader: "hand_grounding_vignette.vert"
     fragmentShader: "hand_grounding_vignette.frag"
 }
