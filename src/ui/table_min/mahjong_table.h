@@ -5,7 +5,10 @@
 // the router put them); "online" shows the room of GameState and applies
 // the stored view at once, else asks the server for the state. The view is
 // drawn flat: the player's hand as tile cards, the gold, the round line.
-// The full table screen replaces it.
+// In a solo round inside the client window the hand stands in the 3D tile
+// rack instead, under a table camera of its own: the player discards from
+// the rack, and the computer plays every other choice, one action per
+// 0.42 s of the game clock. The full table screen replaces it.
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -13,10 +16,14 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "game_clock.h"
 #include "game_types.h"
+#include "scene_handles.h"
 
 class FuzhouLocalEngine;
+class Hand3DRack;
 #include "styled_button.h"
 
 class MahjongTable : public QQuickItem {
@@ -39,10 +46,14 @@ public:
     // Whether the scene asked the server for the state (online, no view yet).
     bool sync_requested() const { return _sync_requested; }
     StyledButton* back_button() const { return _back; }
+    // The 3D rack of a solo round shown in a SceneWindow, else null.
+    Hand3DRack* rack() const { return _rack.get(); }
 
 private:
     void apply_view(const PlayerView& view);
     void layout();
+    void build_rack_stage();
+    void computer_step();
 
     QString _mode;
     QVariantMap _opts;
@@ -55,4 +66,13 @@ private:
     QPointer<QQuickItem> _info;
     QPointer<QQuickItem> _hand_row;
     QPointer<StyledButton> _back;
+    QPointer<QQuickItem> _felt;
+    // the solo rack's stage: its camera (the window's own is given back
+    // at the end), lights and felt
+    std::unique_ptr<Hand3DRack> _rack;
+    SceneNode _window_camera;
+    std::vector<SceneObject> _stage;
+    QPointer<GameClock> _clock;
+    GameClock::TimerId _computer_timer = 0;
+    bool _dealt_wave = false;
 };
