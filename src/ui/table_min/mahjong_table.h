@@ -4,11 +4,13 @@
 // engine and deals its first round (format and tier from GameState, where
 // the router put them); "online" shows the room of GameState and applies
 // the stored view at once, else asks the server for the state. The view is
-// drawn flat: the player's hand as tile cards, the gold, the round line.
-// In a solo round inside the client window the hand stands in the 3D tile
-// rack instead, under a table camera of its own: the player discards from
-// the rack, and the computer plays every other choice, one action per
-// 0.42 s of the game clock. The full table screen replaces it.
+// drawn flat over the 3D table (when the client window shows it): the
+// player's hand as tile cards, the gold, the round line. A solo round
+// starts with the camera's glide onto the table; there the hand stands in
+// the table's 3D tile rack instead, the player discards from it, and the
+// computer plays every other choice, one action per 0.42 s of the game
+// clock.
+// The full table screen replaces it.
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -16,18 +18,19 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "game_clock.h"
 #include "game_types.h"
-#include "scene_handles.h"
+#include "table_3d_scene.h"
 
 class FuzhouLocalEngine;
-class Hand3DRack;
+
 #include "styled_button.h"
 
 class MahjongTable : public QQuickItem {
     Q_OBJECT
+    // What this table plays ("solo" or "online"); the shell asks it.
+    Q_PROPERTY(QString mode READ mode)
 public:
     explicit MahjongTable(QQuickItem* parent = nullptr);
     ~MahjongTable() override;
@@ -46,13 +49,15 @@ public:
     // Whether the scene asked the server for the state (online, no view yet).
     bool sync_requested() const { return _sync_requested; }
     StyledButton* back_button() const { return _back; }
-    // The 3D rack of a solo round shown in a SceneWindow, else null.
-    Hand3DRack* rack() const { return _rack.get(); }
+    // The 3D table, made in configure_route when the scene is shown in the
+    // client window (null elsewhere).
+    Table3DScene* table_3d() const { return _table_3d; }
 
 private:
     void apply_view(const PlayerView& view);
     void layout();
-    void build_rack_stage();
+    void build_table_3d();
+    void wire_rack();
     void computer_step();
 
     QString _mode;
@@ -66,13 +71,8 @@ private:
     QPointer<QQuickItem> _info;
     QPointer<QQuickItem> _hand_row;
     QPointer<StyledButton> _back;
-    QPointer<QQuickItem> _felt;
-    // the solo rack's stage: its camera (the window's own is given back
-    // at the end), lights and felt
-    std::unique_ptr<Hand3DRack> _rack;
-    SceneNode _window_camera;
-    std::vector<SceneObject> _stage;
+    QPointer<QQuickItem> _flat_felt;
+    QPointer<Table3DScene> _table_3d;
     QPointer<GameClock> _clock;
     GameClock::TimerId _computer_timer = 0;
-    bool _dealt_wave = false;
 };

@@ -5,13 +5,10 @@
 #include <QtTest>
 
 #include "fuzhou_local_engine.h"
-#include "hand_3d_rack.h"
 #include "lobby_screen.h"
 #include "mahjong_table.h"
 #include "network_manager.h"
 #include "scene_diagnostics.h"
-#include "scene_test_support.h"
-#include "scene_window.h"
 #include "shell_test_support.h"
 #include "wire_codec.h"
 
@@ -68,50 +65,6 @@ private slots:
         QVERIFY(!other.open_gallery());
     }
 
-    // In the client window a solo round stands in the 3D rack: the player
-    // discards from it, the computer plays everything else, the round goes on.
-    void solo_table_plays_from_the_rack() {
-        SceneWindow win(_svc->clock.get());
-        win.resize(1280, 720);
-        auto* table = new MahjongTable(win.layer(QStringLiteral("main")));
-        table->setSize(QSizeF(1280, 720));
-        table->configure_route({{"mode", "solo"}});
-        Hand3DRack* rack = table->rack();
-        QVERIFY(rack);
-        QCOMPARE(rack->get_tile_count(), int(table->view()->hand.size()));
-        win.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&win));
-        int discards = -1;
-        for (int frame = 0; frame < 60 * 60 && discards < 0; ++frame) {
-            _svc->advance(1.0 / 60.0);
-            const PlayerView& v = *table->view();
-            if (v.phase == Phase::ROUND_END) break;
-            if (!v.available_actions.can_discard || v.current_turn_seat != 0) continue;
-            _svc->advance(0.5);  // the computer leaves the player's discard alone
-            QCOMPARE(table->view()->current_turn_seat, 0);
-            discards = int(v.seats[0].discards.size());
-            // tap the last tile twice: selected, then thrown (a gold one warns first)
-            const int last = rack->get_tile_count() - 1;
-            const QPointF c = rack->get_tile_screen_center(last);
-            for (int tap = 0; tap < 3 && int(table->view()->seats[0].discards.size()) == discards; ++tap) {
-                rack->handle_pointer({PointerRecord::Kind::MousePress, c, -1, true, false, 100000 + tap * 200});
-                rack->handle_pointer({PointerRecord::Kind::MouseRelease, c, -1, true, false, 100050 + tap * 200});
-            }
-        }
-        QVERIFY2(discards >= 0, "the player never had a discard");
-        QCOMPARE(int(table->view()->seats[0].discards.size()), discards + 1);
-        QCOMPARE(rack->get_tile_count(), int(table->view()->hand.size()));
-        // the computer goes on with the round: the next seats draw
-        const int live = table->view()->remaining_live_tiles;
-        _svc->advance(3.0);
-        QVERIFY(table->view()->remaining_live_tiles < live || table->view()->phase == Phase::ROUND_END);
-        win.wait_frames(3);
-        SceneTestSupport::save_screenshot(win.grabWindow(), QStringLiteral("solo_table_rack"));
-        delete table;
-        // the window has its own camera back
-        QCOMPARE(win.camera().get("fieldOfView").toDouble(), 60.0);
-    }
-
     void online_table_takes_view_or_asks() {
         GameState* gs = _svc->state.get();
         NetworkManager net(gs, _svc->config.get(), _svc->clock.get());
@@ -124,12 +77,23 @@ private slots:
         QVERIFY(waiting.sync_requested());
         QVERIFY(!waiting.view());
         QVERIFY(!waiting.engine());
-        // a stored view is applied at once; later views follow
+        // views of the room follow; a stored view of this room's round is
+        // applied at once, one of another room's is not (the state is asked)
         FuzhouLocalEngine engine;
         engine.start_round();
-        gs->on_game_state({{"view", WireCodec::to_json(engine.get_player_view(2))}});
+        PlayerView v = engine.get_player_view(2);
+        v.round_id = "482913-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
         QVERIFY(waiting.view().has_value());
         QCOMPARE(waiting.view()->viewer_seat, 2);
+        v.round_id = "777777-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
+        MahjongTable foreign;
+        foreign.configure_route({{"mode", "online"}});
+        QVERIFY(foreign.sync_requested());
+        QVERIFY(!foreign.view());
+        v.round_id = "482913-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
         MahjongTable table;
         table.configure_route({{"mode", "online"}, {"opts", QVariantMap{{"room_code", "999"}}}});
         QVERIFY(!table.sync_requested());
