@@ -4,11 +4,13 @@
 //                            (coach bars showing, the best one pulsing)
 //   BM_RackPointerMove       allocations of a drag move and of a hover move
 //   BM_RackSyncAfterDiscard  nodes a view makes after a discard, and its time
-//   BM_TableFrameRack        a table-like stage (144 instanced tiles, a felt,
-//                            a shadowed light) rendered with the rack shown
-//                            and hidden on alternate frames: frame times, their
-//                            ratio, and the draw calls the rack adds against
-//                            2 per tile + 1 per shadow, badge and bar.
+//   BM_TableFrameRack        the 3D table (Table3DScene) rendered with its rack
+//                            shown and hidden on alternate frames: frame
+//                            times, their ratio, and the draw calls the rack
+//                            adds against 2 per tile + 1 per shadow, badge
+//                            and bar (the table's ambient occlusion draws
+//                            each opaque tile surface once more, into its
+//                            depth texture).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -24,10 +26,9 @@
 #include "game_clock.h"
 #include "gl_draw_counter.h"
 #include "hand_3d_rack.h"
-#include "scene_geometry.h"
 #include "scene_handles.h"
-#include "scene_instancing.h"
 #include "scene_window.h"
+#include "table_3d_scene.h"
 #include "tile_mesh_factory.h"
 
 // ---- every heap allocation of this process is counted
@@ -76,18 +77,13 @@ struct Stage {
     QVector3D home{0, 10.25f, 9.75f};
     std::unique_ptr<Hand3DRack> rack;
 
-    explicit Stage(bool table) {
+    Stage() {
         TileMeshFactory::clear_caches();
         window = std::make_unique<SceneWindow>(&clock);
         window->resize(1600, 720);
         camera = window->camera();
         camera.set_position(home).set("fieldOfView", 34.0).set("clipNear", 0.15).set("clipFar", 85.0);
         SceneFactory::invoke(camera.object(), "lookAt", {QVariant::fromValue(QVector3D(0, 0, -0.2f))});
-        Scene::directional_light(window->scene_root(), {{"eulerRotation", QVector3D(-50, -20, 0)},
-                                                        {"castsShadow", table},
-                                                        {"shadowMapQuality", 1},
-                                                        {"shadowBias", 0.5}});
-        if (table) build_table();
         Hand3DRack::Services svc;
         svc.clock = &clock;
         svc.effects.play_sfx = [](const QString&, double) {};
@@ -99,31 +95,10 @@ struct Stage {
         rack->set_recommended_tiles({14, 15, 1});
         clock.advance(1.0);
     }
-    void build_table() {
-        SceneModel felt = Scene::model(window->scene_root(), "#Rectangle");
-        felt.set_euler({-90, 0, 0}).set_scale(QVector3D(0.156f, 0.104f, 1));
-        felt.add_material(Scene::principled_material(felt.object(), {{"baseColor", QColor(0x1B, 0x3A, 0x66)}}));
-        QObject* back = TileMeshFactory::create_back_material();
-        SceneFactory::reparent(back, window->scene_root());
-        QObject* face = TileMeshFactory::create_porcelain_material(true);
-        SceneFactory::reparent(face, window->scene_root());
-        auto m = Scene::model(window->scene_root());
-        auto* mesh = new SceneGeometry(m.node());
-        mesh->override_bounds({-5, 0, -4}, {5, 0.3f, 4});
-        mesh->set_subsets(TileMeshFactory::get_flat_tile_mesh()->subsets());
-        m.set_geometry(mesh).add_material(face).add_material(back);
-        std::vector<SceneInstancing::Instance> inst;
-        for (int i = 0; i < 144; ++i)
-            inst.push_back({QVector3D((float(i % 18) - 8.5f) * 0.47f, 0, (float(i / 18) - 3.5f) * 0.66f),
-                            {0.7f, 0.7f, 0.7f}, {}, Qt::white, {float(i % 42), 0, 0, 0}});
-        auto* in = new SceneInstancing(m.node());
-        in->set_instances(inst);
-        m.set_instancing(in);
-    }
 };
 
 void BM_RackSteadyFrame(benchmark::State& state) {
-    static Stage& s = *new Stage(false);  // left alive: freed after the application it would crash
+    static Stage& s = *new Stage;  // left alive: freed after the application it would crash
     const std::uint64_t a0 = g_allocs.load();
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -135,7 +110,7 @@ void BM_RackSteadyFrame(benchmark::State& state) {
 BENCHMARK(BM_RackSteadyFrame);
 
 void BM_RackPointerMove(benchmark::State& state) {
-    static Stage& s = *new Stage(false);  // left alive: freed after the application it would crash
+    static Stage& s = *new Stage;  // left alive: freed after the application it would crash
     const bool drag = state.range(0) == 1;
     const QPointF c = s.rack->get_tile_screen_center(5);
     if (drag) s.rack->handle_pointer({PointerRecord::Kind::MousePress, c, -1, true, false, 100000});
@@ -154,7 +129,7 @@ void BM_RackPointerMove(benchmark::State& state) {
 BENCHMARK(BM_RackPointerMove)->Arg(0)->Arg(1)->ArgNames({"drag"});
 
 void BM_RackSyncAfterDiscard(benchmark::State& state) {
-    static Stage& s = *new Stage(false);  // left alive: freed after the application it would crash
+    static Stage& s = *new Stage;  // left alive: freed after the application it would crash
     const PlayerView full = rack_view(), after = rack_view(6, false);
     std::int64_t created = 0, n = 0;
     for (auto _ : state) {
@@ -174,40 +149,63 @@ void BM_RackSyncAfterDiscard(benchmark::State& state) {
 BENCHMARK(BM_RackSyncAfterDiscard)->Unit(benchmark::kMicrosecond);
 
 void BM_TableFrameRack(benchmark::State& state) {
-    static Stage& s = *new Stage(true);  // left alive, as above
+    struct TableStage {
+        GameClock clock;
+        std::unique_ptr<SceneWindow> window;
+        std::unique_ptr<Table3DScene> table;
+        TableStage() {
+            TileMeshFactory::clear_caches();
+            window = std::make_unique<SceneWindow>(&clock);
+            window->resize(1600, 720);
+            table = std::make_unique<Table3DScene>(window.get(), Table3DScene::Services{&clock, nullptr});
+            table->hand_rack()->sync_view(rack_view());
+            table->hand_rack()->set_recommended_tiles({14, 15, 1});
+            clock.advance(1.0);
+        }
+    };
+    static TableStage& s = *new TableStage;  // left alive, as above
     SceneWindow& w = *s.window;
+    Hand3DRack* rack = s.table->hand_rack();
     w.show();
     w.wait_frames(10);
     double with_ms = 0, without_ms = 0;
     std::uint64_t with_draws = 0, without_draws = 0;
-    std::int64_t frames = 0;
+    std::int64_t frames = 0, counted_with = 0, counted_without = 0;
     QElapsedTimer t;
+    // blocks of 6 frames, shown and hidden in turn; the first 2 frames of a
+    // block may still have been prepared before the switch and are not counted
     for (auto _ : state) {
-        const bool shown = frames % 2 == 0;
-        s.rack->set_visible(shown);
-        const double phase = 0.1 * double(frames);
-        s.camera.set_position(s.home + QVector3D(float(std::cos(phase)), 0, float(std::sin(phase))) * 0.004f);
+        const bool shown = (frames / 6) % 2 == 0;
+        const bool counted = frames % 6 >= 2;
+        rack->set_visible(shown);
+        // a hair of shake, so every frame has something new to draw
+        s.table->trigger_camera_shake(0.05);
+        s.clock.tick(1.0 / 60.0);
         const auto d0 = GlDrawCounter::draw_calls();
         t.start();
         w.wait_frames(1);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         const auto d = GlDrawCounter::draw_calls() - d0;
-        (shown ? with_ms : without_ms) += ms;
-        (shown ? with_draws : without_draws) += d;
+        if (counted) {
+            (shown ? with_ms : without_ms) += ms;
+            (shown ? with_draws : without_draws) += d;
+            ++(shown ? counted_with : counted_without);
+        }
         ++frames;
     }
-    const double half = double(std::max<std::int64_t>(1, frames / 2));
-    state.counters["frame_ms_with_rack"] = with_ms / half;
-    state.counters["frame_ms_without_rack"] = without_ms / half;
-    state.counters["frame_ratio_with_over_without"] = without_ms > 0 ? with_ms / without_ms : 0;
-    state.counters["rack_draw_calls"] = double(with_draws) / half - double(without_draws) / half;
-    // 17 hand and 7 meld tiles, a shadow each, 2 seals, 3 bars (and the vignette)
-    const int tiles = s.rack->get_tile_count() + s.rack->meld_tile_count();
+    const double nw = double(std::max<std::int64_t>(1, counted_with));
+    const double nwo = double(std::max<std::int64_t>(1, counted_without));
+    state.counters["frame_ms_with_rack"] = with_ms / nw;
+    state.counters["frame_ms_without_rack"] = without_ms / nwo;
+    state.counters["frame_ratio_with_over_without"] = without_ms > 0 ? (with_ms / nw) / (without_ms / nwo) : 0;
+    state.counters["rack_draw_calls"] = double(with_draws) / nw - double(without_draws) / nwo;
+    // 17 hand and 7 meld tiles, a shadow each, 2 seals, 3 bars (the vignette beside)
+    const int tiles = rack->get_tile_count() + rack->meld_tile_count();
     state.counters["draw_call_bound"] = 2 * tiles + tiles + 2 + 3;
     state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
     w.hide();
 }
-BENCHMARK(BM_TableFrameRack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_TableFrameRack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(72);
 
 }  // namespace
 
