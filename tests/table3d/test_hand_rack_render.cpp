@@ -149,6 +149,10 @@ private slots:
         s.camera.set_position({0.6f, 11.0f, 9.0f});
         s.clock.advance(0.5);
         check("camera moved");
+        // the rightmost point: the drawn tile raised 0.15 along the world's up
+        const QVector3D last = s.rack->tile_node(s.rack->get_tile_count() - 1).scene_position();
+        const QVector3D want = s.window->project(last + QVector3D(0, 0.15f, 0));
+        QVERIFY(QLineF(s.rack->get_rightmost_screen_pos(), want.toPointF()).length() < 1.0);
     }
 
     // Qt events reach the rack only when no control above took them; a
