@@ -474,7 +474,13 @@ private slots:
         const QStringList rest{"exit_camera 0", "light normal 0", "petals_paused 0", "slow_petals 0"};
         const bool win = job_named(job).tier >= 3;
         _d->enqueue(job_named(job));
-        QCOMPARE(_table.calls, win ? rest + QStringList{"petals_paused 1"} : rest);
+        // A big hand's cinematic then empties the stage and sets its own
+        // light and camera path.
+        const QStringList cinematic = job_named(job).tier == 4
+                                          ? QStringList{"clear_stage", "light gold_bloom 0.3", "enter_camera",
+                                                        "move_camera"}
+                                          : QStringList{};
+        QCOMPARE(_table.calls, win ? rest + QStringList{"petals_paused 1"} + cinematic : rest);
         _table.clear_calls();
         double blend_time = -1;
         const double t0 = _clock->real_time();
@@ -733,11 +739,12 @@ private slots:
         QVERIFY(_d->is_playing());
         QVERIFY(box->opacity() > opacity_before);
         QCOMPARE(t_allocations, 0L);
-        // The director's own tick, with no tween of its job running.
+        // The director's own tick during a big hand, once the cinematic's
+        // pieces are all up (its title lands at 1.29 s) and only move.
         _cfg->ceremony_speed = QStringLiteral("standard");
         QVERIFY(_d->request_skip());
         _d->enqueue(job_named("big_jinlong"));
-        run_for(1.0);
+        run_for(2.0);
         t_allocations = 0;
         t_counting = true;
         for (int i = 0; i < 30; ++i) _clock->tick(STEP);

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <random>
 
+#include "cinematic_art.h"
+
 namespace {
 
 QTextStream& err() {
@@ -187,5 +189,6 @@ int main(int argc, char** argv) {
         ok = save(glyph(g, face), root, QStringLiteral("assets/vfx/calligraphy/%1.png").arg(QLatin1String(g.key))) &&
              ok;
     }
+    ok = draw_cinematic_art(root) && ok;
     return ok ? 0 : 1;
 }
