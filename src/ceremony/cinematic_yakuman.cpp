@@ -99,11 +99,11 @@ std::function<void(double)> set_y(const SceneNode& n) {
         p.set(v);
     };
 }
+// The yaw turns; pitch and roll stay as they are now (a node's Euler
+// angles read back from its rotation may come out as another triple).
 std::function<void(double)> set_yaw(const SceneNode& n) {
-    return [p = Vec3Prop(n, "eulerRotation")](double yaw) {
-        QVector3D e = p.get();
-        e.setY(float(yaw));
-        p.set(e);
+    return [p = Vec3Prop(n, "eulerRotation"), base = n.euler()](double yaw) {
+        p.set(QVector3D(base.x(), float(yaw), base.z()));
     };
 }
 std::function<void(double)> set_uniform_scale(const SceneNode& n) {
@@ -149,7 +149,7 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
     ctx.clock = services.clock ? services.clock : GameClock::instance();
     ctx.settings = services.settings ? services.settings : AppConfig::instance();
     AudioManager* audio = services.audio ? services.audio : AudioManager::instance();
-    ctx.play_sfx = [audio = QPointer<AudioManager>(audio)](const QString& cue) {
+    ctx.play_sfx = services.sfx ? services.sfx : [audio = QPointer<AudioManager>(audio)](const QString& cue) {
         if (audio) audio->play_sfx(cue);
     };
     ctx.tweens = &result.tweens;

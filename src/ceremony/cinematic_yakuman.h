@@ -46,6 +46,9 @@ struct CinematicServices {
     GameClock* clock = nullptr;
     AppConfig* settings = nullptr;
     AudioManager* audio = nullptr;
+    // Where the cinematic's own cues go instead of the audio service, when
+    // set (a recorder in tests).
+    std::function<void(const QString&)> sfx;
 };
 
 class CinematicYakuman {
