@@ -262,15 +262,6 @@ void paint_chenbo(QPainter& p, std::mt19937& rng) {
     ct.setColorAt(1, QColor(0x1a, 0x0c, 0x06));
     p.fillRect(QRect(0, 700, W, H - 700), ct);
     p.fillRect(QRect(0, 700, W, 8), QColor(0x8a, 0x52, 0x24));
-    // steam
-    p.setPen(QPen(QColor(255, 240, 220, 40), 10, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 4; ++i) {
-        QPainterPath s;
-        const double x = 640 + i * 40;
-        s.moveTo(x, 690);
-        s.cubicTo(x - 30, 620, x + 30, 580, x, 500);
-        p.drawPath(s);
-    }
 }
 
 void paint_luming(QPainter& p, std::mt19937& rng) {

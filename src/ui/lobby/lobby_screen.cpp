@@ -211,6 +211,8 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
         connect(parent, &QQuickItem::widthChanged, this, [this, par] { if (par) setWidth(par->width()); });
         connect(parent, &QQuickItem::heightChanged, this, [this, par] { if (par) setHeight(par->height()); });
     }
+    // made inside a window: the scene change came before this class existed
+    if ((_window = window())) _window->installEventFilter(this);
     build_scene();
     apply_safe_area();
     subscribe();
@@ -224,6 +226,7 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
 }
 
 LobbyScreen::~LobbyScreen() {
+    if (_window) _window->removeEventFilter(this);
     for (QPointer<Tween>* t : {&_typewriter, &_speech_fade, &_bounce})
         if (*t) (*t)->kill();
 }
@@ -719,14 +722,16 @@ void LobbyScreen::layout() {
         _bottom_row->setSize(QSizeF(W, 56));
         _bottom_row->setPosition(QPointF(0, H - 56));
     }
-    layout_speech_panel();
     layout_right_column();
+    layout_speech_panel();
 }
 
 void LobbyScreen::layout_speech_panel() {
     if (!_speech_panel || !_controls) return;
     const double W = _controls->width(), H = _controls->height();
-    const double panel_w = std::clamp(0.44 * W, 360.0, 600.0);
+    double panel_w = std::clamp(0.44 * W, 360.0, 600.0);
+    // never under the hall column
+    if (_right_column && _right_column->width() > 0) panel_w = std::min(panel_w, _right_column->x() - 12);
     const double seal_w = _switch_host_btn->width();
     const double pad = 14;
     const double text_x = pad + seal_w + 16;
@@ -781,27 +786,40 @@ void LobbyScreen::layout_right_column() {
     _crown_row->setPosition(QPointF(0, 0));
 
     _hall_body->setWidth(cw);
-    layout_hall_body();
-    _hall_body->setPosition(QPointF(0, crown_h + 14));
-    const double total = _hall_body->y() + _hall_body->height();
+    // centred between 9 % and 90 % of the height; in a short window it keeps
+    // clear of the top bar and the bottom row, closing up its gaps if need be
+    const double band_top = 0.09 * H, band_bottom = 0.9 * H;
+    const double top_limit = _top_bar ? _top_bar->y() + _top_bar->height() + 4 : band_top;
+    const double bottom_limit = _bottom_row ? _bottom_row->y() - 6 : band_bottom;
+    double gap = 14, spacing = 12;
+    layout_hall_body(spacing);
+    double total = crown_h + gap + _hall_body->height();
+    if (total > bottom_limit - std::max(band_top, top_limit)) {
+        gap = 6;
+        spacing = 8;
+        layout_hall_body(spacing);
+        total = crown_h + gap + _hall_body->height();
+    }
+    _hall_body->setPosition(QPointF(0, crown_h + gap));
     _right_column->setSize(QSizeF(cw, total));
-    const double top = 0.09 * H, bottom = 0.9 * H;
-    const double y = top + std::max(0.0, (bottom - top - total) / 2);
+    double y = band_top + (band_bottom - band_top - total) / 2;
+    y = std::min(y, bottom_limit - total);
+    y = std::max(y, top_limit);
     _right_column->setPosition(QPointF(W - 8 - cw, y));
 }
 
-void LobbyScreen::layout_hall_body() {
+void LobbyScreen::layout_hall_body(double spacing) {
     if (!_hall_body) return;
     double y = 0;
     for (QQuickItem* k : _hall_body->childItems()) {
         k->setWidth(_hall_body->width());
         if (k->property("lobby_row").toBool()) share_row(k, 12);
-        if (k->property("lobby_grid").toInt() > 0) grid(k, k->property("lobby_grid").toInt(), 12);
+        if (k->property("lobby_grid").toInt() > 0) grid(k, k->property("lobby_grid").toInt(), spacing);
         if (qobject_cast<LobbyCardButton*>(k)) k->setHeight(k->implicitHeight());
         k->setPosition(QPointF(0, y));
-        y += k->height() + 12;
+        y += k->height() + spacing;
     }
-    _hall_body->setHeight(std::max(0.0, y - 12));
+    _hall_body->setHeight(std::max(0.0, y - spacing));
 }
 
 // ------------------------------------------------------------------ refreshes
@@ -949,6 +967,20 @@ bool LobbyScreen::childMouseEventFilter(QQuickItem*, QEvent* event) {
 void LobbyScreen::hoverMoveEvent(QHoverEvent* e) {
     pointer_at(mapToScene(e->position()));
     e->ignore();
+}
+
+bool LobbyScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::MouseMove)
+        pointer_at(static_cast<QMouseEvent*>(event)->scenePosition());
+    return false;
+}
+
+void LobbyScreen::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change != ItemSceneChange) return;
+    if (_window) _window->removeEventFilter(this);
+    _window = data.window;
+    if (_window) _window->installEventFilter(this);
 }
 
 // ------------------------------------------------------------------ host

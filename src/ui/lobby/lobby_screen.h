@@ -17,7 +17,9 @@
 //
 // The parallax sees the pointer before the controls do: the root filters
 // its children's mouse and touch moves (and lets them through) and takes
-// hover moves itself; presses never move it. Every per-frame step runs on
+// hover moves itself. Qt Quick hands a bare hover only to the topmost item
+// that takes hover, so the root also watches its window's mouse moves
+// (letting every event through). Presses never move it. Every per-frame step runs on
 // the game clock's real channel.
 //
 // Everything chosen here (hall, format, tier) lasts for this visit only; a
@@ -63,6 +65,7 @@ class SceneRouter;
 class StyleBoxItem;
 class StyledButton;
 class Tween;
+class QQuickWindow;
 struct PortraitBadge;
 
 class LobbyScreen : public QQuickItem {
@@ -173,6 +176,8 @@ public:
 protected:
     bool childMouseEventFilter(QQuickItem* item, QEvent* event) override;
     void hoverMoveEvent(QHoverEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
     void geometryChange(const QRectF& now, const QRectF& old) override;
 
 private:
@@ -199,7 +204,7 @@ private:
     LobbyCardButton* build_architectural_blade(const QString& kicker, const QString& title, const QString& subtitle,
                                                const QColor& stem, std::function<void()> action, double min_h = 108);
     StyledButton* build_hairline_link_btn(const QString& caption, const QString& icon, std::function<void()> action);
-    void layout_hall_body();
+    void layout_hall_body(double spacing);
     void show_meta_panel(const std::function<QQuickItem*(std::function<void()>)>& builder);
     void show_signal_panel(QQuickItem* panel);
     QQuickItem* track_material(QQuickItem* mat, double strength, bool seal_cloud);
@@ -214,6 +219,7 @@ private:
 
     Services _svc;
     bool _built = false;
+    QPointer<QQuickWindow> _window;  // whose pointer motion the parallax watches
 
     // per-visit state
     QString _hall_tab = QStringLiteral("mahjong");
