@@ -790,13 +790,14 @@ void LobbyScreen::layout_right_column() {
     // clear of the top bar and the bottom row, closing up its gaps if need be
     const double band_top = 0.09 * H, band_bottom = 0.9 * H;
     const double top_limit = _top_bar ? _top_bar->y() + _top_bar->height() + 4 : band_top;
-    const double bottom_limit = _bottom_row ? _bottom_row->y() - 6 : band_bottom;
+    // the bottom row's buttons sit 4 px inside it, so 2 px above it still leaves a gap
+    const double bottom_limit = _bottom_row ? _bottom_row->y() - 2 : band_bottom;
     double gap = 14, spacing = 12;
     layout_hall_body(spacing);
     double total = crown_h + gap + _hall_body->height();
     if (total > bottom_limit - std::max(band_top, top_limit)) {
-        gap = 6;
-        spacing = 8;
+        gap = 4;
+        spacing = 6;
         layout_hall_body(spacing);
         total = crown_h + gap + _hall_body->height();
     }
@@ -1233,14 +1234,14 @@ LobbyCardButton* LobbyScreen::build_sculptural_hero_monolith(const QString& arti
     auto lay = [self, c, wb, hd, co, ki, ti, me, pi, ca, art, min_h] {
         if (!c || !wb || !hd || !co || !ki || !ti || !me || !pi || !ca) return;
         const double w = c->width();
-        const double gap = 4;
+        const double gap = 3;
         double y = 0;
         ki->setPosition(QPointF(0, y));
         y += ki->implicitHeight() + gap;
         ti->setPosition(QPointF(0, y));
         y += ti->implicitHeight() + gap;
         me->setPosition(QPointF(0, y));
-        y += me->implicitHeight() + gap + 4;
+        y += me->implicitHeight() + gap + 2;
         pi->setWidth(std::max(180.0, ca->implicitWidth() + 48));
         pi->setPosition(QPointF(0, y));
         ca->setPosition(QPointF((pi->width() - ca->implicitWidth()) / 2, (pi->height() - ca->implicitHeight()) / 2));

@@ -24,24 +24,21 @@ private slots:
     void lobby_hall() {
         LobbyScreen lobby(nullptr, {nullptr, _svc->state.get(), nullptr, _svc->config.get(), _svc->audio.get(),
                                     _svc->clock.get()});
-        auto shown = [&] { return lobby.findChild<QQuickItem*>(QStringLiteral("PokerGrid")) ? "poker" : "mahjong"; };
+        auto shown = [&] { return lobby.item(QStringLiteral("PokerGrid")) ? "poker" : "mahjong"; };
         QCOMPARE(lobby.hall_tab(), QStringLiteral("mahjong"));
         const int built = lobby.hall_builds();
         lobby.configure_route({});
         QCOMPARE(lobby.hall_builds(), built);
         lobby.configure_route({{"initial_hall", "poker"}});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(lobby.hall_tab(), QStringLiteral("poker"));
         QCOMPARE(lobby.hall_builds(), built + 1);
         QCOMPARE(shown(), "poker");
-        QVERIFY(!lobby.findChild<QQuickItem*>(QStringLiteral("ModeCard")));  // solo play starts from the mahjong hall
+        QVERIFY(!lobby.item(QStringLiteral("ModeCard")));  // solo play starts from the mahjong hall
         lobby.configure_route({{"initial_hall", "mahjong"}});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(shown(), "mahjong");
-        QVERIFY(lobby.findChild<QQuickItem*>(QStringLiteral("ModeCard")));
+        QVERIFY(lobby.item(QStringLiteral("ModeCard")));
         // any other value shows the card hall
         lobby.configure_route({{"initial_hall", "cards"}});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(shown(), "poker");
     }
 
