@@ -31,6 +31,9 @@
 #include "style_box_item.h"
 #include "styled_button.h"
 #include "tween.h"
+#include "ui_button.h"
+#include "ui_icon_button.h"
+#include "ui_panel.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -121,27 +124,6 @@ QImage tinted(const QImage& src, const QColor& c) {
     p.fillRect(img.rect(), c);
     p.end();
     return img;
-}
-
-// The frame of a lobby panel: the large imperial box with content inset.
-struct PanelFrame {
-    QQuickItem* panel = nullptr;
-    QQuickItem* content = nullptr;
-};
-PanelFrame make_panel_frame(double pad_h, double pad_v) {
-    PanelFrame f;
-    f.panel = new QQuickItem();
-    new StyleBoxItem(DA::make_imperial_panel_box(true, pad_h, pad_v), f.panel);
-    f.content = new QQuickItem(f.panel);
-    QPointer<QQuickItem> p = f.panel, c = f.content;
-    auto fit = [p, c, pad_h, pad_v] {
-        if (!p || !c) return;
-        c->setPosition(QPointF(pad_h, pad_v));
-        c->setSize(QSizeF(std::max(0.0, p->width() - 2 * pad_h), std::max(0.0, p->height() - 2 * pad_v)));
-    };
-    QObject::connect(f.panel, &QQuickItem::widthChanged, f.panel, fit);
-    QObject::connect(f.panel, &QQuickItem::heightChanged, f.panel, fit);
-    return f;
 }
 
 void clear_children(QQuickItem* parent) {
@@ -491,18 +473,8 @@ void LobbyScreen::build_top_bar(QQuickItem* root) {
     _coin_label->setPosition(QPointF(40, 7));
 
     auto icon_button = [&](const QString& icon, const QString& tip, const QString& name) {
-        auto* b = new StyledButton(QString(), bar.item());
+        auto* b = new UiIconButton(icon, tip, 48, bar.item());
         b->setObjectName(name);
-        b->set_takes_focus(false);
-        DAS::style_circle_icon_button(b, icon, 48, tip);
-        if (b->icon().isNull()) {
-            // no icon art: the tooltip's first character on the seal
-            b->set_text(tip.left(1));
-            b->set_font(DA::get_font());
-            b->set_font_size(18);
-            b->set_text_color(S::Normal, DA::GOLD_300);
-        }
-        connect(b, &StyledButton::pressed_down, this, [this] { play(QStringLiteral("ui_click")); });
         return b;
     };
     StyledButton* gallery = icon_button(QStringLiteral("sparkle"), QStringLiteral("演出鉴赏"), QStringLiteral("GalleryBtn"));
@@ -1152,7 +1124,7 @@ LobbyCardButton* LobbyScreen::build_sculptural_hero_monolith(const QString& arti
                                                              const QString& title, const QString& meta,
                                                              const QString& caption, const QColor& accent,
                                                              std::function<void()> action) {
-    auto* card = new LobbyCardButton(_hall_body, {14, 0.985, clock(), config(), audio()});
+    auto* card = new LobbyCardButton(_hall_body, 14, 0.985);
     const StyleBox big = DA::make_imperial_panel_box(true, 24, 18);
     card->set_box(S::Normal, big);
     card->set_box(S::Hover, tinted_box(big, {1.12f, 1.09f, 1.04f, 1}));
@@ -1273,7 +1245,7 @@ LobbyCardButton* LobbyScreen::build_sculptural_hero_monolith(const QString& arti
 LobbyCardButton* LobbyScreen::build_architectural_blade(const QString& kicker, const QString& title,
                                                         const QString& subtitle, const QColor& stem,
                                                         std::function<void()> action, double min_h) {
-    auto* card = new LobbyCardButton(_hall_body, {10, 1.0, clock(), config(), audio()});
+    auto* card = new LobbyCardButton(_hall_body, 10, 1.0);
     const StyleBox small = DA::make_imperial_panel_box(false, 20, 12);
     card->set_box(S::Normal, small);
     card->set_box(S::Hover, tinted_box(small, {1.14f, 1.1f, 1.04f, 1}));
@@ -1401,15 +1373,14 @@ void LobbyScreen::open_rules_modal() {
 // ------------------------------------------------------------------ overlay
 
 void LobbyScreen::open_mode_select_overlay() {
-    const PanelFrame frame = make_panel_frame(26, 20);
-    QQuickItem* panel = frame.panel;
+    auto* panel = new UiPanel(18, 26, 20, true, DA::GOLD_500);
     panel->setObjectName(QStringLiteral("ModeOverlay"));
     ModalHints hints;
     hints.ratio = QSizeF(0.84, 0.88);
     hints.max_w = 1080;
     hints.attach_to(panel);
     panel->setProperty("dismiss_on_backdrop", QVariant());  // left at its default
-    QQuickItem* content = frame.content;
+    QQuickItem* content = Scene::item(panel).item();  // laid over the panel's inner area
     QPointer<LobbyScreen> self = this;
     QQuickItem* header = DAS::make_modal_header(QStringLiteral("选择对局场次与段位"), [self] {
         if (self) self->close_modal();
@@ -1421,17 +1392,10 @@ void LobbyScreen::open_mode_select_overlay() {
 
     SceneItem footer = Scene::item(content);
     footer.object()->setObjectName(QStringLiteral("OverlayFooter"));
-    auto* save = new StyledButton(QStringLiteral("保存选择"), footer.item());
+    auto* save = new UiButton(QStringLiteral("保存选择"), QStringLiteral("secondary"), QSizeF(140, 50), footer.item());
     save->setObjectName(QStringLiteral("OverlaySave"));
-    save->set_takes_focus(false);
-    DAS::style_dark_gold_secondary_button(save);
-    save->set_minimum_size(QSizeF(140, 50));
-    auto* go = new StyledButton(QStringLiteral("立即开始对局"), footer.item());
+    auto* go = new UiButton(QStringLiteral("立即开始对局"), QStringLiteral("danger"), QSizeF(204, 50), footer.item());
     go->setObjectName(QStringLiteral("OverlayStart"));
-    go->set_takes_focus(false);
-    DAS::style_crimson_button(go);
-    go->set_minimum_size(QSizeF(204, 50));
-    for (StyledButton* b : {save, go}) connect(b, &StyledButton::pressed_down, this, [this] { play(QStringLiteral("ui_click")); });
     connect(save, &StyledButton::clicked, this, [self] {
         if (self) self->close_modal();
     });
@@ -1476,7 +1440,7 @@ void LobbyScreen::rebuild_overlay_body() {
         return t.item();
     };
     auto choice_card = [&](QQuickItem* grid_box, bool lit, double min_h, std::function<void()> choose) {
-        auto* card = new LobbyCardButton(grid_box, {0, 1.0, clock(), config(), audio()});
+        auto* card = new LobbyCardButton(grid_box, 0, 1.0);
         const StyleBox plain = DA::make_imperial_panel_box(false, 16, 12);
         // a warm tint of the panel for the chosen card (flat fallbacks need a stronger push)
         const QVector4D warm = !lit ? QVector4D(1, 1, 1, 1)

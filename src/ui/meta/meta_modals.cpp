@@ -10,6 +10,8 @@
 #include "scene_router.h"
 #include "style_box_item.h"
 #include "styled_button.h"
+#include "ui_button.h"
+#include "ui_panel.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -81,28 +83,6 @@ QQuickItem* section_card(QQuickItem* column, const MetaModals::RulesSection& s) 
     return card.item();
 }
 
-// The sheet's frame: the large imperial panel box with its content inset by
-// the paddings.
-struct Frame {
-    QQuickItem* panel = nullptr;
-    QQuickItem* content = nullptr;
-};
-Frame make_frame(double pad_h, double pad_v) {
-    Frame f;
-    f.panel = new QQuickItem();
-    new StyleBoxItem(DA::make_imperial_panel_box(true, pad_h, pad_v), f.panel);
-    f.content = new QQuickItem(f.panel);
-    QPointer<QQuickItem> p = f.panel, c = f.content;
-    auto fit = [p, c, pad_h, pad_v] {
-        if (!p || !c) return;
-        c->setPosition(QPointF(pad_h, pad_v));
-        c->setSize(QSizeF(std::max(0.0, p->width() - 2 * pad_h), std::max(0.0, p->height() - 2 * pad_v)));
-    };
-    QObject::connect(f.panel, &QQuickItem::widthChanged, f.panel, fit);
-    QObject::connect(f.panel, &QQuickItem::heightChanged, f.panel, fit);
-    return f;
-}
-
 }  // namespace
 
 double MetaModals::header_height(QQuickItem* header) {
@@ -116,14 +96,13 @@ double MetaModals::header_height(QQuickItem* header) {
 }
 
 QQuickItem* MetaModals::build_rules_modal(std::function<void()> on_close, SceneRouter* router) {
-    const Frame frame = make_frame(24, 18);
-    QQuickItem* panel = frame.panel;
+    auto* panel = new UiPanel(18, 24, 18, true, DA::GOLD_500);
     panel->setObjectName(QStringLiteral("RulesModal"));
     ModalHints hints;
     hints.ratio = QSizeF(0.8, 0.84);
     hints.max_w = 1060;
     hints.attach_to(panel);
-    QQuickItem* content = frame.content;
+    QQuickItem* content = Scene::item(panel).item();  // laid over the panel's inner area
 
     QQuickItem* header = DAS::make_modal_header(RULES_TITLE, on_close, nullptr, content);
     SceneItem scroll_area = Scene::item(content);
@@ -131,10 +110,8 @@ QQuickItem* MetaModals::build_rules_modal(std::function<void()> on_close, SceneR
     scroll.scroll->setObjectName(QStringLiteral("RulesScroll"));
     for (const RulesSection& s : rules_sections()) section_card(scroll.content, s);
 
-    auto* link = new StyledButton(RULES_GALLERY_LINK, content);
+    auto* link = new UiButton(RULES_GALLERY_LINK, QStringLiteral("secondary"), QSizeF(96, 48), content);
     link->setObjectName(QStringLiteral("RulesGalleryLink"));
-    link->set_takes_focus(false);
-    DAS::style_dark_gold_secondary_button(link);
     QPointer<SceneRouter> fixed_router = router;
     const bool has_router = router != nullptr;
     QObject::connect(link, &StyledButton::clicked, link, [on_close, fixed_router, has_router] {
@@ -144,7 +121,7 @@ QQuickItem* MetaModals::build_rules_modal(std::function<void()> on_close, SceneR
     });
 
     QPointer<QQuickItem> c = content, hd = header, sa = scroll_area.item();
-    QPointer<StyledButton> ln = link;
+    QPointer<UiButton> ln = link;
     auto layout = [c, hd, sa, ln] {
         if (!c || !hd || !sa || !ln) return;
         const double w = c->width(), h = c->height();
