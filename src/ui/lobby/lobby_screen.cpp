@@ -283,8 +283,21 @@ void LobbyScreen::subscribe() {
     connect(clock(), &GameClock::ticked, this, [this](double, double real_dt) { on_frame(real_dt); });
 }
 
+void LobbyScreen::place_veils() {
+    const double W = width(), H = height();
+    if (_right_veil && _veils_cropped) {
+        _right_veil->setPosition(QPointF(RIGHT_VEIL_FROM * W, 0));
+        _right_veil->setSize(QSizeF((1 - RIGHT_VEIL_FROM) * W, H));
+    }
+    if (_bottom_veil && _veils_cropped) {
+        _bottom_veil->setPosition(QPointF(0, BOTTOM_VEIL_FROM * H));
+        _bottom_veil->setSize(QSizeF(W, (1 - BOTTOM_VEIL_FROM) * H));
+    }
+}
+
 void LobbyScreen::geometryChange(const QRectF& now, const QRectF& old) {
     QQuickItem::geometryChange(now, old);
+    if (now.size() != old.size()) place_veils();
     if (!_built || now.size() == old.size()) return;
     apply_safe_area();
     resize_active_modal();
@@ -377,14 +390,26 @@ void LobbyScreen::build_scene() {
     if (_shafts_mat) _shafts_time = _shafts_mat->metaObject()->property(_shafts_mat->metaObject()->indexOfProperty("time"));
 
     // 5, 6 veils
-    QQuickItem* right = DA::make_gradient_fade_material(1, QColor::fromRgbF(0.032f, 0.044f, 0.072f, 0.78f), 0.36, 0.94, this);
-    if (!right) right = Scene::rectangle(this, QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.25f)).item();
-    SceneItem(right).fill_parent();
+    // Each shader veil covers only the part of the screen it tints (the fade
+    // rescaled to match), so the software renderer fills fewer pixels for
+    // the same picture; the flat fallback covers the screen.
+    QQuickItem* right = DA::make_gradient_fade_material(1, QColor::fromRgbF(0.032f, 0.044f, 0.072f, 0.78f), 0.0,
+                                                        (0.94 - RIGHT_VEIL_FROM) / (1 - RIGHT_VEIL_FROM), this);
+    _veils_cropped = right != nullptr;
+    if (!right) {
+        right = Scene::rectangle(this, QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.25f)).item();
+        SceneItem(right).fill_parent();
+    }
     right->setObjectName(QStringLiteral("RightVeil"));
-    QQuickItem* bottom = DA::make_gradient_fade_material(0, QColor::fromRgbF(0.032f, 0.042f, 0.068f, 0.86f), 0.78, 1.0, this);
-    if (!bottom) bottom = Scene::rectangle(this, Qt::transparent).item();
-    SceneItem(bottom).fill_parent();
+    _right_veil = right;
+    QQuickItem* bottom = DA::make_gradient_fade_material(0, QColor::fromRgbF(0.032f, 0.042f, 0.068f, 0.86f), 0.0, 1.0, this);
+    if (!bottom) {
+        bottom = Scene::rectangle(this, Qt::transparent).item();
+        SceneItem(bottom).fill_parent();
+    }
     bottom->setObjectName(QStringLiteral("BottomVeil"));
+    _bottom_veil = bottom;
+    place_veils();
 
     // 7 petals
     auto* pe = new ParticleEmitter2D(this, clock(), GameClock::Channel::Real);

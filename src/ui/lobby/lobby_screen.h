@@ -72,6 +72,9 @@ class LobbyScreen : public QQuickItem {
     Q_OBJECT
 public:
     static constexpr double RIGHT_COLUMN_W = 540;
+    // Where the right and bottom veils begin to tint (fractions of the screen).
+    static constexpr double RIGHT_VEIL_FROM = 0.36;
+    static constexpr double BOTTOM_VEIL_FROM = 0.78;
 
     // Null services: the run's instances at the time of use.
     struct Services {
@@ -182,6 +185,7 @@ protected:
 
 private:
     void build_scene();
+    void place_veils();
     void build_controls(QQuickItem* root);
     void build_account_row(QQuickItem* root);
     void build_top_bar(QQuickItem* root);
@@ -245,6 +249,8 @@ private:
     QRectF _cutout_base;
     // looked up once, so the per-frame writes allocate nothing
     QMetaProperty _scale_x, _scale_y, _cutout_time, _shafts_time;
+    QPointer<QQuickItem> _right_veil, _bottom_veil;
+    bool _veils_cropped = false;
     QPointer<QQuickItem> _controls;
     QPointer<LobbyModalLayer> _modal_layer;
 

@@ -14,6 +14,7 @@
 #include "meta_modals.h"
 #include "scene_diagnostics.h"
 #include "scene_test_support.h"
+#include "style_box_item.h"
 #include "styled_button.h"
 
 // The table scene as the lobby's starts reach it: the route's parameters.
@@ -111,12 +112,41 @@ private slots:
         } else {
             QCOMPARE(text_of("CardMeta"), QStringLiteral("东风战  ·  铜之间  ·  何切军师"));
         }
+        QSignalSpy buzz(svc->config.get(), &AppConfig::vibration_requested);
         click(find(control));
         if (control == QLatin1String("OverlayStart")) QVERIFY(!layer()->active_modal());  // the close has begun
+        // the start card buzzes on press down and again when the press completes
+        if (control == QLatin1String("StartCard")) {
+            QCOMPARE(buzz.count(), 2);
+            QCOMPARE(buzz.at(0).at(0).toInt(), 14);
+            QCOMPARE(buzz.at(1).at(0).toInt(), 18);
+        }
         QVERIFY(finish_switch());
         QCOMPARE(RecordingTable::configured, 1);
         QCOMPARE(RecordingTable::last_params, params);
         QCOMPARE(svc->state->play_mode, QStringLiteral("solo"));
+    }
+
+    // Hovering the start card grows its art and brightens it above 1 (a
+    // plain picture cannot), leaving undoes both.
+    void start_card_art_answers_the_pointer() {
+        start();
+        QQuickItem* art = find("ArtifactArt");
+        auto* pic = art->findChild<StyleBoxItem*>();
+        QVERIFY(pic);
+        QTest::mouseMove(win.get(), centre_of(find("StartCard")));
+        advance(0.3);
+        QVERIFY(qAbs(art->scale() - 1.06) < 1e-6);
+        QCOMPARE(pic->box().modulate, QVector4D(1.12f, 1.08f, 1.02f, 1));
+        QTest::mouseMove(win.get(), QPoint(200, 200));
+        advance(0.3);
+        QVERIFY(qAbs(art->scale() - 1.0) < 1e-6);
+        QCOMPARE(pic->box().modulate, QVector4D(1, 1, 1, 1));
+        // the art is the lobby's swaying artefact, and a hall rebuild lets it go
+        QCOMPARE(lobby->hero_artifact_tex(), find("ArtifactHolder"));
+        lobby->select_hall("poker");
+        QVERIFY(lobby->hero_artifact_tex() != nullptr);
+        QVERIFY(lobby->hero_artifact_tex()->parentItem());
     }
 
     void next_visit_starts_afresh() {
