@@ -5,6 +5,7 @@
 #include "app_config.h"
 #include "audio_manager.h"
 #include "game_clock.h"
+#include "kit_clock.h"
 #include "tween.h"
 
 PulseButton::PulseButton(const QString& text, const PressFeel& feel, QQuickItem* parent)
@@ -19,7 +20,7 @@ Tween* PulseButton::pulse_scale(QPointer<Tween>& slot, double to, double sec, QE
     if (slot) slot->kill();
     slot = nullptr;
     setTransformOrigin(QQuickItem::Center);
-    Tween* tw = GameClock::instance()->create_tween(GameClock::Channel::Scaled);
+    Tween* tw = KitClock::of(this)->create_tween(GameClock::Channel::Scaled);
     tw->bind_to(this);
     tw->tween_property(this, "scale", to, sec).set_easing(ease);
     slot = tw;

@@ -6,7 +6,7 @@
 // pulse of a kind stops the running one of that kind first.
 //
 // The buttons never take keyboard focus. Pulses run on the game clock
-// (GameClock::instance(), scaled channel) bound to the button; the cue goes
+// (KitClock: the showing window's, scaled channel) bound to the button; the cue goes
 // to AudioManager::instance() and the vibration to AppConfig::instance(),
 // each skipped while there is none.
 #include <QEasingCurve>

@@ -8,6 +8,7 @@
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
 #include "game_clock.h"
+#include "kit_clock.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "tween.h"
@@ -93,7 +94,7 @@ void UiButton::hover_to(double target) {
         return;
     }
     if (_hover_tw) _hover_tw->kill();
-    Tween* tw = GameClock::instance()->create_tween(GameClock::Channel::Scaled);
+    Tween* tw = KitClock::of(this)->create_tween(GameClock::Channel::Scaled);
     tw->bind_to(this);
     setTransformOrigin(QQuickItem::Center);
     tw->tween_property(this, "scale", target > 0 ? 1.028 : 1.0, 0.18).set_easing(QEasingCurve::OutExpo);

@@ -7,6 +7,7 @@
 #include "app_config.h"
 #include "dozidez_avezo_stylers.h"
 #include "game_clock.h"
+#include "kit_clock.h"
 #include "outlined_text_item.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
@@ -240,7 +241,7 @@ void UiNameplate::set_active(bool v) {
         setScale(to);
         return;
     }
-    Tween* tw = GameClock::instance()->create_tween(GameClock::Channel::Scaled);
+    Tween* tw = KitClock::of(this)->create_tween(GameClock::Channel::Scaled);
     tw->bind_to(this);
     tw->tween_property(this, "scale", to, 0.18).set_easing(QEasingCurve::OutExpo);
     _scale_tw = tw;
@@ -255,7 +256,7 @@ void UiNameplate::set_tenpai_aura(bool on) {
     if (on && time_prop >= 0) {
         const QMetaProperty time = _tenpai_aura->metaObject()->property(time_prop);
         QPointer<QQuickItem> aura = _tenpai_aura;
-        GameClock* clock = GameClock::instance();
+        GameClock* clock = KitClock::of(this);
         _aura_clock = connect(clock, &GameClock::ticked, _tenpai_aura, [aura, clock, time](double, double) {
             if (aura) time.write(aura, clock->real_time());
         });

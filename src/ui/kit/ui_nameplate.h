@@ -18,10 +18,9 @@
 #include <functional>
 
 #include "dozidez_avezo.h"
+#include "outlined_text_item.h"
+#include "style_box_item.h"
 #include "tween.h"
-
-class OutlinedTextItem;
-class StyleBoxItem;
 
 class UiNameplate : public QQuickItem {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game_clock.h"
+#include "kit_clock.h"
 #include "juice_manager.h"
 #include "outlined_text_item.h"
 #include "particle_emitter_2d.h"
@@ -148,7 +149,7 @@ void UiToggle::set_active(bool v) {
                 if (_stamp_tw) _stamp_tw->kill();
                 _seal_bg->setScale(1.58);
                 _seal_bg->setOpacity(0.25);
-                Tween* tw = GameClock::instance()->create_tween(GameClock::Channel::Scaled);
+                Tween* tw = KitClock::of(this)->create_tween(GameClock::Channel::Scaled);
                 tw->bind_to(_seal_bg);
                 tw->tween_property(_seal_bg, "scale", 1.0, 0.22).set_easing(QEasingCurve::OutExpo);
                 tw->parallel().tween_property(_seal_bg, "opacity", 1.0, 0.16).set_easing(QEasingCurve::OutExpo);
@@ -161,7 +162,7 @@ void UiToggle::set_active(bool v) {
         }
         if (animate && _swing) {
             if (_swing_tw) _swing_tw->kill();
-            Tween* tw = GameClock::instance()->create_tween(GameClock::Channel::Scaled);
+            Tween* tw = KitClock::of(this)->create_tween(GameClock::Channel::Scaled);
             tw->bind_to(_swing);
             tw->tween_property(_swing, "angle", v ? -5.2 : 4.2, 0.09).set_easing(QEasingCurve::OutExpo);
             tw->tween_property(_swing, "angle", v ? 2.4 : -1.8, 0.12).set_easing(QEasingCurve::InOutSine);
@@ -169,6 +170,7 @@ void UiToggle::set_active(bool v) {
             _swing_tw = tw;
         }
         if (_smoke) {
+            _smoke->set_clock(KitClock::of(this));
             const bool smoke_on = v && !reduce_motion();
             if (smoke_on != _smoke->emitting()) _smoke->set_emitting(smoke_on);
         }
