@@ -1306,6 +1306,9 @@ LobbyCardButton* LobbyScreen::build_architectural_blade(const QString& kicker, c
     connect(card, &QQuickItem::heightChanged, card, [c, lay] {
         if (c) lay();
     });
+    connect(s.item(), &QQuickItem::implicitHeightChanged, card, lay);
+    // a card that settles taller moves what lies under it
+    connect(card, &QQuickItem::implicitHeightChanged, this, [this] { layout_right_column(); });
     lay();
     return card;
 }
@@ -1560,10 +1563,12 @@ void LobbyScreen::rebuild_overlay_body() {
         };
         connect(card, &QQuickItem::widthChanged, card, lay);
         connect(card, &QQuickItem::heightChanged, card, lay);
+        // wrapped text settles its height after its width: lay out again then
+        for (QQuickItem* t : {sub.item(), coach.item()}) connect(t, &QQuickItem::implicitHeightChanged, card, lay);
         lay();
     }
 
-    // grids follow the column's width
+    // grids follow the column's width and their cards' settled heights
     QPointer<QQuickItem> b = body, fg = formats.item(), tg = tiers.item();
     auto lay_grids = [b, fg, tg] {
         if (!b || !fg || !tg) return;
@@ -1573,5 +1578,7 @@ void LobbyScreen::rebuild_overlay_body() {
         grid(tg, 3, 12);
     };
     connect(body, &QQuickItem::widthChanged, formats.item(), lay_grids);
+    for (QQuickItem* g : {formats.item(), tiers.item()})
+        for (QQuickItem* card : g->childItems()) connect(card, &QQuickItem::implicitHeightChanged, formats.item(), lay_grids);
     lay_grids();
 }
