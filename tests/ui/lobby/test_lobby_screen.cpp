@@ -134,11 +134,17 @@ private slots:
         QQuickItem* art = find("ArtifactArt");
         auto* pic = art->findChild<StyleBoxItem*>();
         QVERIFY(pic);
-        QTest::mouseMove(win.get(), centre_of(find("StartCard")));
+        // hover events straight to the card: the shared test display's own
+        // pointer must not decide what the card sees
+        QQuickItem* card = find("StartCard");
+        const QPointF in(card->width() / 2, card->height() / 2);
+        QHoverEvent enter(QEvent::HoverEnter, in, in, QPointF(-1, -1));
+        QCoreApplication::sendEvent(card, &enter);
         advance(0.3);
         QVERIFY(qAbs(art->scale() - 1.06) < 1e-6);
         QCOMPARE(pic->box().modulate, QVector4D(1.12f, 1.08f, 1.02f, 1));
-        QTest::mouseMove(win.get(), QPoint(200, 200));
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), in);
+        QCoreApplication::sendEvent(card, &leave);
         advance(0.3);
         QVERIFY(qAbs(art->scale() - 1.0) < 1e-6);
         QCOMPARE(pic->box().modulate, QVector4D(1, 1, 1, 1));
@@ -400,11 +406,17 @@ private slots:
 
     void pointer_moves_the_parallax_presses_do_not() {
         start();
-        QTest::mouseMove(win.get(), QPoint(1279, 0));
-        QTRY_VERIFY(lobby->motion().target().x() > 0.99 && lobby->motion().target().y() == -1);
+        // events go straight to the window (synchronous); the shared test
+        // display's own pointer may add motion of its own later
+        auto move_to = [&](const QPointF& at) {
+            QMouseEvent move(QEvent::MouseMove, at, at, win->mapToGlobal(at), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(win.get(), &move);
+        };
+        move_to(QPointF(1279, 0));
+        QVERIFY(lobby->motion().target().x() > 0.99 && lobby->motion().target().y() == -1);
         // over a control the root still sees the motion first
-        QTest::mouseMove(win.get(), centre_of(find("StartCard")));
-        QTRY_VERIFY(lobby->motion().target().x() > 0.3 && lobby->motion().target().x() < 0.8);
+        move_to(centre_of(find("StartCard")));
+        QVERIFY(lobby->motion().target().x() > 0.3 && lobby->motion().target().x() < 0.8);
         const QPointF before = lobby->motion().target();
         // a press and release elsewhere, with no motion before them
         const QPointF at(100, 650);
@@ -413,16 +425,17 @@ private slots:
         QCoreApplication::sendEvent(win.get(), &press);
         QCoreApplication::sendEvent(win.get(), &release);
         QCOMPARE(lobby->motion().target(), before);
+        // the backdrop follows the smoothed offset: 5 px per unit, the other way
         advance(2.0);
-        QVERIFY(lobby->motion().current().x() > 0.1);
-        QVERIFY(lobby->backdrop()->x() < 0);  // moved left by 5 x
+        const QPointF cur = lobby->motion().current();
+        QVERIFY(cur.manhattanLength() > 0.01);
+        QVERIFY(qAbs(lobby->backdrop()->x() + 5 * cur.x()) < 1e-6 && qAbs(lobby->backdrop()->y() + 3 * cur.y()) < 1e-6);
     }
 
     void reduced_motion_with_the_lobby_up() {
         start();
-        QTest::mouseMove(win.get(), QPoint(1279, 719));
         advance(1.5);
-        QVERIFY(lobby->motion().current().manhattanLength() > 0.5);
+        QVERIFY(lobby->motion().current().manhattanLength() > 0.05);  // drifting
         QList<LobbyScreen::MadeMaterial> mats = lobby->made_materials();
         QVERIFY(mats.size() >= 3);  // seal cloud, logo sheen, card sheen, pill cloud
         QVERIFY(lobby->cutout_material() && lobby->shafts_material());
@@ -434,7 +447,6 @@ private slots:
             if (m.seal_cloud) QCOMPARE(m.item->property("motion_strength").toDouble(), 0.0);
         }
         // the layers glide home and rest; the host does not breathe
-        QTest::mouseMove(win.get(), QPoint(0, 0));
         advance(3.0);
         QVERIFY(lobby->motion().current().manhattanLength() < 1e-3);
         QCOMPARE(lobby->motion().target(), QPointF(0, 0));
