@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 #include <memory>
@@ -282,7 +283,9 @@ EventList MatchRunner::events_for_viewer(const EventList &events, int viewer)
     return out;
 }
 
-QJsonObject MatchRunner::view_json(int seat) const
+QJsonObject MatchRunner::view_json(int seat) const { return WireCodec::to_json(seat_view(seat)); }
+
+PlayerView MatchRunner::seat_view(int seat) const
 {
     PlayerView v = _engine.get_player_view(seat);
     v.round_id = (_room_code + QLatin1Char('-') + QString::number(_engine.round_number())).toStdString();
@@ -299,7 +302,7 @@ QJsonObject MatchRunner::view_json(int seat) const
         }
         v.seats[i].is_tenpai = ready;
     }
-    return WireCodec::to_json(v);
+    return v;
 }
 
 QJsonObject MatchRunner::timer_json() const
@@ -370,18 +373,91 @@ void MatchRunner::update_timers(int actor)
         _deadline_timer.start(int(std::clamp<qint64>(earliest - now, 0, 24 * 3600 * 1000)));
 }
 
+namespace {
+QByteArray compact(const QJsonValue &v)
+{
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+}
+
+// Stand-ins for the parts of a view that every seat shares: each seat's
+// frame is serialised with these small texts in place, and the shared
+// parts, serialised once, are spliced in for them.
+struct SharedPart {
+    QString key;       // the view key (or payload key) it stands for
+    QString stand_in;  // a text no view can hold otherwise
+    QByteArray token;  // the stand-in as it appears serialised
+};
+
+const std::array<SharedPart, 5> &shared_parts()
+{
+    static const std::array<SharedPart, 5> parts = [] {
+        std::array<SharedPart, 5> p{{{QStringLiteral("seats"), {}, {}},
+                                     {QStringLiteral("rules"), {}, {}},
+                                     {QStringLiteral("lastWinResult"), {}, {}},
+                                     {QStringLiteral("allFinalHands"), {}, {}},
+                                     {QStringLiteral("turnTimer"), {}, {}}}};
+        for (size_t i = 0; i < p.size(); ++i) {
+            p[i].stand_in = QString(QChar(1)) + QChar(u'A' + int(i)) + QChar(1);
+            const QByteArray wrapped = QJsonDocument(QJsonArray{p[i].stand_in}).toJson(QJsonDocument::Compact);
+            p[i].token = wrapped.mid(1, wrapped.size() - 2); // without the brackets
+        }
+        return p;
+    }();
+    return parts;
+}
+} // namespace
+
 void MatchRunner::broadcast(const EventList &events)
 {
     ++_view_seq;
-    const QJsonObject timer = timer_json();
+    // What all seats share, serialised once for the update.
+    std::array<QByteArray, 5> shared;
+    shared[4] = compact(timer_json());
+    bool have_shared = false;
+    const auto &parts = shared_parts();
     for (int s = 0; s < 4; ++s) {
         if (!_seats[s].human)
             continue;
-        QJsonObject p;
-        p.insert(QStringLiteral("view"), view_json(s));
-        p.insert(QStringLiteral("events"), WireCodec::events_to_json(events_for_viewer(events, s)));
-        p.insert(QStringLiteral("turnTimer"), timer);
-        emit send_to_seat(s, QStringLiteral("game_state"), p);
+        PlayerView v = seat_view(s);
+        if (!have_shared) {
+            QJsonArray seats;
+            for (const SeatView &sv : v.seats)
+                seats.append(WireCodec::to_json(sv));
+            shared[0] = compact(seats);
+            shared[1] = compact(WireCodec::to_json(v.rules));
+            if (v.last_win_result)
+                shared[2] = compact(WireCodec::to_json(*v.last_win_result));
+            if (v.all_final_hands)
+                shared[3] = compact(WireCodec::final_hands_to_json(*v.all_final_hands));
+            have_shared = true;
+        }
+        const bool has_win = v.last_win_result.has_value();
+        const bool has_finals = v.all_final_hands.has_value();
+        v.seats.clear();
+        v.last_win_result.reset();
+        v.all_final_hands.reset();
+        QJsonObject view = WireCodec::to_json(v);
+        view.insert(parts[0].key, parts[0].stand_in);
+        view.insert(parts[1].key, parts[1].stand_in);
+        if (has_win)
+            view.insert(parts[2].key, parts[2].stand_in);
+        if (has_finals)
+            view.insert(parts[3].key, parts[3].stand_in);
+        QJsonObject payload;
+        payload.insert(QStringLiteral("view"), view);
+        payload.insert(QStringLiteral("events"), WireCodec::events_to_json(events_for_viewer(events, s)));
+        payload.insert(parts[4].key, parts[4].stand_in);
+        QJsonObject env;
+        env.insert(QStringLiteral("type"), QStringLiteral("game_state"));
+        env.insert(QStringLiteral("payload"), payload);
+        QByteArray frame = QJsonDocument(env).toJson(QJsonDocument::Compact);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!shared[i].isEmpty())
+                frame.replace(parts[i].token, shared[i]);
+        }
+        emit send_frame_to_seat(s, frame);
     }
 }
 
