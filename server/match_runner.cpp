@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <memory>
+#include <unordered_map>
 
 #include <algorithm>
 
@@ -390,14 +391,17 @@ struct SharedPart {
     QByteArray token;  // the stand-in as it appears serialised
 };
 
-const std::array<SharedPart, 5> &shared_parts()
+constexpr size_t kHandPart = 5;
+
+const std::array<SharedPart, 6> &shared_parts()
 {
-    static const std::array<SharedPart, 5> parts = [] {
-        std::array<SharedPart, 5> p{{{QStringLiteral("seats"), {}, {}},
+    static const std::array<SharedPart, 6> parts = [] {
+        std::array<SharedPart, 6> p{{{QStringLiteral("seats"), {}, {}},
                                      {QStringLiteral("rules"), {}, {}},
                                      {QStringLiteral("lastWinResult"), {}, {}},
                                      {QStringLiteral("allFinalHands"), {}, {}},
-                                     {QStringLiteral("turnTimer"), {}, {}}}};
+                                     {QStringLiteral("turnTimer"), {}, {}},
+                                     {QStringLiteral("hand"), {}, {}}}};
         for (size_t i = 0; i < p.size(); ++i) {
             p[i].stand_in = QString(QChar(1)) + QChar(u'A' + int(i)) + QChar(1);
             const QByteArray wrapped = QJsonDocument(QJsonArray{p[i].stand_in}).toJson(QJsonDocument::Compact);
@@ -407,13 +411,39 @@ const std::array<SharedPart, 5> &shared_parts()
     }();
     return parts;
 }
+// A hand as JSON text: each tile's text is made once by the codec and
+// kept, so a hand costs a few copies.
+QByteArray hand_text(const TileList &tiles)
+{
+    struct Known {
+        std::string kind;
+        QByteArray text;
+    };
+    static std::unordered_map<int, Known> known;
+    QByteArray out;
+    out.reserve(qsizetype(tiles.size()) * 24 + 2);
+    out += '[';
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Tile &t = tiles[i];
+        Known &k = known[t.id];
+        if (k.text.isEmpty() || k.kind != t.kind) {
+            k.kind = t.kind;
+            k.text = compact(WireCodec::to_json(t));
+        }
+        if (i > 0)
+            out += ',';
+        out += k.text;
+    }
+    out += ']';
+    return out;
+}
 } // namespace
 
 void MatchRunner::broadcast(const EventList &events)
 {
     ++_view_seq;
     // What all seats share, serialised once for the update.
-    std::array<QByteArray, 5> shared;
+    std::array<QByteArray, 6> shared;
     shared[4] = compact(timer_json());
     bool have_shared = false;
     const auto &parts = shared_parts();
@@ -435,10 +465,13 @@ void MatchRunner::broadcast(const EventList &events)
         }
         const bool has_win = v.last_win_result.has_value();
         const bool has_finals = v.all_final_hands.has_value();
+        shared[kHandPart] = hand_text(v.hand); // this seat's own
         v.seats.clear();
+        v.hand.clear();
         v.last_win_result.reset();
         v.all_final_hands.reset();
         QJsonObject view = WireCodec::to_json(v);
+        view.insert(parts[kHandPart].key, parts[kHandPart].stand_in);
         view.insert(parts[0].key, parts[0].stand_in);
         view.insert(parts[1].key, parts[1].stand_in);
         if (has_win)
