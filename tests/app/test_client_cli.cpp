@@ -77,6 +77,30 @@ private slots:
         QCOMPARE(help.exitCode(), 0);
         QVERIFY(help.readAllStandardOutput().contains("--screenshot"));
     }
+
+    // The usage and a refused option are answered on a machine without any
+    // display: nothing looks for one first.
+    void answers_without_a_display() {
+        if (!QFileInfo::exists(client())) QFAIL("velmora_client is not built");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess help;
+        help.setProcessEnvironment(env);
+        help.start(client(), {"--help"});
+        QVERIFY(help.waitForFinished(20000));
+        QCOMPARE(help.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(help.exitCode(), 0);
+        const QByteArray usage = help.readAllStandardOutput();
+        QVERIFY2(usage.contains("--screenshot") && usage.contains("--showcase"), usage.constData());
+        QProcess bad;
+        bad.setProcessEnvironment(env);
+        bad.start(client(), {"--fly"});
+        QVERIFY(bad.waitForFinished(20000));
+        QCOMPARE(bad.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(bad.exitCode(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClientCli)
