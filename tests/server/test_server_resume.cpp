@@ -78,6 +78,8 @@ struct Table {
     std::array<ScriptedPlayer, 4> players;
     std::array<int, 4> read{};
     int actions = 0;
+    int actions_this_round = 0;
+    int round_number = -1;
     int refused = 0;
     int leaks = 0;
     int settled_round = -1;
@@ -106,18 +108,28 @@ struct Table {
                     ++refused;
                     qWarning() << "error frame" << p;
                 } else if (type == "round_settled") {
+                    // A round may end early (a win from the deal): play on.
                     settled_round = p["roundNumber"].toInt();
+                    ws[s]->send("next_round");
                 } else if (type == "room_state" && s == 0) {
                     room_status = p["status"].toString();
                 } else if (type == "game_state") {
                     check_view(s, p);
+                    const int n = p["view"].toObject()["roundNumber"].toInt();
+                    if (n != round_number) {
+                        round_number = n;
+                        actions_this_round = 0;
+                    }
                 }
                 players[s].take(type, p);
             }
             if (act && players[s].due()) {
-                for (const auto &[type, payload] : players[s].act()) {
-                    ws[s]->send(type, payload);
+                if (!players[s].act().isEmpty()) {
+                    // act() gave the action and the ping behind it.
+                    ws[s]->send(QStringLiteral("game_action"), QJsonObject{{"action", players[s].last_action}});
+                    ws[s]->send(QStringLiteral("ping"), QJsonObject{{"ts", players[s].ping}});
                     ++actions;
+                    ++actions_this_round;
                 }
             }
         }
@@ -205,16 +217,28 @@ void TestServerResume::match_resumes_after_the_server_is_killed()
         QVERIFY(t.ws[s]->round_trip());
     }
     t.ws[0]->send("start_match");
-    // Some moves into the first round, then every answer is in.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            t.pump(true);
-            return t.actions >= 24;
-        },
-        20000));
-    QVERIFY(t.settle(10000));
+    // Some moves into a round, then every answer is in (a round that ends
+    // early is followed by the next).
+    bool mid_round = false;
+    for (int tries = 0; tries < 10 && !mid_round; ++tries) {
+        const bool moved = QTest::qWaitFor(
+            [&] {
+                t.pump(true);
+                return t.actions_this_round >= 8;
+            },
+            60000);
+        QVERIFY2(moved, qPrintable(QStringLiteral("actions %1, seat 0 sees phase %2 turn %3")
+                                       .arg(t.actions)
+                                       .arg(t.players[0].latest["phase"].toString())
+                                       .arg(t.players[0].latest["currentTurnSeat"].toInt())));
+        QVERIFY(t.settle(10000));
+        for (int s = 0; s < 4; ++s)
+            QVERIFY(t.ws[s]->round_trip());
+        t.pump(false);
+        mid_round = t.players[0].latest["phase"].toString() != "ROUND_END" && t.actions_this_round >= 8;
+    }
+    QVERIFY(mid_round);
     const int round = t.players[0].latest["roundNumber"].toInt();
-    QCOMPARE(t.players[0].latest["phase"].toString() == "ROUND_END", false);
     std::array<QJsonObject, 4> before;
     for (int s = 0; s < 4; ++s)
         before[s] = t.players[s].latest;
@@ -314,8 +338,11 @@ void TestServerResume::views_sent_are_the_whole_table_view()
     QVERIFY(QTest::qWaitFor([&] { return h.server->match_of_room(code) != nullptr; }, 5000));
     QVERIFY(t.ws[0]->round_trip());
     int compared = 0;
-    for (int step = 0; step < 30 && t.settled_round < 0; ++step) {
+    for (int step = 0; step < 30; ++step) {
         QVERIFY(t.settle(10000));
+        for (int s = 0; s < 4; ++s)
+            QVERIFY(t.ws[s]->round_trip()); // a deal that follows a round is in too
+        t.pump(false);
         MatchRunner *match = h.server->match_of_room(code);
         QVERIFY(match);
         for (int s = 0; s < 4; ++s) {
