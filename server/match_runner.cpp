@@ -452,11 +452,27 @@ void MatchRunner::broadcast(const EventList &events)
             continue;
         PlayerView v = seat_view(s);
         if (!have_shared) {
-            QJsonArray seats;
-            for (const SeatView &sv : v.seats)
-                seats.append(WireCodec::to_json(sv));
-            shared[0] = compact(seats);
-            shared[1] = compact(WireCodec::to_json(v.rules));
+            // A seat's public part and the rules rarely change from one
+            // update to the next: their texts are kept and remade on change.
+            shared[0] = "[";
+            for (size_t i = 0; i < v.seats.size(); ++i) {
+                if (i >= _seat_texts.size())
+                    break;
+                auto &[last, text] = _seat_texts[i];
+                if (text.isEmpty() || !(last == v.seats[i])) {
+                    last = v.seats[i];
+                    text = compact(WireCodec::to_json(v.seats[i]));
+                }
+                if (i > 0)
+                    shared[0] += ',';
+                shared[0] += text;
+            }
+            shared[0] += ']';
+            if (_rules_text.isEmpty() || !(_rules_seen == v.rules)) {
+                _rules_seen = v.rules;
+                _rules_text = compact(WireCodec::to_json(v.rules));
+            }
+            shared[1] = _rules_text;
             if (v.last_win_result)
                 shared[2] = compact(WireCodec::to_json(*v.last_win_result));
             if (v.all_final_hands)

@@ -136,6 +136,10 @@ private:
     long long _view_seq = 0;
     QString _fairness_hash;
     bool _replaying = false;
+    // Texts of the parts of a view that change seldom, with what they show.
+    std::array<std::pair<SeatView, QByteArray>, 4> _seat_texts;
+    RulesConfig _rules_seen;
+    QByteArray _rules_text;
     bool _ended = false;
 
     // Turn timers.
