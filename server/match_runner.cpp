@@ -382,27 +382,25 @@ QByteArray compact(const QJsonValue &v)
     return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
 }
 
-// Stand-ins for the parts of a view that every seat shares: each seat's
-// frame is serialised with these small texts in place, and the shared
-// parts, serialised once, are spliced in for them.
-struct SharedPart {
-    QString key;       // the view key (or payload key) it stands for
-    QString stand_in;  // a text no view can hold otherwise
-    QByteArray token;  // the stand-in as it appears serialised
+// A frame of an update is serialised once with small stand-in texts in
+// place of its parts; the parts (shared ones once, a seat's own for each
+// seat) are then spliced in for them.
+enum Part : size_t { Seats, Rules, LastWin, FinalHands, Timer, Hand, Actions, Viewer, JustDrawn, Events, PartCount };
+
+struct PartName {
+    QString key;      // the key it stands under
+    QString stand_in; // a text no view can hold otherwise
+    QByteArray token; // the stand-in as it appears serialised
 };
 
-constexpr size_t kHandPart = 5;
-
-const std::array<SharedPart, 6> &shared_parts()
+const std::array<PartName, PartCount> &part_names()
 {
-    static const std::array<SharedPart, 6> parts = [] {
-        std::array<SharedPart, 6> p{{{QStringLiteral("seats"), {}, {}},
-                                     {QStringLiteral("rules"), {}, {}},
-                                     {QStringLiteral("lastWinResult"), {}, {}},
-                                     {QStringLiteral("allFinalHands"), {}, {}},
-                                     {QStringLiteral("turnTimer"), {}, {}},
-                                     {QStringLiteral("hand"), {}, {}}}};
-        for (size_t i = 0; i < p.size(); ++i) {
+    static const std::array<PartName, PartCount> parts = [] {
+        const char *keys[PartCount] = {"seats", "rules", "lastWinResult", "allFinalHands", "turnTimer",
+                                       "hand", "availableActions", "viewerSeat", "justDrawnTileId", "events"};
+        std::array<PartName, PartCount> p;
+        for (size_t i = 0; i < PartCount; ++i) {
+            p[i].key = QLatin1String(keys[i]);
             p[i].stand_in = QString(QChar(1)) + QChar(u'A' + int(i)) + QChar(1);
             const QByteArray wrapped = QJsonDocument(QJsonArray{p[i].stand_in}).toJson(QJsonDocument::Compact);
             p[i].token = wrapped.mid(1, wrapped.size() - 2); // without the brackets
@@ -411,6 +409,7 @@ const std::array<SharedPart, 6> &shared_parts()
     }();
     return parts;
 }
+
 // A hand as JSON text: each tile's text is made once by the codec and
 // kept, so a hand costs a few copies.
 QByteArray hand_text(const TileList &tiles)
@@ -442,70 +441,86 @@ QByteArray hand_text(const TileList &tiles)
 void MatchRunner::broadcast(const EventList &events)
 {
     ++_view_seq;
-    // What all seats share, serialised once for the update.
-    std::array<QByteArray, 6> shared;
-    shared[4] = compact(timer_json());
-    bool have_shared = false;
-    const auto &parts = shared_parts();
+    int first = -1;
+    for (int s = 0; s < 4 && first < 0; ++s)
+        first = _seats[s].human ? s : -1;
+    if (first < 0)
+        return;
+    const auto &parts = part_names();
+    // All but a seat's hand, offers, seat number, drawn tile and events is
+    // the same for every seat: one template for the update.
+    PlayerView base = seat_view(first);
+    // A seat's public part and the rules rarely change from one update to
+    // the next: their texts are kept and remade on change.
+    QByteArray seats = "[";
+    for (size_t i = 0; i < base.seats.size() && i < _seat_texts.size(); ++i) {
+        auto &[last, text] = _seat_texts[i];
+        if (text.isEmpty() || !(last == base.seats[i])) {
+            last = base.seats[i];
+            text = compact(WireCodec::to_json(base.seats[i]));
+        }
+        if (i > 0)
+            seats += ',';
+        seats += text;
+    }
+    seats += ']';
+    if (_rules_text.isEmpty() || !(_rules_seen == base.rules)) {
+        _rules_seen = base.rules;
+        _rules_text = compact(WireCodec::to_json(base.rules));
+    }
+    const bool has_win = base.last_win_result.has_value();
+    const bool has_finals = base.all_final_hands.has_value();
+    const QByteArray win = has_win ? compact(WireCodec::to_json(*base.last_win_result)) : QByteArray();
+    const QByteArray finals = has_finals ? compact(WireCodec::final_hands_to_json(*base.all_final_hands)) : QByteArray();
+    base.seats.clear();
+    base.hand.clear();
+    base.last_win_result.reset();
+    base.all_final_hands.reset();
+    base.available_actions = AvailableActions();
+    QJsonObject view = WireCodec::to_json(base);
+    for (Part p : {Seats, Rules, Hand, Actions, Viewer, JustDrawn})
+        view.insert(parts[p].key, parts[p].stand_in);
+    if (has_win)
+        view.insert(parts[LastWin].key, parts[LastWin].stand_in);
+    if (has_finals)
+        view.insert(parts[FinalHands].key, parts[FinalHands].stand_in);
+    QJsonObject payload;
+    payload.insert(QStringLiteral("view"), view);
+    payload.insert(parts[Events].key, parts[Events].stand_in);
+    payload.insert(parts[Timer].key, parts[Timer].stand_in);
+    QJsonObject env;
+    env.insert(QStringLiteral("type"), QStringLiteral("game_state"));
+    env.insert(QStringLiteral("payload"), payload);
+    QByteArray frame_template = compact(env);
+    frame_template.replace(parts[Seats].token, seats);
+    frame_template.replace(parts[Rules].token, _rules_text);
+    frame_template.replace(parts[Timer].token, compact(timer_json()));
+    if (has_win)
+        frame_template.replace(parts[LastWin].token, win);
+    if (has_finals)
+        frame_template.replace(parts[FinalHands].token, finals);
+
+    // Seats that see the same events share their text.
+    std::vector<std::pair<EventList, QByteArray>> event_texts;
     for (int s = 0; s < 4; ++s) {
         if (!_seats[s].human)
             continue;
-        PlayerView v = seat_view(s);
-        if (!have_shared) {
-            // A seat's public part and the rules rarely change from one
-            // update to the next: their texts are kept and remade on change.
-            shared[0] = "[";
-            for (size_t i = 0; i < v.seats.size(); ++i) {
-                if (i >= _seat_texts.size())
-                    break;
-                auto &[last, text] = _seat_texts[i];
-                if (text.isEmpty() || !(last == v.seats[i])) {
-                    last = v.seats[i];
-                    text = compact(WireCodec::to_json(v.seats[i]));
-                }
-                if (i > 0)
-                    shared[0] += ',';
-                shared[0] += text;
-            }
-            shared[0] += ']';
-            if (_rules_text.isEmpty() || !(_rules_seen == v.rules)) {
-                _rules_seen = v.rules;
-                _rules_text = compact(WireCodec::to_json(v.rules));
-            }
-            shared[1] = _rules_text;
-            if (v.last_win_result)
-                shared[2] = compact(WireCodec::to_json(*v.last_win_result));
-            if (v.all_final_hands)
-                shared[3] = compact(WireCodec::final_hands_to_json(*v.all_final_hands));
-            have_shared = true;
+        const PlayerView own = _engine.get_player_view(s);
+        EventList seen = events_for_viewer(events, s);
+        auto known = std::find_if(event_texts.begin(), event_texts.end(),
+                                  [&](const auto &e) { return e.first == seen; });
+        if (known == event_texts.end()) {
+            const QByteArray text = compact(WireCodec::events_to_json(seen));
+            event_texts.emplace_back(std::move(seen), text);
+            known = event_texts.end() - 1;
         }
-        const bool has_win = v.last_win_result.has_value();
-        const bool has_finals = v.all_final_hands.has_value();
-        shared[kHandPart] = hand_text(v.hand); // this seat's own
-        v.seats.clear();
-        v.hand.clear();
-        v.last_win_result.reset();
-        v.all_final_hands.reset();
-        QJsonObject view = WireCodec::to_json(v);
-        view.insert(parts[kHandPart].key, parts[kHandPart].stand_in);
-        view.insert(parts[0].key, parts[0].stand_in);
-        view.insert(parts[1].key, parts[1].stand_in);
-        if (has_win)
-            view.insert(parts[2].key, parts[2].stand_in);
-        if (has_finals)
-            view.insert(parts[3].key, parts[3].stand_in);
-        QJsonObject payload;
-        payload.insert(QStringLiteral("view"), view);
-        payload.insert(QStringLiteral("events"), WireCodec::events_to_json(events_for_viewer(events, s)));
-        payload.insert(parts[4].key, parts[4].stand_in);
-        QJsonObject env;
-        env.insert(QStringLiteral("type"), QStringLiteral("game_state"));
-        env.insert(QStringLiteral("payload"), payload);
-        QByteArray frame = QJsonDocument(env).toJson(QJsonDocument::Compact);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (!shared[i].isEmpty())
-                frame.replace(parts[i].token, shared[i]);
-        }
+        QByteArray frame = frame_template;
+        frame.replace(parts[Hand].token, hand_text(own.hand));
+        frame.replace(parts[Actions].token, compact(WireCodec::to_json(own.available_actions)));
+        frame.replace(parts[Viewer].token, QByteArray::number(s));
+        frame.replace(parts[JustDrawn].token,
+                      own.just_drawn_tile_id ? QByteArray::number(*own.just_drawn_tile_id) : QByteArray("null"));
+        frame.replace(parts[Events].token, known->second);
         emit send_frame_to_seat(s, frame);
     }
 }
