@@ -450,8 +450,6 @@ public:
     quint16 port = 0;
 };
 
-class ServerProcess;
-Figures run_scenario(const ServerProcess &server, int rooms, int workers, bool paced, int seconds);
 
 Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, int seconds)
 {
