@@ -17,6 +17,7 @@
 #include "dozidez_avezo.h"
 #include "juice_manager.h"
 #include "scene_handles.h"
+#include "table_scene_ceremony_table.h"
 #include "tween.h"
 
 using DA = DozidezAvezo;
@@ -114,6 +115,8 @@ QSizeF CeremonyDirector::screen_size() const {
 void CeremonyDirector::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) watch_window(value.window);
+    // Full screen under whatever parent it is given.
+    if (change == ItemParentHasChanged && value.item) SceneItem(this).fill_parent();
 }
 
 void CeremonyDirector::watch_window(QQuickWindow* w) {
@@ -153,6 +156,10 @@ void CeremonyDirector::play_sfx(const QString& cue) {
 }
 
 void CeremonyDirector::bind_table(std::unique_ptr<CeremonyTable> table) { _table = std::move(table); }
+
+void CeremonyDirector::bind_table(Table3DScene* t3d) {
+    _table = t3d ? std::make_unique<TableSceneCeremonyTable>(t3d) : nullptr;
+}
 
 // ----------------------------------------------------------------- tweens
 

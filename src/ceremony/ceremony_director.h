@@ -31,6 +31,7 @@
 class AppConfig;
 class AudioManager;
 class CeremonyTable;
+class Table3DScene;
 class Tween;
 struct UiTheme;
 
@@ -57,6 +58,8 @@ public:
 
     // The table every 3D call goes to; null unbinds (3D calls are skipped).
     void bind_table(std::unique_ptr<CeremonyTable> table);
+    // The real table, through TableSceneCeremonyTable; null unbinds.
+    void bind_table(Table3DScene* t3d);
     CeremonyTable* table() const { return _table.get(); }
 
     bool is_playing() const { return _playing; }

@@ -19,7 +19,14 @@ VfxCeremonyLayer::VfxCeremonyLayer(CeremonyDirector::Options options, QQuickItem
             &VfxCeremonyLayer::full_cinematic_suppression_requested);
 }
 
+void VfxCeremonyLayer::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged && value.item) SceneItem(this).fill_parent();
+}
+
 void VfxCeremonyLayer::bind_table(std::unique_ptr<CeremonyTable> table) { _director->bind_table(std::move(table)); }
+
+void VfxCeremonyLayer::bind_table(Table3DScene* t3d) { _director->bind_table(t3d); }
 
 void VfxCeremonyLayer::play_seat_call(const QString& call_type, const QPointF& anchor_pos, const QString& char_id,
                                       const QList<QRectF>& avoid_rects, bool is_self) {

@@ -15,6 +15,7 @@
 #include "ceremony_job.h"
 
 class CeremonyTable;
+class Table3DScene;
 
 class VfxCeremonyLayer : public QQuickItem {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     CeremonyDirector* director() const { return _director; }
     // Hands the table to the director (null unbinds).
     void bind_table(std::unique_ptr<CeremonyTable> table);
+    void bind_table(Table3DScene* t3d);
 
     // ---- the ten requests
     void play_seat_call(const QString& call_type, const QPointF& anchor_pos,
@@ -57,6 +59,9 @@ signals:
     void ceremony_finished(const QString& event_key);
     void hud_suppression_requested(bool suppressed);
     void full_cinematic_suppression_requested(bool suppressed);
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     CeremonyDirector* _director = nullptr;

@@ -372,7 +372,8 @@ private slots:
         const QEvent::Type sent = input == QLatin1String("touch")                            ? QEvent::TouchBegin
                                   : input.startsWith(QLatin1String("space")) || input == "escape" ? QEvent::KeyPress
                                                                                                : QEvent::MouseButtonPress;
-        QCOMPARE(_probe->seen.contains(sent), passed_on);
+        // A swallowed touch leaves no mouse press behind for the table either.
+        QCOMPARE(passed_on ? _probe->seen.contains(sent) : _probe->seen.isEmpty(), true);
     }
 
     void request_skip_follows_the_unlock() {
@@ -690,6 +691,26 @@ private slots:
             QCOMPARE(d.speed_multiplier(), 1.0);
         }
         _cfg = std::make_unique<AppConfig>(_data.path(), std::make_unique<EmptyCredentialStore>());
+    }
+
+    // The table screen may make the layer first and place it later.
+    void the_layer_fills_the_screen_it_is_placed_in() {
+        auto* layer = new VfxCeremonyLayer(options(), nullptr);
+        QCOMPARE(layer->director()->screen_size(), QSizeF(1280, 720));  // nowhere yet
+        QQuickItem screen(_window->contentItem());
+        screen.setSize(QSizeF(1280, 720));
+        layer->setParentItem(&screen);
+        screen.setSize(QSizeF(1000, 600));
+        QCOMPARE(layer->size(), QSizeF(1000, 600));
+        QCOMPARE(layer->director()->screen_size(), QSizeF(1000, 600));
+        QCOMPARE(layer->z(), 39.0);
+        QCOMPARE(layer->director()->z(), 40.0);
+        QCOMPARE(layer->director()->objectName(), QStringLiteral("CeremonyDirector"));
+        // The hint keeps to the bottom-right corner of the new size.
+        QQuickItem* hint = layer->director()->skip_hint();
+        QVERIFY(hint->x() + hint->width() <= 1000 - 20 && hint->x() + hint->width() >= 1000 - 40);
+        QVERIFY(hint->y() + hint->height() <= 600 - 14 && hint->y() + hint->height() >= 600 - 40);
+        delete layer;
     }
 
     // ------------------------------------------------------------ costs

@@ -253,6 +253,31 @@ private slots:
         QVERIFY(QRect(pos.toPoint(), card.toSize()).adjusted(-2, -2, 2, 2).contains(card_px));
     }
 
+    // Real delivery in a shown window: the director's items take no input,
+    // so a tap reaches the table's items below unless a win swallows it.
+    void taps_reach_the_items_below_unless_a_win_takes_them() {
+        SceneItem area = Scene::mouse_area(_w->ui_root(), {{"z", 5}});
+        area.fill_parent();
+        int presses = 0;
+        area.connect("pressed", [&](const QVariantList&) { ++presses; }, this);
+        QTest::mouseClick(_w.get(), Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(presses, 1);
+        _d->enqueue(CeremonyJob::flower_arc(QStringLiteral("1f"), {640, 320}));
+        _clock->advance(0.1);
+        QTest::mouseClick(_w.get(), Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(!_d->is_playing());
+        QCOMPARE(presses, 2);
+        _d->enqueue(CeremonyJob::win_cutin(QStringLiteral("荣和"), QStringLiteral("沈婉")));
+        _clock->advance(0.3);
+        QTest::mouseClick(_w.get(), Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(_d->is_playing());
+        QCOMPARE(presses, 3);
+        _clock->advance(0.3);
+        QTest::mouseClick(_w.get(), Qt::LeftButton, {}, QPoint(400, 300));
+        QVERIFY(!_d->is_playing());
+        QCOMPARE(presses, 3);
+    }
+
     void a_win_shows_the_skip_hint_from_its_unlock() {
         _d->enqueue(CeremonyJob::win_cutin(QStringLiteral("自摸"), QStringLiteral("林清")));
         // The win's banner as its stager puts it up, beside the cut-in.

@@ -7,6 +7,7 @@
 #include "scene_handles.h"
 #include "scene_router.h"
 #include "styled_button.h"
+#include "ui_button.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -28,8 +29,11 @@ LobbyScreen::LobbyScreen(QQuickItem* parent) : QQuickItem(parent) {
                                                     {"renderType", 1}});
     title.object()->setObjectName(QStringLiteral("HallTitle"));
     _title = title.item();
-    _tab_mahjong = new StyledButton(QString::fromUtf8(MAHJONG_HALL_TITLE), this);
-    _tab_poker = new StyledButton(QString::fromUtf8(POKER_HALL_TITLE), this);
+    // kit buttons dressed as pills (the pill look replaces the plaque)
+    _tab_mahjong = new UiButton(QString::fromUtf8(MAHJONG_HALL_TITLE));
+    _tab_poker = new UiButton(QString::fromUtf8(POKER_HALL_TITLE));
+    _tab_mahjong->setParentItem(this);
+    _tab_poker->setParentItem(this);
     _tab_mahjong->setObjectName(QStringLiteral("HallTabMahjong"));
     _tab_poker->setObjectName(QStringLiteral("HallTabPoker"));
     connect(_tab_mahjong, &StyledButton::clicked, this, [this] { select_hall(QStringLiteral("mahjong")); });
@@ -79,10 +83,8 @@ void LobbyScreen::rebuild_hall() {
         y += 30;
     }
     if (mahjong) {
-        _start = new StyledButton(QStringLiteral("单人练牌"), _body);
+        _start = new UiButton(QStringLiteral("单人练牌"), QStringLiteral("danger"), QSizeF(200, 56), _body);
         _start->setObjectName(QStringLiteral("SoloStartBtn"));
-        DAS::style_primary_gold_button(_start);
-        _start->set_minimum_size(QSizeF(200, 56));
         _start->setPosition(QPointF(0, y + 16));
         connect(_start, &StyledButton::clicked, this, [] {
             if (SceneRouter* r = SceneRouter::instance()) r->go_to_mahjong_table(QStringLiteral("solo"));
