@@ -140,6 +140,8 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    // Made inside its stage the screen is already in the window: take the keys.
+    if (window()) forceActiveFocus();
     _controller->screen_built();
 }
 

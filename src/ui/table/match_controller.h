@@ -226,6 +226,9 @@ public:
     // own meld first; else the seat's last meld; else copies of its kind).
     static MeldAssembly meld_assembly_for(const PlayerView& view, const GameEvent& call);
     static bool is_call_event(const GameEvent& event);
+    // Whether two views show the player the same hand and offer in the same
+    // turn (a view that does not answer an action sent on the first).
+    static bool same_offer(const PlayerView& a, const PlayerView& b);
 
 private:
     struct Held {
@@ -270,6 +273,7 @@ private:
     std::deque<Held> _queue;
     bool _committing = false;
     bool _latched = false;
+    std::optional<PlayerView> _latched_on;  // the view the latched action was sent on
     bool _peeking = false;
     bool _round_end_pending = false;
 };
