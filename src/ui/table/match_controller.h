@@ -191,6 +191,7 @@ public:
     // submit_action. Cleared at each solo round start unless kept.
     void set_solo_auto_play(bool on);
     void set_keep_solo_auto_play(bool keep) { _keep_auto_play = keep; }
+    void set_solo_trace(SoloTrace trace) { _svc.solo_trace = std::move(trace); }
     bool solo_auto_play() const { return _solo_auto_play; }
 
     // ---- read-only state
