@@ -1,0 +1,69 @@
+// Headless solo rounds: the rules engine playing a seeded round alone, and
+// the same kind of round through the table's match controller (pacing,
+// snapshot, commits, presentation calls on recording fakes, seat 0 played
+// through the submit path). Reported per round and as the controller's cost
+// over the bare engine in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "fuzhou_local_engine.h"
+#include "match_controller.h"
+#include "match_fakes.h"
+#include "match_runner.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double engine_round_ms(std::uint64_t seed) {
+    FuzhouLocalEngine engine(seeded_byte_source(seed), seed);
+    const auto t0 = Clock::now();
+    engine.start_round();
+    play_round(engine, {SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer});
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double controller_round_ms(std::uint64_t seed) {
+    GameClock clock;
+    FakeTable table;
+    table.clock = &clock;
+    table.ends = FakeTable::Ends::AtOnce;
+    FakePresentation pres;
+    FakeRoom room;
+    MatchController::Services s;
+    s.clock = &clock;
+    s.table = &table;
+    s.presentation = &pres;
+    s.room = &room;
+    s.engine_factory = [seed] { return std::make_unique<FuzhouLocalEngine>(seeded_byte_source(seed), seed); };
+    MatchController ctl(s);
+    ctl.set_solo_auto_play(true);
+    const auto t0 = Clock::now();
+    ctl.screen_built();
+    ctl.configure_route({{"mode", "solo"}});
+    // Frames of half a second: a step (or a move of the player) on each.
+    for (int i = 0; i < 4000 && ctl.view()->phase != Phase::ROUND_END; ++i) clock.tick(0.5);
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void BM_SoloRound(benchmark::State& state) {
+    double engine_ms = 0, controller_ms = 0;
+    std::uint64_t seed = 1;
+    int rounds = 0;
+    for (auto _ : state) {
+        engine_ms += engine_round_ms(seed);
+        controller_ms += controller_round_ms(seed);
+        ++seed;
+        ++rounds;
+    }
+    state.counters["engine_ms_per_round"] = engine_ms / rounds;
+    state.counters["controller_ms_per_round"] = controller_ms / rounds;
+    state.counters["controller_over_engine"] = engine_ms > 0 ? controller_ms / engine_ms : 0;
+}
+BENCHMARK(BM_SoloRound)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
