@@ -27,7 +27,9 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
                                     QStringLiteral("n"));
     const QCommandLineOption out(QStringLiteral("out"),
                                  QStringLiteral("Folder for the autoplay record and pictures."), QStringLiteral("dir"));
-    p.addOptions({shot, frames, bench, size, showcase, wait, autoplay, rounds, out});
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Showcase page to show (ceremony)."),
+                                  QStringLiteral("name"));
+    p.addOptions({shot, frames, bench, size, showcase, wait, page, autoplay, rounds, out});
     if (!p.parse(args)) {
         o.error = p.errorText();
         return o;
@@ -38,7 +40,12 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     }
     o.screenshot = p.value(shot);
     o.bench = p.isSet(bench);
-    o.showcase = p.isSet(showcase) || o.bench;
+    o.showcase = p.isSet(showcase) || o.bench || p.isSet(page);
+    if (p.isSet(page)) {
+        o.page = p.value(page);
+        if (o.page != QLatin1String("ceremony")) o.error = QStringLiteral("--page knows: ceremony");
+        if (o.bench) o.error = QStringLiteral("--bench measures the main showcase page only");
+    }
     if (p.isSet(wait)) {
         bool ok = false;
         o.wait_ms = p.value(wait).toInt(&ok);
@@ -58,6 +65,8 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
         o.out = p.value(out);
         if (o.out.isEmpty()) o.error = QStringLiteral("--out takes a folder");
     }
+    if (!o.autoplay.isEmpty() && o.showcase && o.error.isEmpty())
+        o.error = QStringLiteral("--autoplay plays the game, not the showcase");
     if ((p.isSet(rounds) || p.isSet(out)) && o.autoplay.isEmpty() && o.error.isEmpty())
         o.error = QStringLiteral("--rounds and --out go with --autoplay");
     if (p.isSet(frames)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "autoplay_driver.h"
+#include "ceremony_showcase_page.h"
 #include "client_options.h"
 #include "game_clock.h"
 #include "game_launcher.h"
@@ -52,8 +53,11 @@ int main(int argc, char** argv) {
     window.resize(opts.size);
     window.setTitle(QStringLiteral("福州开金麻将"));
     std::unique_ptr<ShowcaseScene> showcase;
+    std::unique_ptr<CeremonyShowcasePage> ceremony_page;
     std::unique_ptr<GameLauncher> game;
-    if (opts.showcase) {
+    if (opts.page == QLatin1String("ceremony")) {
+        ceremony_page = std::make_unique<CeremonyShowcasePage>(&window, CeremonyShowcasePage::Options{});
+    } else if (opts.showcase) {
         showcase = std::make_unique<ShowcaseScene>(&window);
     } else {
         game = std::make_unique<GameLauncher>(&window);

@@ -41,6 +41,10 @@ private slots:
                                                  << QSize(1280, 720) << false;
         QTest::newRow("no rounds") << QStringList{"--autoplay", "solo", "--rounds", "0"} << QString() << -1 << false
                                    << QSize(1280, 720) << false;
+        QTest::newRow("unknown page") << QStringList{"--page", "lobby"} << QString() << -1 << false
+                                      << QSize(1280, 720) << false;
+        QTest::newRow("page and bench") << QStringList{"--page", "ceremony", "--bench"} << QString() << -1 << true
+                                        << QSize(1280, 720) << false;
     }
     void parses_options() {
         QFETCH(QStringList, args);
@@ -56,6 +60,14 @@ private slots:
         QCOMPARE(o.frames, frames);
         QCOMPARE(o.bench, bench);
         QCOMPARE(o.size, size);
+    }
+
+    void the_ceremony_page_is_a_showcase_page() {
+        const ClientOptions o = ClientOptions::parse({"velmora_client", "--page", "ceremony"});
+        QVERIFY(o.error.isEmpty());
+        QVERIFY(o.showcase);
+        QCOMPARE(o.page, QStringLiteral("ceremony"));
+        QVERIFY(ClientOptions::parse({"velmora_client", "--showcase"}).page.isEmpty());
     }
 
     void executable_saves_a_screenshot() {

@@ -9,7 +9,9 @@
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
+#include "scene_window.h"
 #include "styled_button.h"
+#include "table_3d_scene.h"
 #include "tile_card_item.h"
 
 using DA = DozidezAvezo;
@@ -32,6 +34,7 @@ MahjongTable::MahjongTable(QQuickItem* parent) : QQuickItem(parent) {
     setObjectName(QStringLiteral("MahjongTable"));
     SceneItem felt = Scene::rectangle(this, QColor(0x14, 0x2a, 0x4a));
     felt.fill_parent();
+    _flat_felt = felt.item();
     SceneItem title = Scene::text(this, QString(), {{"font", font_px(DA::get_font(), DA::FONT_MODAL_TITLE)},
                                                     {"color", DA::GOLD_300},
                                                     {"renderType", 1}});
@@ -62,8 +65,20 @@ void MahjongTable::register_route_scene() {
     SceneRouter::register_scene(SceneRouter::MAHJONG_SCENE, [](QQuickItem* stage) { return new MahjongTable(stage); });
 }
 
+void MahjongTable::build_table_3d() {
+    // The 3D table when the scene is shown in the client window; the flat
+    // felt stands in elsewhere.
+    if (_table_3d) return;
+    auto* w = qobject_cast<SceneWindow*>(window());
+    if (!w) return;
+    _table_3d = new Table3DScene(w, {}, this);
+    _table_3d->setObjectName(QStringLiteral("Table3DScene"));
+    if (_flat_felt) _flat_felt->setVisible(false);
+}
+
 void MahjongTable::configure_route(const QVariantMap& params) {
     ++_configured;
+    build_table_3d();
     GameState* gs = GameState::instance();
     _mode = params.value(QStringLiteral("mode"), gs ? gs->play_mode : QStringLiteral("solo")).toString();
     _opts = params.value(QStringLiteral("opts")).toMap();
@@ -97,6 +112,7 @@ void MahjongTable::configure_route(const QVariantMap& params) {
     _engine = std::make_unique<FuzhouLocalEngine>();
     _engine->start_round();
     apply_view(_engine->get_player_view(0));
+    if (_table_3d) _table_3d->play_table_entry_flyin();
 }
 
 void MahjongTable::apply_view(const PlayerView& view) {
