@@ -19,7 +19,9 @@
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
+#include "scene_window.h"
 #include "style_box_item.h"
+#include "table_3d_scene.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
 #include "win_pattern_names.h"
@@ -140,6 +142,12 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    if (auto* w = qobject_cast<SceneWindow*>(window())) {
+        _table_3d = new Table3DScene(w, {}, this);
+        _table_3d->setObjectName(QStringLiteral("Table3DScene"));
+        if (_backdrop) _backdrop->setVisible(false);
+        if (_felt) _felt->setVisible(false);
+    }
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
     _controller->screen_built();
@@ -179,6 +187,7 @@ void MahjongTable::configure_route(const QVariantMap& params) {
 void MahjongTable::build() {
     SceneItem felt = Scene::rectangle(this, QColor(0x13, 0x2c, 0x4c));
     felt.fill_parent();
+    _backdrop = felt.item();
     SceneItem inner = Scene::rectangle(this, QColor(0x1a, 0x3a, 0x62), {{"radius", 28}});
     inner.object()->setObjectName(QStringLiteral("Felt"));
     _felt = inner.item();
@@ -187,6 +196,9 @@ void MahjongTable::build() {
     board.fill_parent();
     _board = board.item();
 
+    SceneItem hud = Scene::rectangle(this, QColor::fromRgbF(0.04f, 0.055f, 0.095f, 0.72f), {{"radius", 12}});
+    hud.object()->setObjectName(QStringLiteral("HudBacking"));
+    _hud_backing = hud.item();
     _title = label(this, QString(), font_px(DA::get_font(), 22), DA::GOLD_300).item();
     _title->setObjectName(QStringLiteral("TableTitle"));
     _round_label = label(this, QString(), font_px(DA::get_sans_font(), DA::FONT_BODY), DA::COLOR_TEXT).item();
@@ -267,13 +279,18 @@ void MahjongTable::layout() {
         _felt->setSize(QSizeF(w - 48, h - 250));
     }
     if (_title) _title->setPosition(QPointF(32, 18));
+    if (_hud_backing && _title && _round_label && _info) {
+        const double tw = std::max({_title->implicitWidth(), _round_label->implicitWidth(), _info->implicitWidth()});
+        _hud_backing->setPosition(QPointF(18, 10));
+        _hud_backing->setSize(QSizeF(tw + 28, 94));
+    }
     if (_round_label) _round_label->setPosition(QPointF(32, 54));
     if (_info) _info->setPosition(QPointF(32, 80));
     if (_timer) _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
     if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
     if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
-    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.36));
+    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.51));
     if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
         const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
@@ -311,6 +328,12 @@ QStringList MahjongTable::seat_names() const {
 // ------------------------------------------------------------ the table side
 
 bool MahjongTable::can_animate_melds() const { return window() != nullptr; }
+
+Table3DScene* MahjongTable::table_3d() const { return _table_3d; }
+
+void MahjongTable::play_table_entry_flyin() {
+    if (_table_3d) _table_3d->play_table_entry_flyin();
+}
 
 void MahjongTable::sync_view(const PlayerView& view) {
     _shown = view;
@@ -524,6 +547,7 @@ void MahjongTable::play_seat_call(const std::string& call_type, int) {
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    layout();
     if (_prompt) {
         _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
         layout();

@@ -1,7 +1,9 @@
 #pragma once
 // MahjongTable: the scene of the route "mahjong_table". It owns the match
 // controller (which makes every decision of the match) and is the
-// controller's table and presentation: it draws each committed view flat
+// controller's table and presentation. In the client window the 3D table
+// lies beneath (its body, lights and camera glide); over it, or over a flat
+// felt elsewhere, the screen draws each committed view flat
 // (the four seats' rivers and melds, the player's rack of tiles, the gold
 // and the wall count in the middle, the round label and the turn timer),
 // hosts the call prompt, the round-end banner and the settlement in its
@@ -39,6 +41,7 @@ class GameState;
 class LiveRoom;
 class NetworkManager;
 class SceneRouter;
+class Table3DScene;
 
 class MahjongTable : public QQuickItem, private MatchController::Table, private MatchController::Presentation {
     Q_OBJECT
@@ -79,6 +82,9 @@ public:
     StyledButton* back_button() const { return _back; }
     MatchController* controller() const { return _controller.get(); }
     CallPrompt* call_prompt() const { return _prompt.data(); }
+    // The 3D table under the board when the screen is shown in the client
+    // window (null elsewhere, where the flat felt stands in).
+    Table3DScene* table_3d() const;
     // The settlement panel shown; null when none.
     QQuickItem* settlement() const { return _settlement; }
     QQuickItem* peek_bar() const { return _peek_bar; }
@@ -103,7 +109,7 @@ private:
     MatchController::WorldPoint last_discard_world_pos() const override { return {}; }
     void play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) override;
     bool in_tree() const override { return window() != nullptr; }
-    void play_table_entry_flyin() override {}
+    void play_table_entry_flyin() override;
     void play_opening_deal_wave() override {}
 
     // ---- MatchController::Presentation
@@ -146,8 +152,11 @@ private:
     std::optional<PlayerView> _shown;
     QString _timer_text;
 
+    QPointer<QQuickItem> _backdrop;
     QPointer<QQuickItem> _felt;
+    QPointer<Table3DScene> _table_3d;
     QPointer<QQuickItem> _board;
+    QPointer<QQuickItem> _hud_backing;
     QPointer<QQuickItem> _title;
     QPointer<QQuickItem> _round_label;
     QPointer<QQuickItem> _info;
