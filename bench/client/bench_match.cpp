@@ -17,15 +17,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double engine_round_ms(std::uint64_t seed) {
+struct Round {
+    double ms = 0;
+    int actions = 0;
+    bool ended = false;
+};
+
+Round engine_round(std::uint64_t seed) {
     FuzhouLocalEngine engine(seeded_byte_source(seed), seed);
+    Round r;
     const auto t0 = Clock::now();
     engine.start_round();
-    play_round(engine, {SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer});
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.ended = play_round(engine, {SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer},
+                         [&](const EventList&) { ++r.actions; });
+    r.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return r;
 }
 
-double controller_round_ms(std::uint64_t seed) {
+Round controller_round(std::uint64_t seed) {
+    Round r;
     GameClock clock;
     FakeTable table;
     table.clock = &clock;
@@ -38,26 +48,39 @@ double controller_round_ms(std::uint64_t seed) {
     s.presentation = &pres;
     s.room = &room;
     s.engine_factory = [seed] { return std::make_unique<FuzhouLocalEngine>(seeded_byte_source(seed), seed); };
+    s.solo_trace = [&](const GameAction& a, const EventList& e, const PlayerView&, bool) {
+        if (!a.empty() && !e.empty()) ++r.actions;
+    };
     MatchController ctl(s);
+    ctl.set_keep_solo_auto_play(true);  // the flag would be cleared at the deal
     ctl.set_solo_auto_play(true);
     const auto t0 = Clock::now();
     ctl.screen_built();
     ctl.configure_route({{"mode", "solo"}});
     // Frames of half a second: a step (or a move of the player) on each.
     for (int i = 0; i < 4000 && ctl.view()->phase != Phase::ROUND_END; ++i) clock.tick(0.5);
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.ended = ctl.view()->phase == Phase::ROUND_END;
+    return r;
 }
 
 void BM_SoloRound(benchmark::State& state) {
     double engine_ms = 0, controller_ms = 0;
     std::uint64_t seed = 1;
-    int rounds = 0;
+    int rounds = 0, engine_actions = 0, controller_actions = 0;
     for (auto _ : state) {
-        engine_ms += engine_round_ms(seed);
-        controller_ms += controller_round_ms(seed);
+        const Round e = engine_round(seed);
+        const Round c = controller_round(seed);
+        if (!e.ended || !c.ended) state.SkipWithError("a round did not end");
+        engine_ms += e.ms;
+        controller_ms += c.ms;
+        engine_actions += e.actions;
+        controller_actions += c.actions;
         ++seed;
         ++rounds;
     }
+    state.counters["engine_actions_per_round"] = double(engine_actions) / rounds;
+    state.counters["controller_actions_per_round"] = double(controller_actions) / rounds;
     state.counters["engine_ms_per_round"] = engine_ms / rounds;
     state.counters["controller_ms_per_round"] = controller_ms / rounds;
     state.counters["controller_over_engine"] = engine_ms > 0 ? controller_ms / engine_ms : 0;
