@@ -3,12 +3,21 @@
 // snapshot, commits, presentation calls on recording fakes, seat 0 played
 // through the submit path). Reported per round and as the controller's cost
 // over the bare engine in the same run.
+//
+// With a display (tools/with_test_env.sh): the table screen's commit of a
+// mid-round view (board, rack, prompt), the main-thread time from the view's
+// arrival to its commit's end, against a frame of the idle screen.
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <chrono>
 #include <memory>
 
 #include "fuzhou_local_engine.h"
+#include "mahjong_table.h"
 #include "match_controller.h"
 #include "match_fakes.h"
 #include "match_runner.h"
@@ -87,6 +96,60 @@ void BM_SoloRound(benchmark::State& state) {
 }
 BENCHMARK(BM_SoloRound)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// Views of a seeded round, as the player's seat sees them, step by step.
+std::vector<PlayerView> round_views(std::uint64_t seed) {
+    FuzhouLocalEngine engine(seeded_byte_source(seed), seed);
+    std::vector<PlayerView> views;
+    engine.start_round();
+    views.push_back(engine.get_player_view(0));
+    play_round(engine, {SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer, SeatPolicy::Computer},
+               [&](const EventList&) { views.push_back(engine.get_player_view(0)); });
+    return views;
+}
+
+void BM_TableCommit(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no display (run through tools/with_test_env.sh)");
+        return;
+    }
+    GameClock clock;
+    QQuickWindow win;
+    win.resize(1280, 720);
+    win.show();
+    MahjongTable::Services s;
+    s.clock = &clock;
+    auto* table = new MahjongTable(win.contentItem(), s);
+    table->setSize(QSizeF(1280, 720));
+    table->configure_route({{"mode", "online"}});
+    const std::vector<PlayerView> views = round_views(5);
+    std::size_t i = views.size() / 2;
+    double commit_ms = 0, idle_ms = 0;
+    int commits = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        table->controller()->on_game_state_updated(views[i], {});
+        commit_ms += double(t.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+        t.start();
+        clock.tick(1.0 / 60);  // a frame of the screen with nothing new
+        idle_ms += double(t.nsecsElapsed()) / 1e6;
+        ++commits;
+        i = i + 1 < views.size() ? i + 1 : views.size() / 2;
+    }
+    state.counters["commit_ms"] = commit_ms / commits;
+    state.counters["idle_frame_ms"] = idle_ms / commits;
+    state.counters["commit_over_idle_frame"] = idle_ms > 0 ? commit_ms / idle_ms : 0;
+    delete table;
+}
+BENCHMARK(BM_TableCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

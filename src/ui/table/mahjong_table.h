@@ -26,8 +26,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "game_types.h"
 #include "match_controller.h"
@@ -127,9 +130,22 @@ private:
     void redraw_timer() override;
     void show_gallery() override {}
 
+    // Tile cards of one container by tile (id, kind, gold).
+    using TilePool = std::unordered_map<std::string, QPointer<QQuickItem>>;
+    struct SeatDecor {
+        QPointer<QQuickItem> plate;
+        QPointer<QQuickItem> river;
+        QPointer<QQuickItem> melds;
+        TilePool river_pool;
+        TilePool meld_pool;
+    };
+
     void build();
+    void build_board();
     void layout();
     void draw_board(const PlayerView& view);
+    void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
+                    int per_row, double gap = 2);
     void show_banner(const QString& text, double seconds);
     void on_rack_release(int tile_id, double drag_dy);
     void discard(int tile_id);
@@ -156,6 +172,14 @@ private:
     QPointer<QQuickItem> _felt;
     QPointer<Table3DScene> _table_3d;
     QPointer<QQuickItem> _board;
+    QPointer<QQuickItem> _compass;
+    QPointer<QQuickItem> _wall_label;
+    QPointer<QQuickItem> _compass_round;
+    QPointer<QQuickItem> _gold_card;
+    std::string _compass_gold;
+    std::array<SeatDecor, 4> _seat_decor;
+    TilePool _meld_pool;
+    TilePool _rack_pool;
     QPointer<QQuickItem> _hud_backing;
     QPointer<QQuickItem> _title;
     QPointer<QQuickItem> _round_label;
