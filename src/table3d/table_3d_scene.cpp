@@ -1,5 +1,7 @@
 #include "table_3d_scene.h"
 
+#include "hand_3d_rack.h"
+
 #include <QEasingCurve>
 #include <QQuick3DObject>
 #include <QtMath>
@@ -33,8 +35,8 @@ const QUrl GHOST_SHADER(QStringLiteral("qrc:/shaders/discard_ghost.qml"));
 // Qt Quick 3D enum values used below.
 constexpr int BACKGROUND_COLOR = 2;       // SceneEnvironment.Color
 constexpr int TONEMAP_NONE = 0;           // SceneEnvironment.TonemapModeNone
+constexpr int SHADOW_QUALITY_MEDIUM = 1;  // Light.ShadowMapQualityMedium
 constexpr int SHADOW_QUALITY_HIGH = 2;    // Light.ShadowMapQualityHigh
-constexpr int SHADOW_QUALITY_VHIGH = 3;   // Light.ShadowMapQualityVeryHigh
 constexpr int PROBE_FIRST_FRAME = 0;      // ReflectionProbe.FirstFrame
 constexpr int PROBE_QUALITY_LOW = 1;      // ReflectionProbe.Low
 constexpr int CHANNEL_R = 0;              // Material.R
@@ -154,6 +156,7 @@ Table3DScene::Table3DScene(SceneWindow* window, Services services, QObject* pare
 }
 
 Table3DScene::~Table3DScene() {
+    delete _hand_rack.data();  // its input item and nodes go before the camera
     if (_light_tween) _light_tween->kill();
     if (_entry_flyin_tw) _entry_flyin_tw->kill();
     if (_window) {
@@ -164,6 +167,8 @@ Table3DScene::~Table3DScene() {
     delete _env.object();
     delete _root.object();
 }
+
+SceneWindow* Table3DScene::window() const { return _window; }
 
 AppConfig* Table3DScene::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
 
@@ -209,7 +214,7 @@ void Table3DScene::build_environment_and_lights() {
                                                    {"linearFade", SpotFades::LINEAR},
                                                    {"quadraticFade", SpotFades::QUADRATIC},
                                                    {"castsShadow", true},
-                                                   {"shadowMapQuality", SHADOW_QUALITY_HIGH},
+                                                   {"shadowMapQuality", SHADOW_QUALITY_MEDIUM},
                                                    {"shadowMapFar", 24.0},
                                                    {"shadowBias", 0.02},
                                                    {"shadowFactor", 70.0},
@@ -219,7 +224,7 @@ void Table3DScene::build_environment_and_lights() {
                                                          {"color", QColor::fromRgbF(1.0f, 0.95f, 0.89f)},
                                                          {"brightness", rest.key_energy},
                                                          {"castsShadow", true},
-                                                         {"shadowMapQuality", SHADOW_QUALITY_VHIGH},
+                                                         {"shadowMapQuality", SHADOW_QUALITY_HIGH},
                                                          {"shadowMapFar", 28.0},
                                                          {"shadowBias", 0.01},
                                                          {"shadowFactor", 72.0},
@@ -269,8 +274,7 @@ void Table3DScene::build_camera_rig() {
     aim_camera(M::BASE_POS, M::BASE_TARGET);
     _window->set_camera(_camera);
 
-    // The player's tile rack goes here: a Hand3DRack named "Hand3DRack",
-    // bound to the camera with bind_camera and parented to camera().
+    build_hand_rack();
 
     _cinematic_cam = Scene::perspective_camera(_root.object(), {{"fieldOfView", M::FOV_DEG},
                                                                 {"fieldOfViewOrientation", 0},
@@ -282,6 +286,19 @@ void Table3DScene::build_camera_rig() {
     _cinematic_stage_root = Scene::node(_root.object());
     _cinematic_stage_root.object()->setObjectName(QStringLiteral("CinematicStageRoot"));
 }
+
+void Table3DScene::build_hand_rack() {
+    // The player's tile rack lives in camera space, so it keeps its place on
+    // screen whatever the camera does.
+    Hand3DRack::Services rack_svc;
+    rack_svc.config = _svc.config;
+    rack_svc.clock = _clock;
+    auto* rack = new Hand3DRack(_window, _camera.object(), rack_svc, this);
+    rack->bind_camera(_camera);
+    _hand_rack = rack;
+}
+
+Hand3DRack* Table3DScene::hand_rack() const { return static_cast<Hand3DRack*>(_hand_rack.data()); }
 
 void Table3DScene::aim_camera(const QVector3D& position, const QVector3D& target) {
     if (!_camera) return;

@@ -42,6 +42,7 @@
 
 class AppConfig;
 class GameClock;
+class Hand3DRack;
 class SceneWindow;
 class Tween;
 
@@ -90,13 +91,15 @@ public:
     explicit Table3DScene(SceneWindow* window, Services services = {}, QObject* parent = nullptr);
     ~Table3DScene() override;
 
-    SceneWindow* window() const { return _window; }
+    SceneWindow* window() const;
     SceneNode root() const { return _root; }
 
     // ---- camera rig
     // The main table camera; the player's tile rack is parented to it so it
     // keeps its place on screen whatever the camera does.
     SceneNode camera() const { return _camera; }
+    // The player's tile rack ("Hand3DRack"), a child of camera().
+    Hand3DRack* hand_rack() const;
     SceneNode cinematic_cam() const { return _cinematic_cam; }
     SceneNode cinematic_stage_root() const { return _cinematic_stage_root; }
     bool cinematic_active() const { return _cinematic_active; }
@@ -169,6 +172,7 @@ private:
     // table that come later; the frame loop skips what they have not made.
     void build_environment_and_lights();
     void build_camera_rig();
+    void build_hand_rack();  // part of the camera rig
     void build_table_body();
     void build_compass_console();
     void build_tile_containers();
@@ -188,7 +192,7 @@ private:
     bool reduce_motion() const;
 
     Services _svc;
-    SceneWindow* _window;
+    QPointer<SceneWindow> _window;
     QPointer<GameClock> _clock;
     SceneNode _root;
 
@@ -204,6 +208,7 @@ private:
 
     // camera rig
     SceneNode _camera, _cinematic_cam, _cinematic_stage_root;
+    QPointer<QObject> _hand_rack;  // a Hand3DRack
     SceneObject _window_camera_before;
     LiveProperty _camera_position;
     QMetaMethod _camera_look_at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_config.h"
+#include "hand_3d_rack.h"
 #include "table_3d_scene.h"
 #include "table_theme_config.h"
 
@@ -43,7 +44,8 @@ void Table3DScene::apply_table_theme(const QString& theme_id) {
 void Table3DScene::apply_cosmetics() {
     const AppConfig* c = config();
     apply_table_theme(c ? c->tablecloth_id : QString());
-    // The tile backs (shared back material and the compass gold tile's back),
-    // the rack's backs and the near seat's hand avatar follow here once those
-    // members are built; each step skips a member that does not exist.
+    if (Hand3DRack* rack = hand_rack()) rack->apply_tile_back_cosmetic();
+    // The tile backs (shared back material and the compass gold tile's back)
+    // and the near seat's hand avatar follow here once those members are
+    // built; each step skips a member that does not exist.
 }

@@ -126,12 +126,7 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
-    if (auto* w = qobject_cast<SceneWindow*>(window())) {
-        _table_3d = new Table3DScene(w, {}, this);
-        _table_3d->setObjectName(QStringLiteral("Table3DScene"));
-        if (_backdrop) _backdrop->setVisible(false);
-        if (_felt) _felt->setVisible(false);
-    }
+    build_table_3d();
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
     _controller->screen_built();
@@ -163,7 +158,19 @@ void MahjongTable::configure_route(const QVariantMap& params) {
     _gallery_asked = params.contains(QStringLiteral("open_gallery"))
                          ? params.value(QStringLiteral("open_gallery")).toBool()
                          : _opts.value(QStringLiteral("open_gallery"), false).toBool();
+    build_table_3d();
     _controller->configure_route(params);
+}
+
+void MahjongTable::build_table_3d() {
+    // In the client window the board lies over the 3D table; elsewhere the
+    // flat felt stands in for it.
+    auto* w = qobject_cast<SceneWindow*>(window());
+    if (_table_3d || !w) return;
+    _table_3d = new Table3DScene(w, Table3DScene::Services{clock(), config()}, this);
+    _table_3d->setObjectName(QStringLiteral("Table3DScene"));
+    if (_flat_bg) _flat_bg->setVisible(false);
+    if (_felt) _felt->setVisible(false);
 }
 
 // ------------------------------------------------------------------ building
@@ -171,7 +178,7 @@ void MahjongTable::configure_route(const QVariantMap& params) {
 void MahjongTable::build() {
     SceneItem felt = Scene::rectangle(this, QColor(0x13, 0x2c, 0x4c));
     felt.fill_parent();
-    _backdrop = felt.item();
+    _flat_bg = felt.item();
     SceneItem inner = Scene::rectangle(this, QColor(0x1a, 0x3a, 0x62), {{"radius", 28}});
     inner.object()->setObjectName(QStringLiteral("Felt"));
     _felt = inner.item();
@@ -253,7 +260,10 @@ void MahjongTable::build() {
 
 void MahjongTable::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
-    if (change == ItemSceneChange && data.window) forceActiveFocus();
+    if (change == ItemSceneChange && data.window) {
+        forceActiveFocus();
+        build_table_3d();
+    }
 }
 
 void MahjongTable::layout() {
@@ -313,11 +323,7 @@ QStringList MahjongTable::seat_names() const {
 
 bool MahjongTable::can_animate_melds() const { return window() != nullptr; }
 
-Table3DScene* MahjongTable::table_3d() const { return _table_3d; }
 
-void MahjongTable::play_table_entry_flyin() {
-    if (_table_3d) _table_3d->play_table_entry_flyin();
-}
 
 void MahjongTable::sync_view(const PlayerView& view) {
     _shown = view;

@@ -35,6 +35,7 @@
 #include "game_types.h"
 #include "match_controller.h"
 #include "styled_button.h"
+#include "table_3d_scene.h"
 
 class AppConfig;
 #include "call_prompt.h"
@@ -44,7 +45,6 @@ class GameState;
 class LiveRoom;
 class NetworkManager;
 class SceneRouter;
-class Table3DScene;
 
 class MahjongTable : public QQuickItem, private MatchController::Table, private MatchController::Presentation {
     Q_OBJECT
@@ -85,9 +85,6 @@ public:
     StyledButton* back_button() const { return _back; }
     MatchController* controller() const { return _controller.get(); }
     CallPrompt* call_prompt() const { return _prompt.data(); }
-    // The 3D table under the board when the screen is shown in the client
-    // window (null elsewhere, where the flat felt stands in).
-    Table3DScene* table_3d() const;
     // The settlement panel shown; null when none.
     QQuickItem* settlement() const { return _settlement; }
     QQuickItem* peek_bar() const { return _peek_bar; }
@@ -98,6 +95,9 @@ public:
     void tap_tile(int tile_id);
     // The seat names by absolute seat.
     QStringList seat_names() const;
+    // The 3D table under the board, made once the screen is shown in the
+    // client window (null elsewhere).
+    Table3DScene* table_3d() const { return _table_3d; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -112,7 +112,9 @@ private:
     MatchController::WorldPoint last_discard_world_pos() const override { return {}; }
     void play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) override;
     bool in_tree() const override { return window() != nullptr; }
-    void play_table_entry_flyin() override;
+    void play_table_entry_flyin() override {
+        if (_table_3d) _table_3d->play_table_entry_flyin();
+    }
     void play_opening_deal_wave() override {}
 
     // ---- MatchController::Presentation
@@ -142,6 +144,7 @@ private:
 
     void build();
     void build_board();
+    void build_table_3d();
     void layout();
     void draw_board(const PlayerView& view);
     void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
@@ -168,8 +171,8 @@ private:
     std::optional<PlayerView> _shown;
     QString _timer_text;
 
-    QPointer<QQuickItem> _backdrop;
     QPointer<QQuickItem> _felt;
+    QPointer<QQuickItem> _flat_bg;
     QPointer<Table3DScene> _table_3d;
     QPointer<QQuickItem> _board;
     QPointer<QQuickItem> _compass;
