@@ -386,6 +386,9 @@ void MahjongTable::build_board() {
         SeatDecor& d = _seat_decor[std::size_t(rel)];
         SceneItem p = label(_board, QString(), plate_font, DA::COLOR_TEXT);
         p.object()->setObjectName(QStringLiteral("SeatPlate%1").arg(rel));
+        // Outlined, so the plate reads on the felt's border pattern too.
+        SceneFactory::set(p.object(), QStringLiteral("style"), 1 /* Outline */);
+        SceneFactory::set(p.object(), QStringLiteral("styleColor"), QColor(0x06, 0x0a, 0x14));
         d.plate = p.item();
         SceneItem river = Scene::item(_board);
         river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
