@@ -22,6 +22,7 @@
 #include "lobby_modal_layer.h"
 #include "lobby_texts.h"
 #include "meta_modals.h"
+#include "network_manager.h"
 #include "outlined_text_item.h"
 #include "particle_emitter_2d.h"
 #include "resource_locator.h"
@@ -1078,6 +1079,28 @@ void LobbyScreen::rebuild_hall_body() {
     layout_right_column();
 }
 
+StyledButton* LobbyScreen::start_button() const { return _start_card; }
+
+StyledButton* LobbyScreen::create_room_button() const {
+    return qobject_cast<StyledButton*>(item(QStringLiteral("FriendRoomCard")));
+}
+
+StyledButton* LobbyScreen::start_match_button() const { return create_room_button(); }
+
+void LobbyScreen::quick_room() {
+    NetworkManager* net = _svc.network ? _svc.network : NetworkManager::instance();
+    GameState* gs = state();
+    if (!net || !gs) return;
+    if (gs->active_room_code.isEmpty()) {
+        net->create_room(QJsonObject{{QStringLiteral("gameType"), QStringLiteral("fuzhou_mahjong")}},
+                         [gs = QPointer<GameState>(gs)](const ApiResult& r) {
+                             if (!r.ok && gs) gs->push_toast(r.error, QStringLiteral("error"));
+                         });
+    } else {
+        net->start_match();
+    }
+}
+
 void LobbyScreen::set_sel_format(const QString& key) { _sel_format = key; }
 void LobbyScreen::set_sel_tier(const QString& tier_id) { _sel_tier = tier_id; }
 
@@ -1104,8 +1127,10 @@ void LobbyScreen::build_mahjong_hall() {
     GameState* gs = state();
     LobbyCardButton* room = build_architectural_blade(
         QStringLiteral("联机开黑"), LobbyTexts::friend_room_title(gs ? gs->active_room_code : QString()),
-        QStringLiteral("四人实时联机 · 自由房规"), DA::JADE_500,
-        [this] { open_online_room_modal(QStringLiteral("fuzhou_mahjong")); });
+        QStringLiteral("四人实时联机 · 自由房规"), DA::JADE_500, [this] {
+            if (builders().online_room) open_online_room_modal(QStringLiteral("fuzhou_mahjong"));
+            else quick_room();
+        });
     room->setObjectName(QStringLiteral("FriendRoomCard"));
     room->setParentItem(row.item());
     LobbyCardButton* mode = build_architectural_blade(LobbyTexts::mode_kicker(_sel_format, tier.id), QStringLiteral("段位场次"),

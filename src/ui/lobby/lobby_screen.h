@@ -157,6 +157,14 @@ public:
     // Rebuilds the body of the format and tier overlay (after a choice).
     void rebuild_overlay_body();
 
+    // The buttons the client's autoplay presses: the solo start, and the
+    // friend-room card, which without a friend-room panel creates a Fuzhou
+    // room and, once in it, starts the match (the panel takes that over).
+    StyledButton* start_button() const;
+    StyledButton* create_room_button() const;
+    StyledButton* start_match_button() const;
+    void quick_room();
+
     // Items the refreshes rewrite.
     QQuickItem* item(const QString& object_name) const;
     LobbyCardButton* start_card() const { return _start_card; }
