@@ -252,6 +252,7 @@ void CeremonyDirector::build_flower_card(const CeremonyJob& job, double m, const
     if (QQuickItem* back = ImageTint::make(CeremonyBrushBanner::BANNER_ART, FLOWER_BACK_TINT, c)) {
         back->setPosition(QPointF(0, 0));
         back->setSize(card_sz);
+        back->setObjectName(QStringLiteral("FlowerBack"));
     }
     // Tile and text centred in one row, 10 px apart.
     const QString zh = QString::fromStdString(FuzhouEvaluator::kind_to_zh(job.flower_kind.toStdString()));
@@ -304,7 +305,7 @@ void CeremonyDirector::build_ink_wash(double m) {
                                    : Scene::item_from_file(url, _stage,
                                                            {{"spread", 0.0}, {"edge_tint", DRAW_EDGE_TINT}});
     if (!wash) wash = Scene::item(_stage);
-    wash.fill_parent();
+    wash.set_rect(QRectF(QPointF(0, 0), screen_size()));
     wash.set_opacity(0.72);
     wash.object()->setObjectName(QStringLiteral("DrawInkWash"));
     if (!url.isEmpty()) {
@@ -351,7 +352,8 @@ double CeremonyDirector::_play_t3_win(const CeremonyJob& job, double m) {
     QQuickItem* vignette =
         DA::make_gradient_fade_material(2, QColor::fromRgbF(0.025f, 0.032f, 0.055f, 0.86f), 0.18, 1.05, _stage);
     if (!vignette) vignette = Scene::rectangle(_stage, QColor::fromRgbF(0.025f, 0.032f, 0.055f, 0.62f)).item();
-    SceneItem(vignette).fill_parent();
+    const QRectF full(QPointF(0, 0), screen);
+    SceneItem(vignette).set_rect(full);
     vignette->setOpacity(0.0);
     vignette->setObjectName(QStringLiteral("WinVignette"));
     if (Tween* t = create_tween()) t->tween_property(vignette, "opacity", 1.0, 0.18);
@@ -364,7 +366,7 @@ double CeremonyDirector::_play_t3_win(const CeremonyJob& job, double m) {
             wave_url, _stage,
             {{"center", QPointF(0.5, 0.5)}, {"strength", 0.045}, {"ring_tint", ring}, {"radius", 0.0}});
         if (wave) {
-            wave.fill_parent();
+            wave.set_rect(full);
             wave.object()->setObjectName(QStringLiteral("WinShockwave"));
             if (Tween* t = create_tween()) {
                 t->tween_property(wave.item(), "radius", 1.25, 0.52).set_easing(QEasingCurve::OutCubic);
