@@ -5,12 +5,14 @@ layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
     float qt_Opacity;
     float strength;
+    float flip_y;
 };
 layout(binding = 1) uniform sampler2D source;
 
 void main() {
     vec2 uv = qt_TexCoord0;
-    vec4 c = texture(source, uv);
+    // An offscreen 3D view's texture is upside down under OpenGL.
+    vec4 c = texture(source, vec2(uv.x, flip_y > 0.5 ? 1.0 - uv.y : uv.y));
     // The table under a win: colour drained toward a cool grey and dimmed,
     // the middle kept brighter than the rim.
     float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));

@@ -4,5 +4,7 @@ import QtQuick
 ShaderEffect {
     property variant source
     property real strength: 0
+    // 1 when the source texture's rows run bottom up (OpenGL).
+    property real flip_y: 0
     fragmentShader: "desaturate_focus.frag.qsb"
 }

@@ -4,6 +4,8 @@
 // back to front, with every tween tracked, asks the bound table for its
 // effect and mood, and returns its job's natural length.
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cmath>
@@ -326,7 +328,15 @@ double CeremonyDirector::_play_t3_win(const CeremonyJob& job, double m) {
     // Focus: the table below drained of colour.
     if (_focus) {
         if (_table && SceneFactory::has(_focus, QStringLiteral("source"))) {
-            if (QQuickItem* src = _table->focus_source()) _focus->setProperty("source", QVariant::fromValue(src));
+            if (QQuickItem* src = _table->focus_source()) {
+                _focus->setProperty("source", QVariant::fromValue(src));
+                // The 3D view renders into a texture whose rows run bottom
+                // up under OpenGL.
+                QQuickWindow* w = src->window();
+                const bool gl = w && w->rendererInterface() &&
+                                w->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+                _focus->setProperty("flip_y", gl ? 1.0 : 0.0);
+            }
         }
         _focus->setVisible(true);
         if (SceneFactory::has(_focus, QStringLiteral("strength"))) {
