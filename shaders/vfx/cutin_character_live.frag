@@ -24,8 +24,7 @@ void main() {
     // Rim light: where alpha falls off toward the upper right (the light
     // side), measured a few texels out.
     vec2 o = texel * 5.0;
-    float edge = c.a - 0.25 * (texture(source, uv + vec2(o.x, 0)).a + texture(source, uv + vec2(0, -o.y)).a
-                             + texture(source, uv + vec2(o.x, -o.y)).a + texture(source, uv + vec2(o.x * 2.0, 0)).a);
+    float edge = c.a - 0.5 * (texture(source, uv + vec2(o.x, -o.y)).a + texture(source, uv + vec2(o.x * 2.0, 0)).a);
     edge = clamp(edge * 1.6, 0.0, 1.0);
     vec3 rgb = c.rgb * grade_tint.rgb;
     rgb += rim_color.rgb * edge * rim_strength * c.a;

@@ -18,13 +18,6 @@ float hash(vec2 p) {
     return fract(sin(dot(p, vec2(41.3, 289.1))) * 43758.5453);
 }
 
-float noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
-
 void main() {
     vec2 uv = qt_TexCoord0;
     // The band's top and bottom edges lean by `slant` (a fraction of the
@@ -41,7 +34,10 @@ void main() {
     // the rims, with brush fibres running along it.
     float across = clamp((uv.y - top) / max(0.001, bottom - top), 0.0, 1.0);
     float mid = 1.0 - abs(across - 0.5) * 2.0;
-    float fibre = noise(vec2(uv.x * 3.0 * aspect, across * 60.0)) * 0.22 + noise(vec2(uv.x * 14.0, across * 9.0)) * 0.1;
+    // Fibres: one value per thin row across the band, drifting slowly
+    // along it.
+    float row = floor(across * 60.0);
+    float fibre = hash(vec2(row, floor(uv.x * 3.0 * aspect + hash(vec2(row, 1.0)) * 4.0))) * 0.22 + 0.05;
     vec4 body = mix(secondary_color, primary_color, smoothstep(0.0, 0.75, mid));
     body.rgb *= 0.88 + fibre;
     // A lighter window in the middle third when asked for.

@@ -379,7 +379,10 @@ double CeremonyDirector::_play_t3_win(const CeremonyJob& job, double m) {
             wave.set_rect(full);
             wave.object()->setObjectName(QStringLiteral("WinShockwave"));
             if (Tween* t = create_tween()) {
-                t->tween_property(wave.item(), "radius", 1.25, 0.52).set_easing(QEasingCurve::OutCubic);
+                // Spent, it costs a full-screen pass a frame for nothing.
+                QQuickItem* w = wave.item();
+                t->tween_property(w, "radius", 1.25, 0.52).set_easing(QEasingCurve::OutCubic)
+                    .tween_callback([w] { w->setVisible(false); });
             }
         }
     }
