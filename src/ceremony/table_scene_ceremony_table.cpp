@@ -4,6 +4,7 @@
 
 #include "fuzhou_evaluator.h"
 #include "scene_handles.h"
+#include "scene_window.h"
 #include "table_3d_scene.h"
 #include "tile_mesh_factory.h"
 
@@ -86,10 +87,21 @@ QObject* TableSceneCeremonyTable::create_animated_flat_tile(const QString& kind,
     }
     return tile.object();
 }
+
+QQuickItem* TableSceneCeremonyTable::focus_source() {
+    SceneWindow* w = _t ? _t->window() : nullptr;
+    return w ? w->view3d().item() : nullptr;
+}
+
+// The table has no gold flight yet: the tile counts as landed at once, so
+// whoever waits for the landing is never left waiting.
+void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()> on_landed, int) {
+    if (on_landed) on_landed();
+}
+
+// Not offered by the table yet: nothing to forward to.
 void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {}
 void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) {}
-// Not offered by the table yet: nothing to forward to.
-void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()>, int) {}
 void TableSceneCeremonyTable::play_flower_3d_arc(int, const QString&) {}
 void TableSceneCeremonyTable::play_dealer_compass_stamp(bool) {}
 void TableSceneCeremonyTable::play_ron_arrow_3d(int, int) {}
