@@ -512,8 +512,13 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             wave.object()->setObjectName(QStringLiteral("CinematicShockwave"));
             wave.set_rect(QRectF(QPointF(0, 0), screen));
             if (Tween* t = ctx.tween()) {
+                QPointer<QQuickItem> w = wave.item();
                 t->tween_interval(d + 0.04).tween_property(wave.item(), "radius", 1.35, 0.56).set_easing(
                     QEasingCurve::OutCubic);
+                // Past the screen's corners the ring is gone: stop drawing it.
+                t->tween_callback([w] {
+                    if (w) w->setVisible(false);
+                });
             }
         }
     }
