@@ -96,6 +96,10 @@ QQuick3DObject* scene_root_of(QQuick3DObject* o) {
 
 }  // namespace
 
+HandAvatar3D::RingSeat HandAvatar3D::ring_seat_for(const QString& finger) {
+    return RING_BONE_SPECS.value(finger, RING_BONE_SPECS.value(QStringLiteral("thumb")));
+}
+
 HandAvatar3D::HandAvatar3D(const Services& services, QObject* parent)
     : QObject(parent), _clock(services.clock ? services.clock : GameClock::instance()), _config(services.config) {
     _node = Scene::node(nullptr, named(QStringLiteral("HandAvatar3D")));
@@ -399,7 +403,7 @@ void HandAvatar3D::rebuild_sleeve_and_accessories() {
     if (has_skeleton() && !ring_id.isEmpty() && ring_id != QLatin1String("none")) {
         const RingRecord& def = HandStyleConfig::get_ring_def(ring_id);
         if (!def.is_empty()) {
-            const RingSeat seat = RING_BONE_SPECS.value(def.finger, RING_BONE_SPECS.value(QStringLiteral("thumb")));
+            const RingSeat seat = ring_seat_for(def.finger);
             if (Bone* b = find_bone(seat.bone)) {
                 _ring_attachment = Scene::node(b->node.object(), named(QStringLiteral("RingBoneAttachment")));
                 _ring = HandMeshBuilder::build_ring_node(def, seat.finger_radius, _ring_attachment.object());

@@ -67,6 +67,10 @@ public:
     static const QVector3D MOUNT_SCALE_FEMALE;  // (8.8, 9.2, 9.6)
     static const QVector3D MOUNT_SCALE_MALE;    // (9.8, 9.6, 10.0)
 
+    // The seat of a ring worn on that finger (the thumb's for a finger
+    // without one).
+    static RingSeat ring_seat_for(const QString& finger);
+
     explicit HandAvatar3D(const Services& services = {}, QObject* parent = nullptr);
     ~HandAvatar3D() override;
 
