@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -55,6 +57,7 @@ AccountStore::AccountStore(int pbkdf2_iterations)
 
 AccountStore::~AccountStore()
 {
+    _append_step.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
         if (db.isValid())
@@ -81,8 +84,31 @@ bool AccountStore::open(const QString &data_folder, QString *error)
     }
     // Password hashes and token digests live here: owner access only.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // A damaged file is refused before anything is read from or written to it.
+    QString damage;
+    {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+            damage = check.lastError().text();
+        } else {
+            QStringList problems;
+            while (check.next())
+                problems << check.value(0).toString();
+            if (problems != QStringList{QStringLiteral("ok")})
+                damage = problems.mid(0, 3).join(QStringLiteral("; "));
+        }
+    }
+    if (!damage.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("database file %1 is damaged (%2); restore it from a backup or move it away")
+                         .arg(path, damage);
+        return false;
+    }
+    // In WAL mode a commit without a sync still survives the process being
+    // killed; only a power loss may take the last moments back.
     const bool ok =
         exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+        && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS users ("
             " id TEXT PRIMARY KEY, short_id TEXT NOT NULL UNIQUE, display_name TEXT NOT NULL,"
@@ -95,12 +121,44 @@ bool AccountStore::open(const QString &data_folder, QString *error)
             "CREATE TABLE IF NOT EXISTS rooms ("
             " code TEXT PRIMARY KEY, state_json TEXT NOT NULL)"))
         && exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS matches ("
+            " code TEXT PRIMARY KEY, seed TEXT NOT NULL, created_ms INTEGER NOT NULL)"))
+        && exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS match_steps ("
+            " code TEXT NOT NULL, seq INTEGER NOT NULL, step_json TEXT NOT NULL, PRIMARY KEY (code, seq))"))
+        && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS friends ("
             " user_id TEXT NOT NULL, friend_id TEXT NOT NULL, created_ms INTEGER NOT NULL,"
             " PRIMARY KEY (user_id, friend_id))"));
     if (!ok && error)
         *error = QStringLiteral("cannot create tables");
     return ok;
+}
+
+bool AccountStore::write(QSqlQuery &q, const char *what)
+{
+    if (q.exec()) {
+        _last_write_failed = false;
+        return true;
+    }
+    _last_write_failed = true;
+    _last_failure_ms = now_ms();
+    qWarning().noquote() << "[AccountStore]" << what << "failed:" << q.lastError().text();
+    return false;
+}
+
+bool AccountStore::storage_healthy() const
+{
+    return !_last_write_failed && (_last_failure_ms == 0 || now_ms() - _last_failure_ms > 60000);
+}
+
+bool AccountStore::limit_growth(int extra_pages)
+{
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    if (!q.exec(QStringLiteral("PRAGMA page_count")) || !q.next())
+        return false;
+    const qint64 pages = q.value(0).toLongLong() + std::max(0, extra_pages);
+    return exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
 }
 
 bool AccountStore::exec(const QString &sql)
@@ -286,10 +344,7 @@ bool AccountStore::insert_user(const UserAccount &u)
     q.addBindValue(u.is_guest ? QVariant() : QVariant(u.password_hash));
     q.addBindValue(profile_text(u.profile));
     q.addBindValue(now_ms());
-    if (q.exec())
-        return true;
-    qWarning().noquote() << "[AccountStore] Account insert failed:" << q.lastError().text();
-    return false;
+    return write(q, "Account insert");
 }
 
 UserAccount AccountStore::create_guest(const QString &display_name, const QJsonObject &local_profile)
@@ -311,38 +366,69 @@ UserAccount AccountStore::register_user(const QString &username, const QString &
             *error_code = QStringLiteral("USERNAME_TAKEN");
         return {};
     }
+    return register_with_hash(username, PasswordHasher::hash_password(password, _iterations), display_name,
+                              local_profile, error_code);
+}
+
+UserAccount AccountStore::register_with_hash(const QString &username, const QString &password_hash,
+                                             const QString &display_name, const QJsonObject &local_profile,
+                                             QString *error_code)
+{
+    if (username_taken(username)) {
+        if (error_code)
+            *error_code = QStringLiteral("USERNAME_TAKEN");
+        return {};
+    }
     UserAccount u = new_account(local_profile);
     u.display_name = clean_display_name(display_name, username);
     u.username = username;
     u.is_guest = false;
-    u.password_hash = PasswordHasher::hash_password(password, _iterations);
+    u.password_hash = password_hash;
     if (!insert_user(u)) {
         if (error_code)
-            *error_code = QStringLiteral("USERNAME_TAKEN");
+            *error_code = username_taken(username) ? QStringLiteral("USERNAME_TAKEN") : QStringLiteral("STORAGE_FAILED");
         return {};
     }
     return u;
 }
 
-UserAccount AccountStore::login(const QString &username, const QString &password)
+UserAccount AccountStore::login_candidate(const QString &username)
 {
     QSqlQuery s(QSqlDatabase::database(_connection));
     s.prepare(QStringLiteral("SELECT id FROM users WHERE username = ? COLLATE NOCASE AND is_guest = 0"));
     s.addBindValue(username);
-    UserAccount u;
     if (s.exec() && s.next())
-        u = find_user(s.value(0).toString());
-    if (!u.valid()) {
+        return find_user(s.value(0).toString());
+    return {};
+}
+
+bool AccountStore::password_matches(const QString &password, const QString &stored, int iterations)
+{
+    if (stored.isEmpty()) {
         // Spend the same work as a real check so a missing name is not told
         // apart by timing.
-        PasswordHasher::pbkdf2_sha256(password.toUtf8(), QByteArray(16, 'x'), _iterations, 32);
-        return {};
+        PasswordHasher::pbkdf2_sha256(password.toUtf8(), QByteArray(16, 'x'), iterations, 32);
+        return false;
     }
-    return PasswordHasher::verify_password(password, u.password_hash) ? u : UserAccount();
+    return PasswordHasher::verify_password(password, stored);
+}
+
+UserAccount AccountStore::login(const QString &username, const QString &password)
+{
+    const UserAccount u = login_candidate(username);
+    return password_matches(password, u.password_hash, _iterations) && u.valid() ? u : UserAccount();
 }
 
 UserAccount AccountStore::bind(const QString &user_id, const QString &username, const QString &password,
                                const QString &display_name, QString *error_code)
+{
+    return bind_with_hash(user_id, username, PasswordHasher::hash_password(password, _iterations), display_name,
+                          error_code);
+}
+
+UserAccount AccountStore::bind_with_hash(const QString &user_id, const QString &username,
+                                         const QString &password_hash, const QString &display_name,
+                                         QString *error_code)
 {
     UserAccount u = find_user(user_id);
     if (!u.valid())
@@ -359,7 +445,7 @@ UserAccount AccountStore::bind(const QString &user_id, const QString &username, 
     }
     u.username = username;
     u.is_guest = false;
-    u.password_hash = PasswordHasher::hash_password(password, _iterations);
+    u.password_hash = password_hash;
     u.display_name = clean_display_name(display_name, u.display_name);
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("UPDATE users SET username = ?, password_hash = ?, is_guest = 0,"
@@ -368,9 +454,9 @@ UserAccount AccountStore::bind(const QString &user_id, const QString &username, 
     q.addBindValue(u.password_hash);
     q.addBindValue(u.display_name);
     q.addBindValue(u.id);
-    if (!q.exec()) {
+    if (!write(q, "Account bind")) {
         if (error_code)
-            *error_code = QStringLiteral("USERNAME_TAKEN");
+            *error_code = username_taken(username) ? QStringLiteral("USERNAME_TAKEN") : QStringLiteral("STORAGE_FAILED");
         return {};
     }
     return u;
@@ -390,7 +476,8 @@ UserAccount AccountStore::update_profile(const QString &user_id, const QJsonObje
     q.addBindValue(profile_text(u.profile));
     q.addBindValue(u.display_name);
     q.addBindValue(u.id);
-    q.exec();
+    if (!write(q, "Profile update"))
+        return {};
     return u;
 }
 
@@ -409,7 +496,8 @@ QJsonObject AccountStore::record_round(const QString &user_id, int delta, bool w
     q.prepare(QStringLiteral("UPDATE users SET profile_json = ? WHERE id = ?"));
     q.addBindValue(profile_text(p));
     q.addBindValue(user_id);
-    q.exec();
+    if (!write(q, "Round result"))
+        return {};
     return p;
 }
 
@@ -421,7 +509,7 @@ QString AccountStore::issue_token(const QString &user_id)
     q.addBindValue(PasswordHasher::token_digest(token));
     q.addBindValue(user_id);
     q.addBindValue(now_ms());
-    return q.exec() ? token : QString();
+    return write(q, "Token issue") ? token : QString();
 }
 
 UserAccount AccountStore::user_for_token(const QString &token)
@@ -444,7 +532,7 @@ void AccountStore::revoke_token(const QString &token)
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"));
     q.addBindValue(PasswordHasher::token_digest(token));
-    q.exec();
+    write(q, "Token revoke");
 }
 
 bool AccountStore::add_friend(const QString &user_id, const QString &friend_id)
@@ -459,16 +547,19 @@ bool AccountStore::add_friend(const QString &user_id, const QString &friend_id)
         q.addBindValue(a);
         q.addBindValue(b);
         q.addBindValue(now_ms());
-        ok = q.exec() && ok;
+        ok = ok && write(q, "Friend insert");
     }
+    if (ok && db.commit())
+        return true;
     if (ok)
-        db.commit();
-    else
-        db.rollback();
-    return ok;
+        qWarning().noquote() << "[AccountStore] Friend commit failed:" << db.lastError().text();
+    _last_write_failed = true;
+    _last_failure_ms = now_ms();
+    db.rollback();
+    return false;
 }
 
-void AccountStore::remove_friend(const QString &user_id, const QString &friend_id)
+bool AccountStore::remove_friend(const QString &user_id, const QString &friend_id)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM friends WHERE (user_id = ? AND friend_id = ?)"
@@ -477,7 +568,7 @@ void AccountStore::remove_friend(const QString &user_id, const QString &friend_i
     q.addBindValue(friend_id);
     q.addBindValue(friend_id);
     q.addBindValue(user_id);
-    q.exec();
+    return write(q, "Friend removal");
 }
 
 bool AccountStore::are_friends(const QString &user_id, const QString &friend_id)
@@ -508,22 +599,21 @@ QList<UserAccount> AccountStore::friends_of(const QString &user_id)
     return out;
 }
 
-void AccountStore::save_room_snapshot(const QString &code, const QJsonObject &state)
+bool AccountStore::save_room_snapshot(const QString &code, const QJsonObject &state)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO rooms (code, state_json) VALUES (?, ?)"));
     q.addBindValue(code);
     q.addBindValue(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
-    if (!q.exec())
-        qWarning().noquote() << "[AccountStore] Room snapshot failed:" << q.lastError().text();
+    return write(q, "Room snapshot");
 }
 
-void AccountStore::delete_room_snapshot(const QString &code)
+bool AccountStore::delete_room_snapshot(const QString &code)
 {
     QSqlQuery q(QSqlDatabase::database(_connection));
     q.prepare(QStringLiteral("DELETE FROM rooms WHERE code = ?"));
     q.addBindValue(code);
-    q.exec();
+    return write(q, "Room removal");
 }
 
 QList<QJsonObject> AccountStore::load_room_snapshots()
@@ -535,6 +625,65 @@ QList<QJsonObject> AccountStore::load_room_snapshots()
             const QJsonDocument doc = QJsonDocument::fromJson(q.value(0).toString().toUtf8());
             if (doc.isObject())
                 out << doc.object();
+        }
+    }
+    return out;
+}
+
+bool AccountStore::save_match(const QString &code, const QByteArray &seed)
+{
+    if (!delete_match(code))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    q.prepare(QStringLiteral("INSERT INTO matches (code, seed, created_ms) VALUES (?, ?, ?)"));
+    q.addBindValue(code);
+    q.addBindValue(QString::fromLatin1(seed.toHex()));
+    q.addBindValue(now_ms());
+    return write(q, "Match start");
+}
+
+bool AccountStore::append_match_step(const QString &code, qint64 seq, const QJsonObject &step)
+{
+    if (!_append_step) {
+        _append_step = std::make_unique<QSqlQuery>(QSqlDatabase::database(_connection));
+        _append_step->prepare(QStringLiteral("INSERT INTO match_steps (code, seq, step_json) VALUES (?, ?, ?)"));
+    }
+    _append_step->bindValue(0, code);
+    _append_step->bindValue(1, seq);
+    _append_step->bindValue(2, QString::fromUtf8(QJsonDocument(step).toJson(QJsonDocument::Compact)));
+    return write(*_append_step, "Match step");
+}
+
+bool AccountStore::delete_match(const QString &code)
+{
+    QSqlQuery a(QSqlDatabase::database(_connection));
+    a.prepare(QStringLiteral("DELETE FROM match_steps WHERE code = ?"));
+    a.addBindValue(code);
+    QSqlQuery b(QSqlDatabase::database(_connection));
+    b.prepare(QStringLiteral("DELETE FROM matches WHERE code = ?"));
+    b.addBindValue(code);
+    return write(a, "Match removal") && write(b, "Match removal");
+}
+
+QList<AccountStore::StoredMatch> AccountStore::load_matches()
+{
+    QList<StoredMatch> out;
+    QSqlQuery q(QSqlDatabase::database(_connection));
+    if (!q.exec(QStringLiteral("SELECT code, seed FROM matches ORDER BY code")))
+        return out;
+    while (q.next()) {
+        StoredMatch m;
+        m.code = q.value(0).toString();
+        m.seed = QByteArray::fromHex(q.value(1).toString().toLatin1());
+        out << m;
+    }
+    for (StoredMatch &m : out) {
+        QSqlQuery s(QSqlDatabase::database(_connection));
+        s.prepare(QStringLiteral("SELECT step_json FROM match_steps WHERE code = ? ORDER BY seq"));
+        s.addBindValue(m.code);
+        if (s.exec()) {
+            while (s.next())
+                m.steps << QJsonDocument::fromJson(s.value(0).toString().toUtf8()).object();
         }
     }
     return out;

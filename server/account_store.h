@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class QSqlQuery;
+
 // One account as the server keeps it.
 struct UserAccount {
     QString id;
@@ -36,17 +40,31 @@ public:
                               const QString &display_name, const QJsonObject &local_profile,
                               QString *error_code);
     UserAccount login(const QString &username, const QString &password);
+    // The same in steps, so the password hash can be worked out away from the
+    // thread that owns the database: the registered account of a name (empty
+    // when none), and the check itself, safe on any thread.
+    UserAccount login_candidate(const QString &username);
+    static bool password_matches(const QString &password, const QString &stored_hash, int iterations);
+    UserAccount register_with_hash(const QString &username, const QString &password_hash,
+                                   const QString &display_name, const QJsonObject &local_profile,
+                                   QString *error_code);
+    UserAccount bind_with_hash(const QString &user_id, const QString &username, const QString &password_hash,
+                               const QString &display_name, QString *error_code);
+    bool username_taken(const QString &username);
+    int iterations() const { return _iterations; }
     // Turns a guest into a registered account. Error codes: "ALREADY_BOUND", "USERNAME_TAKEN".
     UserAccount bind(const QString &user_id, const QString &username, const QString &password,
                      const QString &display_name, QString *error_code);
     UserAccount find_user(const QString &user_id);
     // Short id (with or without "#") or user name.
     UserAccount find_by_query(const QString &query);
+    // Empty account when the account is unknown or the write failed.
     UserAccount update_profile(const QString &user_id, const QJsonObject &client_profile,
                                const QString &display_name);
 
     // One finished round of a match: coins move by the delta (never below
-    // 0), the round and win counts grow. Answers the new profile.
+    // 0), the round and win counts grow. Answers the new profile, empty when
+    // it could not be written.
     QJsonObject record_round(const QString &user_id, int delta, bool won);
 
     QString issue_token(const QString &user_id);
@@ -55,15 +73,34 @@ public:
 
     // Friendship is mutual: adding or removing touches both directions.
     bool add_friend(const QString &user_id, const QString &friend_id);
-    void remove_friend(const QString &user_id, const QString &friend_id);
+    bool remove_friend(const QString &user_id, const QString &friend_id);
     bool are_friends(const QString &user_id, const QString &friend_id);
     QList<UserAccount> friends_of(const QString &user_id);
 
     // Waiting rooms are kept in memory; a copy of each is written here so
     // that members find their room again after a server restart.
-    void save_room_snapshot(const QString &code, const QJsonObject &state);
-    void delete_room_snapshot(const QString &code);
+    // Writes answer false (and are logged) when they did not reach the file.
+    bool save_room_snapshot(const QString &code, const QJsonObject &state);
+    bool delete_room_snapshot(const QString &code);
     QList<QJsonObject> load_room_snapshots();
+
+    // False while writes fail, and for a minute after the last failure.
+    bool storage_healthy() const;
+    // Caps the file at its current size plus a number of pages, as a full
+    // disk would (tests use it).
+    bool limit_growth(int extra_pages);
+
+    // What a running match needs to resume after a restart: its seed and
+    // its journal, one row per step, written as each step is applied.
+    struct StoredMatch {
+        QString code;
+        QByteArray seed;
+        QList<QJsonObject> steps; // {"kind": "round"|"action", "seat", "action"}
+    };
+    bool save_match(const QString &code, const QByteArray &seed);
+    bool append_match_step(const QString &code, qint64 seq, const QJsonObject &step);
+    bool delete_match(const QString &code);
+    QList<StoredMatch> load_matches();
 
     static QString clean_display_name(const QString &raw, const QString &fallback);
     static bool valid_username(const QString &username);
@@ -80,9 +117,13 @@ private:
     // A fresh id, short id and the profile seeded from the device's.
     UserAccount new_account(const QJsonObject &local_profile);
     bool insert_user(const UserAccount &account);
-    bool username_taken(const QString &username);
     bool exec(const QString &sql);
+    // Runs a prepared write; a failure is logged and marks the storage faulty.
+    bool write(QSqlQuery &q, const char *what);
 
     QString _connection;
     int _iterations;
+    std::unique_ptr<QSqlQuery> _append_step; // prepared once: one row per move
+    bool _last_write_failed = false;
+    qint64 _last_failure_ms = 0;
 };

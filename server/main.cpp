@@ -22,7 +22,12 @@ int main(int argc, char **argv)
     const QCommandLineOption hot_opt(QStringLiteral("hotupdate"),
                                      QStringLiteral("Folder whose manifest and content packs are served."),
                                      QStringLiteral("dir"));
+    const QCommandLineOption bench_opt(
+        QStringLiteral("bench-limits"),
+        QStringLiteral("Lift the per-address limits so a benchmark on this machine can bring many players "
+                       "(loopback addresses only)."));
     parser.addOption(listen_opt);
+    parser.addOption(bench_opt);
     parser.addOption(data_opt);
     parser.addOption(hot_opt);
     parser.process(app);
@@ -46,6 +51,16 @@ int main(int argc, char **argv)
                               ? parser.value(data_opt)
                               : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.hotupdate_folder = parser.value(hot_opt);
+    if (parser.isSet(bench_opt)) {
+        // Every player of a benchmark comes from the same address.
+        if (!options.address.isLoopback()) {
+            qCritical().noquote() << "[GameServer] --bench-limits is for loopback addresses only";
+            return 2;
+        }
+        options.connections.max_per_address = options.connections.max_total;
+        options.guests_per_address = {1000.0, 1000};
+        options.auth_per_address = {1000.0, 1000};
+    }
 
     GameServer server;
     QString error;

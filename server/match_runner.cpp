@@ -3,6 +3,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QRandomGenerator>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -41,10 +44,47 @@ RulesConfig house_rules(const QJsonObject &settings)
 bool contains(const std::vector<int> &ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 } // namespace
 
+namespace {
+// The wall's random bytes from the match seed: SHA-256 of the seed and a
+// block counter, block after block. The seed never leaves the server.
+FuzhouLocalEngine::ByteSource seeded_bytes(const QByteArray &seed)
+{
+    struct Stream {
+        QByteArray seed;
+        quint64 block = 0;
+        QByteArray pending;
+    };
+    auto stream = std::make_shared<Stream>();
+    stream->seed = seed;
+    return [stream](std::uint8_t *out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (stream->pending.isEmpty()) {
+                QCryptographicHash h(QCryptographicHash::Sha256);
+                h.addData(stream->seed);
+                h.addData(QByteArray::number(stream->block++));
+                stream->pending = h.result();
+            }
+            out[i] = std::uint8_t(stream->pending.front());
+            stream->pending.remove(0, 1);
+        }
+    };
+}
+} // namespace
+
+QByteArray MatchRunner::new_seed()
+{
+    QByteArray seed(32, Qt::Uninitialized);
+    QRandomGenerator *gen = QRandomGenerator::system();
+    for (char &b : seed)
+        b = char(gen->bounded(256));
+    return seed;
+}
+
 MatchRunner::MatchRunner(const QString &room_code, const QJsonObject &settings,
-                         const std::array<SeatInfo, 4> &seats, const MatchOptions &options, QObject *parent)
+                         const std::array<SeatInfo, 4> &seats, const MatchOptions &options, const QByteArray &seed,
+                         QObject *parent)
     : QObject(parent), _room_code(room_code), _settings(settings), _seats(seats), _options(options),
-      _engine(options.shuffle)
+      _engine(options.shuffle || seed.isEmpty() ? options.shuffle : seeded_bytes(seed))
 {
     _total_rounds = std::max(1, settings.value(QStringLiteral("totalRounds")).toInt(4));
     const Preset &p = preset_of(settings.value(QStringLiteral("turnTimerPreset")).toString());
@@ -72,6 +112,17 @@ void MatchRunner::begin_round()
     _active_since = {};
     for (qint64 &r : _reserve_ms)
         r = qint64(_reserve_sec) * _options.timer_second_ms;
+    const EventList events = deal_round();
+    step(events, -1);
+}
+
+EventList MatchRunner::deal_round()
+{
+    if (journal && !_replaying) {
+        MatchStep s;
+        s.kind = MatchStep::Kind::Round;
+        journal(s);
+    }
     _engine.set_rules(house_rules(_settings));
     const EventList events = _engine.start_round();
     // A commitment to this round's wall, shown with every view of the round.
@@ -85,7 +136,66 @@ void MatchRunner::begin_round()
     }
     _fairness_hash = QStringLiteral("sha256:")
                      + QString::fromLatin1(QCryptographicHash::hash(order, QCryptographicHash::Sha256).toHex());
-    step(events, -1);
+    return events;
+}
+
+EventList MatchRunner::play(const GameAction &action)
+{
+    if (journal && !_replaying) {
+        MatchStep s;
+        s.kind = MatchStep::Kind::Action;
+        s.seat = action.seat;
+        s.action = WireCodec::to_json(action);
+        journal(s);
+    }
+    return _engine.apply_action(action);
+}
+
+bool MatchRunner::resume(const QList<MatchStep> &steps, QString *why)
+{
+    _replaying = true;
+    bool ok = !steps.isEmpty() && steps.front().kind == MatchStep::Kind::Round;
+    if (!ok)
+        *why = QStringLiteral("journal does not begin with a deal");
+    for (qsizetype i = 0; ok && i < steps.size(); ++i) {
+        const MatchStep &s = steps[i];
+        if (s.kind == MatchStep::Kind::Round) {
+            if (_engine.phase() != Phase::IDLE && _engine.phase() != Phase::ROUND_END) {
+                *why = QStringLiteral("deal in the middle of a round at step %1").arg(i);
+                ok = false;
+                break;
+            }
+            _next_round_agreed = {};
+            (void)deal_round();
+        } else {
+            GameAction act = WireCodec::decode_action(s.action);
+            act.seat = s.seat;
+            if (!is_offered(act)) {
+                *why = QStringLiteral("step %1 is not a move the table offers").arg(i);
+                ok = false;
+                break;
+            }
+            (void)play(act);
+            if (_engine.phase() == Phase::ROUND_END)
+                ++_rounds_played;
+        }
+        ++_view_seq;
+    }
+    _replaying = false;
+    if (!ok)
+        return false;
+    for (qint64 &r : _reserve_ms)
+        r = qint64(_reserve_sec) * _options.timer_second_ms;
+    if (_engine.phase() == Phase::ROUND_END) {
+        // The round had ended before the restart: the next one follows (or
+        // the match ends) once the seats are ready, as usual.
+        QString ignored;
+        next_round(-1, &ignored);
+        return true;
+    }
+    update_timers(-1);
+    schedule();
+    return true;
 }
 
 bool MatchRunner::seat_must_act(int seat) const
@@ -153,7 +263,7 @@ QString MatchRunner::apply_action(int seat, const QJsonObject &action, QString *
         *message = QStringLiteral("当前不能执行该操作");
         return QStringLiteral("ACTION_REFUSED");
     }
-    const EventList events = _engine.apply_action(act);
+    const EventList events = play(act);
     step(events, seat);
     return {};
 }
@@ -368,7 +478,7 @@ void MatchRunner::on_ai_tick()
     for (int s : order) {
         if (!((!_seats[s].human || _auto_play[s]) && seat_must_act(s)))
             continue;
-        step(_engine.apply_action(computer_action(s)), s);
+        step(play(computer_action(s)), s);
         return;
     }
 }
@@ -394,7 +504,7 @@ void MatchRunner::on_deadline()
         update_timers(-1);
         return;
     }
-    step(_engine.apply_action(computer_action(expired)), expired);
+    step(play(computer_action(expired)), expired);
 }
 
 QString MatchRunner::next_round(int seat, QString *message)

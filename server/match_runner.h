@@ -20,6 +20,14 @@ struct MatchOptions {
     FuzhouLocalEngine::ByteSource shuffle;
 };
 
+// One entry of a match's journal: a round dealt, or an action applied.
+struct MatchStep {
+    enum class Kind { Round, Action };
+    Kind kind = Kind::Action;
+    int seat = -1;
+    QJsonObject action; // the action as applied (Action only)
+};
+
 // One match of a friend room on the server: the round engine, computer and
 // trustee seats, turn timers, the round-end handshake and the dissolve vote.
 // It knows seats only; the server maps seats to connections and back, so an
@@ -36,8 +44,21 @@ public:
     // How a match ended, for the room.
     enum class EndReason { Completed, Dissolved, Abandoned };
 
+    // seed: the match's secret randomness (the wall shuffles follow from it,
+    // so a journal replays to the same table); empty = none kept.
     MatchRunner(const QString &room_code, const QJsonObject &settings, const std::array<SeatInfo, 4> &seats,
-                const MatchOptions &options, QObject *parent = nullptr);
+                const MatchOptions &options, const QByteArray &seed = {}, QObject *parent = nullptr);
+
+    // Called with each step before it takes effect; the server writes it
+    // down so the match can resume after a restart. Answers false when the
+    // step could not be kept.
+    std::function<bool(const MatchStep &)> journal;
+    // Replays a journal (no messages are sent) and goes on from there: the
+    // seats' timers start afresh. False, with a reason, when the journal
+    // does not replay.
+    bool resume(const QList<MatchStep> &steps, QString *why);
+    // 32 fresh random bytes for a new match.
+    static QByteArray new_seed();
 
     // Deals the first round and sends each human seat its first game_state.
     void start();
@@ -80,6 +101,12 @@ private:
     bool seat_must_act(int seat) const;
     bool is_offered(const GameAction &action) const;
     void step(const EventList &events, int actor);
+    // Journals and applies one action.
+    EventList play(const GameAction &action);
+    // Deals the next round's tiles (journalled); answers its events.
+    EventList deal_round();
+    // After a round ends: counts it and tells the server.
+    void finish_round();
     void broadcast(const EventList &events);
     QJsonObject view_json(int seat) const;
     QJsonObject timer_json() const;
@@ -103,6 +130,7 @@ private:
     int _rounds_played = 0;
     long long _view_seq = 0;
     QString _fairness_hash;
+    bool _replaying = false;
     bool _ended = false;
 
     // Turn timers.

@@ -45,6 +45,26 @@ bool one_of(const QJsonValue &v, std::initializer_list<const char *> allowed)
     return false;
 }
 
+// A card room's rules: a flat record of a few named flags, numbers and short
+// texts. It is repeated in every room state and invitation, so nothing more
+// is kept.
+bool valid_poker_config(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject config = value.toObject();
+    if (config.size() > 16)
+        return false;
+    for (auto it = config.begin(); it != config.end(); ++it) {
+        if (it.key().isEmpty() || it.key().size() > 32)
+            return false;
+        const QJsonValue v = it.value();
+        if (v.isString() ? v.toString().size() > 32 : !(v.isBool() || v.isDouble()))
+            return false;
+    }
+    return true;
+}
+
 // Checks one changeable setting; answers false for a value the server refuses.
 bool apply_setting(QJsonObject &settings, const QString &key, const QJsonValue &value, bool card_game)
 {
@@ -69,7 +89,7 @@ bool apply_setting(QJsonObject &settings, const QString &key, const QJsonValue &
         if (!value.isBool())
             return false;
     } else if (key == QLatin1String("pokerConfig")) {
-        if (!card_game || !value.isObject())
+        if (!card_game || !valid_poker_config(value))
             return false;
     } else {
         return true; // not a setting of ours: ignored
@@ -171,12 +191,13 @@ QJsonObject RoomRegistry::settings_from_params(const QJsonObject &params, int *m
 
 QString RoomRegistry::unused_code() const
 {
-    QRandomGenerator *gen = QRandomGenerator::system();
-    for (;;) {
-        const QString code = QString::number(100000 + gen->bounded(900000));
+    for (int attempt = 0; attempt < MAX_CODE_ATTEMPTS; ++attempt) {
+        const quint32 draw = _code_source ? _code_source() : QRandomGenerator::system()->bounded(900000u);
+        const QString code = QString::number(100000 + draw % 900000);
         if (!_rooms.contains(code))
             return code;
     }
+    return {};
 }
 
 void RoomRegistry::seat_member(RoomState &room, int seat, const RoomMember &member)
@@ -203,6 +224,10 @@ RoomResult RoomRegistry::create_room(const RoomMember &member, const QJsonObject
                                     : error == QLatin1String("BAD_SEATS") ? QStringLiteral("座位数不合法")
                                                                           : QStringLiteral("房间设置无效"));
     }
+    // A code first, so a full code space changes nothing.
+    const QString code = unused_code();
+    if (code.isEmpty())
+        return RoomResult::fail(QStringLiteral("NO_ROOM_CODE"), QStringLiteral("房间数量已满，请稍后再试"));
     RoomResult out;
     if (_member_room.contains(member.user_id)) {
         const RoomResult left = leave(member.user_id);
@@ -210,7 +235,7 @@ RoomResult RoomRegistry::create_room(const RoomMember &member, const QJsonObject
         out.left_seat = left.left_seat;
     }
     RoomState room;
-    room.code = unused_code();
+    room.code = code;
     room.settings = settings;
     for (int i = 0; i < max_seats; ++i)
         room.seats.append(RoomSeatState());
@@ -480,6 +505,25 @@ void RoomRegistry::finish_match(const QString &code)
         if (s.kind == QLatin1String("human"))
             s.ready = false;
     }
+}
+
+void RoomRegistry::resume_match(const QString &code)
+{
+    auto it = _rooms.find(code);
+    if (it != _rooms.end())
+        it->status = QStringLiteral("playing");
+}
+
+void RoomRegistry::remove_room(const QString &code)
+{
+    const auto it = _rooms.find(code);
+    if (it == _rooms.end())
+        return;
+    for (const RoomSeatState &s : it->seats) {
+        if (s.kind == QLatin1String("human") && _member_room.value(s.user_id) == code)
+            _member_room.remove(s.user_id);
+    }
+    _rooms.erase(it);
 }
 
 QString RoomRegistry::set_connected(const QString &user_id, bool connected)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Who asks: taken from the connection or the bearer token, never from a message.
 struct RoomMember {
     QString user_id;
@@ -51,6 +53,13 @@ struct RoomResult {
 // operations check the host here.
 class RoomRegistry {
 public:
+    // Random draws for room codes (taken modulo the code space); empty = the
+    // system's generator. Tests fill the code space with it.
+    using CodeSource = std::function<quint32()>;
+    void set_code_source(CodeSource source) { _code_source = std::move(source); }
+    // Draws before room creation gives up on a crowded code space.
+    static constexpr int MAX_CODE_ATTEMPTS = 64;
+
     RoomResult create_room(const RoomMember &member, const QJsonObject &params);
     RoomResult join(const RoomMember &member, const QString &code);
     RoomResult leave(const QString &user_id);
@@ -66,6 +75,11 @@ public:
     RoomResult start_match(const QString &user_id);
     // Back to "waiting" after a match; everyone presses ready again.
     void finish_match(const QString &code);
+    // A restored room whose match resumes is "playing" again.
+    void resume_match(const QString &code);
+    // Removes a room; its members are in no room afterwards.
+    void remove_room(const QString &code);
+    QStringList room_codes() const { return _rooms.keys(); }
     // Marks a member's connection; answers the room code or empty.
     QString set_connected(const QString &user_id, bool connected);
 
@@ -97,6 +111,7 @@ private:
     QString unused_code() const;
     void seat_member(RoomState &room, int seat, const RoomMember &member);
 
+    CodeSource _code_source;
     QHash<QString, RoomState> _rooms;
     QHash<QString, QString> _member_room; // user id -> room code
 };

@@ -1,5 +1,5 @@
 #pragma once
-// What a scripted client of the game server needs, shared by the load driver
+// What a scripted client of the game server needs, shared by the benchmark
 // and the server tests: one REST call that waits for its answer, and a simple
 // player that answers table views.
 #include <QByteArray>

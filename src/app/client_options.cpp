@@ -20,7 +20,9 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("Milliseconds to wait before a screenshot of the game."),
                                   QStringLiteral("ms"));
-    p.addOptions({shot, frames, bench, size, showcase, wait});
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Showcase page to show (ceremony)."),
+                                  QStringLiteral("name"));
+    p.addOptions({shot, frames, bench, size, showcase, wait, page});
     if (!p.parse(args)) {
         o.error = p.errorText();
         return o;
@@ -31,7 +33,12 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     }
     o.screenshot = p.value(shot);
     o.bench = p.isSet(bench);
-    o.showcase = p.isSet(showcase) || o.bench;
+    o.showcase = p.isSet(showcase) || o.bench || p.isSet(page);
+    if (p.isSet(page)) {
+        o.page = p.value(page);
+        if (o.page != QLatin1String("ceremony")) o.error = QStringLiteral("--page knows: ceremony");
+        if (o.bench) o.error = QStringLiteral("--bench measures the main showcase page only");
+    }
     if (p.isSet(wait)) {
         bool ok = false;
         o.wait_ms = p.value(wait).toInt(&ok);

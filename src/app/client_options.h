@@ -6,6 +6,8 @@
 //   --bench              render continuously, print frame times, quit
 //   --size <w>x<h>       window size (default 1280x720)
 //   --showcase           show the tiles and interface parts instead of the game
+//   --page <name>        with the showcase: show one of its pages instead
+//                        ("ceremony": every ceremony at every speed)
 //   --wait <ms>          with --screenshot: real time to let pass once the
 //                        main scene is up, before the frames are counted
 #include <QSize>
@@ -17,6 +19,7 @@ struct ClientOptions {
     int frames = -1;
     bool bench = false;
     bool showcase = false;
+    QString page;  // empty: the tiles and interface parts
     int wait_ms = 0;
     QSize size{1280, 720};
     QString error;  // not empty when the command line was refused

@@ -1,6 +1,7 @@
 // velmora_client: the game client. It starts on the boot stage, which hands
 // over to the main shell; --showcase (and --bench) show the tiles and
 // interface parts instead.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "ceremony_showcase_page.h"
 #include "client_options.h"
 #include "game_clock.h"
 #include "game_launcher.h"
@@ -23,26 +25,38 @@ int main(int argc, char** argv) {
     // Mesa's software renderer (CI, machines without a GPU) runs Qt Quick 3D
     // best through OpenGL; an explicit choice from outside wins.
     if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    // The usage and a refused command line need no display: they are answered
+    // before the windowing system is looked for.
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        if (const ClientOptions pre = ClientOptions::parse(args); !pre.help.isEmpty() || !pre.error.isEmpty()) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("velmora_client"));
+            const ClientOptions opts = ClientOptions::parse(core.arguments());
+            if (!opts.help.isEmpty()) {
+                std::printf("%s", qPrintable(opts.help));
+                return 0;
+            }
+            std::fprintf(stderr, "%s\n", qPrintable(opts.error));
+            return 2;
+        }
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("福州开金麻将"));
 
     const ClientOptions opts = ClientOptions::parse(app.arguments());
-    if (!opts.help.isEmpty()) {
-        std::printf("%s", qPrintable(opts.help));
-        return 0;
-    }
-    if (!opts.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(opts.error));
-        return 2;
-    }
 
     SceneWindow window(GameClock::instance());
     window.resize(opts.size);
     window.setTitle(QStringLiteral("福州开金麻将"));
     std::unique_ptr<ShowcaseScene> showcase;
+    std::unique_ptr<CeremonyShowcasePage> ceremony_page;
     std::unique_ptr<GameLauncher> game;
-    if (opts.showcase) {
+    if (opts.page == QLatin1String("ceremony")) {
+        ceremony_page = std::make_unique<CeremonyShowcasePage>(&window, CeremonyShowcasePage::Options{});
+    } else if (opts.showcase) {
         showcase = std::make_unique<ShowcaseScene>(&window);
     } else {
         game = std::make_unique<GameLauncher>(&window);

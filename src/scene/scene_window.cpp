@@ -26,6 +26,8 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
                                                          {"clipNear", 0.05},
                                                          {"clipFar", 500.0}});
     _view.set_object(QStringLiteral("camera"), _camera);
+    _own_environment = _environment;
+    _own_camera = _camera;
     _ui_root = Scene::item(contentItem(), {{"z", 1}});
     _ui_root.fill_parent();
 
@@ -65,6 +67,17 @@ QQuick3DObject* SceneWindow::scene_root() const {
 void SceneWindow::set_camera(const SceneNode& camera) {
     _camera = camera;
     _view.set_object(QStringLiteral("camera"), camera);
+}
+
+void SceneWindow::set_environment(const SceneObject& environment) {
+    _environment = environment;
+    _view.set_object(QStringLiteral("environment"), environment);
+}
+
+void SceneWindow::restore_own_camera_and_environment() {
+    if (!_view) return;  // the window is being torn down
+    set_camera(_own_camera);
+    set_environment(_own_environment);
 }
 
 QQuickItem* SceneWindow::ui_root() const { return _ui_root.item(); }

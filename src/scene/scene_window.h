@@ -39,6 +39,12 @@ public:
     // The camera the view renders with; a default perspective camera exists.
     SceneNode camera() const { return _camera; }
     void set_camera(const SceneNode& camera);
+    // A stage that brings its own environment hands it to the view; when it
+    // goes it gives the view back the window's own camera and environment.
+    void set_environment(const SceneObject& environment);
+    SceneNode own_camera() const { return _own_camera; }
+    SceneObject own_environment() const { return _own_environment; }
+    void restore_own_camera_and_environment();
 
     // The parent of all 2D layers (above the 3D view).
     QQuickItem* ui_root() const;
@@ -80,6 +86,8 @@ private:
     SceneItem _ui_root;
     SceneObject _environment;
     SceneNode _camera;
+    SceneObject _own_environment;
+    SceneNode _own_camera;
     QHash<QString, QQuickItem*> _layers;
     FrameClockDriver* _driver = nullptr;
     bool _continuous = true;

@@ -215,15 +215,23 @@ int GameState::get_my_seat() const {
 }
 
 bool GameState::is_live_coach_allowed() const {
-    if (play_mode == QLatin1String("online"))
+    return live_coach_allowed(play_mode, solo_format, solo_room_tier);
+}
+
+bool GameState::live_coach_allowed(const QString& mode, const QString& format, const QString& tier) {
+    if (mode == QLatin1String("online"))
         return false;
-    if (solo_format == QLatin1String("FREE_STREAK"))
+    if (format == QLatin1String("FREE_STREAK"))
         return true;
-    return solo_room_tier == QLatin1String("bronze") || solo_room_tier == QLatin1String("silver");
+    return tier == QLatin1String("bronze") || tier == QLatin1String("silver");
 }
 
 std::optional<SeatCountdown> GameState::compute_seat_countdown(int seat) const {
-    const QJsonObject& timer = current_turn_timer;
+    return compute_seat_countdown(current_turn_timer, seat, local_now_ms(), server_clock_offset_ms);
+}
+
+std::optional<SeatCountdown> GameState::compute_seat_countdown(const QJsonObject& timer, int seat,
+                                                               qint64 local_now_ms, qint64 offset_ms) {
     if (timer.isEmpty() || timer.value(QStringLiteral("enabled")) != QJsonValue(true))
         return std::nullopt;
 
@@ -252,7 +260,7 @@ std::optional<SeatCountdown> GameState::compute_seat_countdown(int seat) const {
 
     const QJsonValue deadline = entry.value(QStringLiteral("deadlineMs"));
     if (active && deadline.isDouble()) {
-        const qint64 server_now = local_now_ms() + server_clock_offset_ms;
+        const qint64 server_now = local_now_ms + offset_ms;
         total_left = std::max<qint64>(0, json_int(deadline) - server_now);
         if (total_left > reserve_cap) {
             base_left = std::min(base_cap, total_left - reserve_cap);

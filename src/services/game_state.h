@@ -107,8 +107,16 @@ public:
     bool is_host() const;
     int get_my_seat() const;
     bool is_live_coach_allowed() const;
-    // Empty when the timer is off or has no entry for the seat.
+    // The same rule for a given mode, solo format and room tier: a screen
+    // that keeps its own mode asks with that instead of play_mode.
+    static bool live_coach_allowed(const QString& mode, const QString& format, const QString& tier);
+    // Empty when the timer is off or has no entry for the seat. The member
+    // form counts current_turn_timer at the local wall clock with the
+    // stored server offset; the static form counts any snapshot at a given
+    // local time (ms since 1970) and offset (server minus local, ms).
     std::optional<SeatCountdown> compute_seat_countdown(int seat) const;
+    static std::optional<SeatCountdown> compute_seat_countdown(const QJsonObject& timer, int seat,
+                                                               qint64 local_now_ms, qint64 offset_ms);
 
     // ---- server message handlers (one per inbound message type)
     void on_game_state(const QJsonObject& payload);

@@ -33,6 +33,10 @@ private slots:
         QTest::newRow("bad size") << QStringList{"--size", "big"} << QString() << -1 << false << QSize(1280, 720)
                                   << false;
         QTest::newRow("unknown") << QStringList{"--fly"} << QString() << -1 << false << QSize(1280, 720) << false;
+        QTest::newRow("unknown page") << QStringList{"--page", "lobby"} << QString() << -1 << false
+                                      << QSize(1280, 720) << false;
+        QTest::newRow("page and bench") << QStringList{"--page", "ceremony", "--bench"} << QString() << -1 << true
+                                        << QSize(1280, 720) << false;
     }
     void parses_options() {
         QFETCH(QStringList, args);
@@ -48,6 +52,14 @@ private slots:
         QCOMPARE(o.frames, frames);
         QCOMPARE(o.bench, bench);
         QCOMPARE(o.size, size);
+    }
+
+    void the_ceremony_page_is_a_showcase_page() {
+        const ClientOptions o = ClientOptions::parse({"velmora_client", "--page", "ceremony"});
+        QVERIFY(o.error.isEmpty());
+        QVERIFY(o.showcase);
+        QCOMPARE(o.page, QStringLiteral("ceremony"));
+        QVERIFY(ClientOptions::parse({"velmora_client", "--showcase"}).page.isEmpty());
     }
 
     void executable_saves_a_screenshot() {
@@ -76,6 +88,30 @@ private slots:
         QVERIFY(help.waitForFinished(20000));
         QCOMPARE(help.exitCode(), 0);
         QVERIFY(help.readAllStandardOutput().contains("--screenshot"));
+    }
+
+    // The usage and a refused option are answered on a machine without any
+    // display: nothing looks for one first.
+    void answers_without_a_display() {
+        if (!QFileInfo::exists(client())) QFAIL("velmora_client is not built");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess help;
+        help.setProcessEnvironment(env);
+        help.start(client(), {"--help"});
+        QVERIFY(help.waitForFinished(20000));
+        QCOMPARE(help.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(help.exitCode(), 0);
+        const QByteArray usage = help.readAllStandardOutput();
+        QVERIFY2(usage.contains("--screenshot") && usage.contains("--showcase"), usage.constData());
+        QProcess bad;
+        bad.setProcessEnvironment(env);
+        bad.start(client(), {"--fly"});
+        QVERIFY(bad.waitForFinished(20000));
+        QCOMPARE(bad.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(bad.exitCode(), 2);
     }
 };
 

@@ -32,10 +32,10 @@ public:
         opt.port = on_port;
         opt.data_folder = data.path();
         opt.hotupdate_folder = hotupdate_folder;
-        opt.pbkdf2_iterations = 1000; // the count is stored with each hash
+        opt.pbkdf2_iterations = pbkdf2_iterations; // the count is stored with each hash
         opt.match = match;
-        QString error;
-        started = server->start(opt, &error);
+        start_error.clear();
+        started = server->start(opt, &start_error);
         port = server->port();
     }
     // Stops the server and starts a new one on the same data folder and the
@@ -87,16 +87,29 @@ public:
         return call("POST", QStringLiteral("/api/auth/guest"), body).body;
     }
 
+    // Tests make many accounts from one address: the request rates are
+    // lifted unless a test sets its own.
+    static GameServerOptions roomy_options()
+    {
+        GameServerOptions o;
+        o.guests_per_address = {1000.0, 1000};
+        o.auth_per_address = {1000.0, 1000};
+        o.auth_per_name = {1000.0, 1000};
+        return o;
+    }
+
     QTemporaryDir data;
     // Limits and the like for the next start; address, port, folders and
     // the match options are the harness's own.
-    GameServerOptions options;
+    GameServerOptions options = roomy_options();
     // Matches run quickly here: computer seats act almost at once.
     MatchOptions match{2, 1000, 500};
+    int pbkdf2_iterations = 1000;
     std::unique_ptr<GameServer> server;
     QNetworkAccessManager nam;
     quint16 port = 0;
     bool started = false;
+    QString start_error;
 };
 
 // One room-channel client that records every frame it receives.

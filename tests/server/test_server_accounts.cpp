@@ -308,11 +308,11 @@ void TestServerAccounts::oversized_bodies_are_refused()
     HttpResult r = h.call("POST", "/api/rooms", {}, token, big);
     QCOMPARE(r.status, 413);
     QCOMPARE(r.body["code"].toString(), QStringLiteral("BODY_TOO_LARGE"));
-    // ... and one far over it is cut off while it comes in, so the server
-    // never holds it whole.
+    // ... and so is one far over it, as soon as its announced length is in,
+    // so the server never holds it whole.
     const QByteArray huge = "{\"pad\":\"" + QByteArray(8 * 1024 * 1024, 'x') + "\"}";
     r = h.call("POST", "/api/rooms", {}, token, huge);
-    QCOMPARE(r.status, 0);
+    QCOMPARE(r.status, 413);
     QCOMPARE(h.server->rooms().room_count(), 0);
     // The server still answers, also on a connection that was kept open.
     QCOMPARE(h.call("GET", "/api/health").status, 200);

@@ -575,7 +575,7 @@ void TestServerRooms::room_channel_is_not_held_to_the_request_limit()
     Player p = connect_player(h, "甲");
     const QString pad(32 * 1024, QLatin1Char('x'));
     qint64 sent = 0;
-    for (int i = 0; sent <= 2 * GameServer::MAX_REQUEST_BYTES; ++i) {
+    for (int i = 0; sent <= 16 * (ConnectionLimits().max_head_bytes + GameServer::MAX_BODY_BYTES); ++i) {
         p.ws->send("ping", {{"ts", i}, {"pad", pad}});
         sent += pad.size();
         if (i % 8 == 0)

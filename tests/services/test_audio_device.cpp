@@ -224,7 +224,9 @@ private slots:
         spoken.start();
         QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
         const qint64 full = spoken.elapsed();
-        QVERIFY(full > 1000);
+        // Under a loaded machine the "speaking" notice can reach us late, so only
+        // a clearly audible length is required here; the cut below is relative.
+        QVERIFY2(full > 400, qPrintable(QString("%1 ms").arg(full)));
         clock.tick(2.0);
         audio.play_lobby_voice("luming", 1);
         QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);

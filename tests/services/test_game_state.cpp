@@ -109,6 +109,31 @@ private slots:
         QCOMPARE(c->urgent, urgent);
     }
 
+    // The static form counts the snapshot it is given, at the time and offset
+    // it is given, whatever the hub holds: a solo display counts its own
+    // snapshot at offset 0 while a room's offset is still stored.
+    void countdown_of_given_snapshot() {
+        _gs->server_clock_offset_ms = 90000;
+        _gs->current_turn_timer = obj(R"({"enabled":false})");
+        const QJsonObject timer{{"enabled", true}, {"baseMaxSec", 10}, {"reserveMaxSec", 20},
+                                {"seats", QJsonArray{QJsonObject{{"seat", 3}, {"active", true}, {"baseSec", 10},
+                                                                 {"reserveSec", 20},
+                                                                 {"deadlineMs", double(_now + 25000)}}}}};
+        const auto solo = GameState::compute_seat_countdown(timer, 3, _now, 0);
+        QVERIFY(solo);
+        QCOMPARE(solo->total_sec, 25);
+        QCOMPARE(solo->display_sec, 5);
+        const auto shifted = GameState::compute_seat_countdown(timer, 3, _now + 4000, 1000);
+        QVERIFY(shifted);
+        QCOMPARE(shifted->total_sec, 20);
+        QVERIFY(shifted->in_reserve);
+        QVERIFY(!_gs->compute_seat_countdown(3));  // the hub's own snapshot is off
+        _gs->current_turn_timer = timer;
+        _gs->server_clock_offset_ms = 1000;
+        _now += 4000;
+        QCOMPARE(_gs->compute_seat_countdown(3), shifted);
+    }
+
     // Seconds and deadlines far beyond any real turn (or of either sign) never
     // wrap around: every figure stays a count of seconds >= 0 and the total
     // is never below its parts.

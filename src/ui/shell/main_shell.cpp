@@ -279,7 +279,12 @@ void MainShell::dismiss_invite() { _invite_panel->setVisible(false); }
 bool MainShell::table_shown_online() const {
     SceneRouter* r = router();
     GameState* gs = state();
-    return r && gs && r->current_route == TABLE_ROUTE && gs->play_mode == QLatin1String("online");
+    if (!r || !gs || r->current_route != TABLE_ROUTE || gs->play_mode != QLatin1String("online")) return false;
+    // Any room view turns the hub to "online", also one of a room the player
+    // left for a solo match: the table itself knows what it plays.
+    const QQuickItem* scene = r->current_scene();
+    const QVariant mode = scene ? scene->property("mode") : QVariant();
+    return !mode.isValid() || mode.toString() == QLatin1String("online");
 }
 
 void MainShell::route_on_room(const QJsonObject& room) {

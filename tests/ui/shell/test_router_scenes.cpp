@@ -77,12 +77,23 @@ private slots:
         QVERIFY(waiting.sync_requested());
         QVERIFY(!waiting.view());
         QVERIFY(!waiting.engine());
-        // a stored view is applied at once; later views follow
+        // views of the room follow; a stored view of this room's round is
+        // applied at once, one of another room's is not (the state is asked)
         FuzhouLocalEngine engine;
         engine.start_round();
-        gs->on_game_state({{"view", WireCodec::to_json(engine.get_player_view(2))}});
+        PlayerView v = engine.get_player_view(2);
+        v.round_id = "482913-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
         QVERIFY(waiting.view().has_value());
         QCOMPARE(waiting.view()->viewer_seat, 2);
+        v.round_id = "777777-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
+        MahjongTable foreign;
+        foreign.configure_route({{"mode", "online"}});
+        QVERIFY(foreign.sync_requested());
+        QVERIFY(!foreign.view());
+        v.round_id = "482913-1";
+        gs->on_game_state({{"view", WireCodec::to_json(v)}});
         MahjongTable table;
         table.configure_route({{"mode", "online"}, {"opts", QVariantMap{{"room_code", "999"}}}});
         QVERIFY(!table.sync_requested());

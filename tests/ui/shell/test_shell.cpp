@@ -197,6 +197,13 @@ private slots:
         QVERIFY(!_router->is_switching());
         QCOMPARE(route(), QStringLiteral("mahjong_table"));
         QCOMPARE(gs()->play_mode, QStringLiteral("solo"));
+        // a view of a room left earlier turns the hub to "online"; that room
+        // returning to waiting still leaves the solo table in place
+        gs()->on_game_state(QJsonObject{{"view", QJsonObject{{"viewerSeat", 2}, {"phase", "PLAYER_TURN"}}}});
+        QCOMPARE(gs()->play_mode, QStringLiteral("online"));
+        gs()->set_room(room(QStringLiteral("waiting")));
+        QVERIFY(!_router->is_switching());
+        QCOMPARE(route(), QStringLiteral("mahjong_table"));
         SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("shell_solo_table"));
     }
 

@@ -1,0 +1,256 @@
+#pragma once
+// Table3DScene: the 3D stage of the table screen. It builds, once, under a
+// root node "Table3DScene" in its window's 3D scene: the environment, the
+// four lights and the reflection probe; the main and cinematic cameras; the
+// table body (felt, lacquered frame with brass, apron); then the compass,
+// the tile containers, the ambient layers, the win pillar, the hand avatars,
+// the meld animator and the discard ghost; last it applies the player's
+// cosmetics and follows their changes.
+//
+// While it lives the window renders with its environment and main camera;
+// when it goes it removes every node it made and hands the window back its
+// own camera and environment.
+//
+// Table frame: world units, y up, the felt's top at y = 0, the origin at
+// its centre, the viewer (relative seat 0) at +z looking toward -z. Every
+// seat's placement is defined for seat 0 and turned by rel quarter turns
+// counter-clockwise seen from above (seat_frame).
+//
+// One frame loop on the game clock's scaled channel (a hit-stop slows the
+// pulses and the shake): the pulses of the compass and the last-discard
+// arrow on one pulse clock, the camera shake and its easing home. It writes
+// through properties looked up once and allocates nothing; members whose
+// build step has not made them are skipped.
+//
+// Main thread only.
+#include <QColor>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QObject>
+#include <QPointer>
+#include <QQuaternion>
+#include <QString>
+#include <QVector3D>
+#include <QVector4D>
+
+#include <array>
+#include <vector>
+
+#include "lighting_mood.h"
+#include "scene_handles.h"
+#include "table_camera_motion.h"
+
+class AppConfig;
+class GameClock;
+class Hand3DRack;
+class SceneWindow;
+class Tween;
+
+// What the scene stands on; null members: the run's instances.
+struct Table3DSceneServices {
+    GameClock* clock = nullptr;
+    AppConfig* config = nullptr;
+};
+
+class Table3DScene : public QObject {
+    Q_OBJECT
+public:
+    using Services = Table3DSceneServices;
+
+    // ---- constants of the table frame
+    static constexpr float FELT_W = 15.6f;
+    static constexpr float FELT_D = 10.4f;
+    static constexpr float RAIL_THICK = 0.6f;
+    static constexpr float TABLE_TILE_SCALE = 0.7f;  // on every axis
+    static constexpr float WALL_SCALE = TABLE_TILE_SCALE;
+    static constexpr float WALL_DIST = 3.96f;
+    static constexpr float WALL_PINWHEEL_SHIFT = 0.31f;
+    static constexpr float RIVER_Z_START = 1.325f;
+    static constexpr float RIVER_PINWHEEL_SHIFT = 0.34f;
+    static constexpr float MELD_DIST = 4.68f;
+    static constexpr float STAND_DIST = 4.76f;
+
+    // A seat-0 point in relative seat rel's frame: turned rel quarter turns
+    // counter-clockwise seen from above (rel taken mod 4).
+    static QVector3D seat_frame(const QVector3D& seat0_point, int rel);
+    // The same turn as a rotation, to compose with a seat-local orientation.
+    static QQuaternion seat_rotation(int rel);
+
+    // Environment, lights and probe as built.
+    static inline const QColor BACKGROUND{0x05, 0x07, 0x0c};
+    static constexpr double GLOW_THRESHOLD = 1.18;
+    static constexpr double GLOW_INTENSITY = 0.3;
+    static constexpr double GLOW_BLOOM = 0.14;
+    static inline const QVector3D KEY_SPOT_EULER{-82, -14, 0};
+    static inline const QVector3D KEY_DIR_EULER{-48, -30, 0};
+    static inline const QVector3D FILL_DIR_EULER{-34, -148, 0};
+    static inline const QVector3D RIM_DIR_EULER{-24, 162, 0};
+    static inline const QVector3D PROBE_POS{0, 2.4f, 0};
+    static inline const QVector3D PROBE_BOX{24, 9, 24};
+
+    explicit Table3DScene(SceneWindow* window, Services services = {}, QObject* parent = nullptr);
+    ~Table3DScene() override;
+
+    SceneWindow* window() const;
+    SceneNode root() const { return _root; }
+
+    // ---- camera rig
+    // The main table camera; the player's tile rack is parented to it so it
+    // keeps its place on screen whatever the camera does.
+    SceneNode camera() const { return _camera; }
+    // The player's tile rack ("Hand3DRack"), a child of camera().
+    Hand3DRack* hand_rack() const;
+    SceneNode cinematic_cam() const { return _cinematic_cam; }
+    SceneNode cinematic_stage_root() const { return _cinematic_stage_root; }
+    bool cinematic_active() const { return _cinematic_active; }
+
+    void trigger_camera_shake(double intensity = 0.65);
+    void play_table_entry_flyin();
+    double shake_trauma() const { return _motion.trauma(); }
+    bool entry_flyin_active() const { return _motion.flyin_active(); }
+    // The pulse clock (seconds of scaled time the scene has run).
+    double pulse_time() const { return _motion.pulse_time(); }
+
+    // ---- ready-hand tension and ambient layers
+    void set_youjin_tension_aura(bool active, bool is_youjin = false);
+    bool youjin_tension_active() const { return _youjin_tension_active; }
+    bool youjin_is_gold_swim() const { return _youjin_is_gold_swim; }
+    void set_slow_petals(bool slow);
+    void set_petals_ceremony_paused(bool paused);
+    QObject* get_active_diorama() const { return _active_diorama; }
+
+    // ---- lighting moods
+    // Moves the nine mood values to the preset's (see LightingMood), at
+    // once when duration <= 0.01 s, else blended over max(0.02, duration)
+    // seconds with a cubic ease-out from wherever they stand now.
+    void set_ceremony_light(const QString& preset, double duration = 0.35, int focus_rel = -1);
+    const LightingMood& current_mood() const { return _mood; }
+
+    // ---- themes and cosmetics (table_3d_scene_theme.cpp)
+    void apply_table_theme(const QString& theme_id);
+    void apply_cosmetics();
+
+    // ---- members other parts and tests read
+    SceneObject environment() const { return _env; }
+    SceneObject post_effect() const { return _post_effect; }
+    SceneNode key_spot() const { return _key_spot; }
+    SceneNode key_dir() const { return _key_dir; }
+    SceneNode fill_dir() const { return _fill_dir; }
+    SceneNode rim_dir() const { return _rim_dir; }
+    SceneNode reflection_probe() const { return _probe; }
+    SceneModel felt_mesh() const { return _felt_mesh; }
+    SceneObject felt_mat() const { return _felt_mat; }
+    SceneNode table_frame_root() const { return _table_frame_root; }
+    SceneObject frame_wood_mat() const { return _frame_wood_mat; }
+    SceneObject frame_lip_mat() const { return _frame_lip_mat; }
+    SceneObject corner_brass_mat() const { return _corner_brass_mat; }
+    SceneObject apron_mat() const { return _apron_mat; }
+    bool has_wood_albedo() const { return bool(_wood_albedo_tex); }
+    SceneModel discard_ghost() const { return _discard_ghost; }
+
+    // The clear colour, in linear light, that the post effect turns into
+    // BACKGROUND at the rest exposure.
+    static QColor linear_clear_color();
+    // The post effect's tone curve (exposure applied, ACES, sRGB), for one
+    // channel of linear light; the same formula as the shader.
+    static double post_tone(double linear, double exposure);
+
+signals:
+    void reveal_state_changed(bool active);
+
+private:
+    // A property looked up once and written every frame without lookups.
+    struct LiveProperty {
+        QPointer<QObject> object;
+        QMetaProperty property;
+        bool bind(QObject* obj, const char* name);
+        bool ok() const { return !object.isNull() && property.isValid(); }
+        void write(const QVariant& v) const;
+    };
+
+    // Build steps, in order. The empty ones are filled by the parts of the
+    // table that come later; the frame loop skips what they have not made.
+    void build_environment_and_lights();
+    void build_camera_rig();
+    void build_hand_rack();  // part of the camera rig
+    void build_table_body();
+    void build_compass_console();
+    void build_tile_containers();
+    void build_ambient_petals();
+    void build_win_pillar();
+    void build_hand_avatars();
+    void build_meld_animator();
+    void build_discard_ghost();
+    void subscribe_cosmetics();
+
+    void on_tick(double scaled_dt, double real_dt);
+    void write_mood(const LightingMood& m);
+    void aim_camera(const QVector3D& position, const QVector3D& target);
+    void stop_entry_flyin();
+    void apply_petal_visibility();
+    AppConfig* config() const;
+    bool reduce_motion() const;
+
+    Services _svc;
+    QPointer<SceneWindow> _window;
+    QPointer<GameClock> _clock;
+    SceneNode _root;
+
+    // environment and lights
+    SceneObject _env;
+    SceneObject _post_effect;
+    SceneNode _key_spot, _key_dir, _fill_dir, _rim_dir, _probe;
+    LightingMood _mood;
+    QPointer<Tween> _light_tween;
+    LiveProperty _spot_brightness, _spot_color, _spot_position, _spot_cone, _spot_inner_cone;
+    LiveProperty _key_brightness, _fill_brightness, _rim_ambient, _exposure;
+    bool _ssao = false;
+
+    // camera rig
+    SceneNode _camera, _cinematic_cam, _cinematic_stage_root;
+    QPointer<QObject> _hand_rack;  // a Hand3DRack
+    SceneObject _window_camera_before;
+    LiveProperty _camera_position;
+    QMetaMethod _camera_look_at;
+    TableCameraMotion _motion;
+    QPointer<Tween> _entry_flyin_tw;
+    bool _cinematic_active = false;
+
+    // table body
+    SceneModel _felt_mesh;
+    SceneObject _felt_mat;
+    SceneNode _table_frame_root;
+    SceneObject _frame_wood_mat, _frame_lip_mat, _corner_brass_mat, _apron_mat;
+    SceneObject _wood_albedo_tex;
+    SceneObject _wood_roughness_tex;
+    SceneObject _wood_normal_tex;
+    LiveProperty _felt_tint;
+
+    // Pulsed members the compass and containers bind when they are built:
+    // the turn wedge's emission energy, the wind badges' (by relative seat),
+    // the astrolabe ring's emission energy and colour, the last-discard arrow.
+    LiveProperty _compass_wedge_energy;
+    std::array<LiveProperty, 4> _wind_badge_energy;
+    int _compass_active_rel = -1;
+    LiveProperty _astrolabe_energy, _astrolabe_color;
+    LiveProperty _arrow_position, _arrow_euler;
+    QVector3D _arrow_base;
+    double _arrow_yaw_deg = 0;
+    bool _arrow_visible = false;
+
+    // ambient layers: each a particle system (shown, emitting) and its speed
+    struct PetalLayer {
+        mutable SceneNode system;
+        mutable SceneObject emitter;
+    };
+    std::vector<PetalLayer> _petal_layers;
+    bool _petals_paused = false;
+    bool _petals_theme_hidden = false;
+
+    bool _youjin_tension_active = false;
+    bool _youjin_is_gold_swim = false;
+    QPointer<QObject> _active_diorama;
+    QString _active_diorama_id;
+
+    SceneModel _discard_ghost;
+};

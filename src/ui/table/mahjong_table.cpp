@@ -1,0 +1,640 @@
+#include "mahjong_table.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+#include "app_config.h"
+#include "call_prompt.h"
+#include "dozidez_avezo.h"
+#include "dozidez_avezo_stylers.h"
+#include "fuzhou_evaluator.h"
+#include "fuzhou_local_engine.h"
+#include "game_clock.h"
+#include "game_state.h"
+#include "live_room.h"
+#include "network_manager.h"
+#include "scene_factory.h"
+#include "scene_handles.h"
+#include "scene_router.h"
+#include "scene_window.h"
+#include "style_box_item.h"
+#include "table_modals.h"
+#include "tile_card_item.h"
+#include "win_pattern_names.h"
+
+using DA = DozidezAvezo;
+using DAS = DozidezAvezoStylers;
+
+namespace {
+
+constexpr QSizeF RACK_TILE{52, 72};
+constexpr QSizeF RIVER_TILE{30, 42};
+constexpr QSizeF MELD_TILE{34, 47};
+constexpr int RIVER_PER_ROW = 12;
+constexpr int SIDE_RIVER_PER_ROW = 6;
+
+QFont font_px(const QFont& base, int px) {
+    QFont f = base;
+    f.setPixelSize(px);
+    return f;
+}
+
+QString tier_name(const QString& id) {
+    for (const RoomTier& t : AppConfig::ROOM_TIERS)
+        if (t.id == id) return t.name;
+    return id;
+}
+
+int rel_of(int seat, int viewer) { return ((seat - viewer) % 4 + 4) % 4; }
+
+SceneItem label(QQuickItem* parent, const QString& text, const QFont& font, const QColor& color) {
+    return Scene::text(parent, text, {{"font", font}, {"color", color}, {"textFormat", 0}, {"renderType", 1}});
+}
+
+void clear_children(QQuickItem* item) {
+    if (!item) return;
+    for (QQuickItem* c : item->childItems()) {
+        c->setParentItem(nullptr);
+        c->deleteLater();
+    }
+}
+
+// A row of tile cards from the left, wrapping after per_row.
+double lay_tiles(QQuickItem* parent, const TileList& tiles, const std::string& gold, QSizeF size, int per_row,
+                 double gap = 2) {
+    int i = 0;
+    for (const Tile& t : tiles) {
+        const QString kind = QString::fromStdString(t.kind);
+        auto* card = new TileCardItem(kind, !gold.empty() && t.kind == gold, size, parent);
+        card->setPosition(QPointF((i % per_row) * (size.width() + gap), (i / per_row) * (size.height() + gap)));
+        ++i;
+    }
+    const int rows = tiles.empty() ? 0 : (int(tiles.size()) - 1) / per_row + 1;
+    parent->setSize(QSizeF(std::min<int>(int(tiles.size()), per_row) * (size.width() + gap),
+                           rows * (size.height() + gap)));
+    return parent->height();
+}
+
+}  // namespace
+
+// One tile of the player's rack: taps select and discard, an upward drag
+// past the release line discards.
+class RackTileItem : public QQuickItem {
+public:
+    RackTileItem(MahjongTable* table, const Tile& tile, bool gold, QQuickItem* parent)
+        : QQuickItem(parent), _table(table), _id(tile.id) {
+        setObjectName(QStringLiteral("RackTile"));
+        setProperty("tile_id", tile.id);
+        setProperty("tile_kind", QString::fromStdString(tile.kind));
+        setSize(RACK_TILE);
+        setAcceptedMouseButtons(Qt::LeftButton);
+        new TileCardItem(QString::fromStdString(tile.kind), gold, RACK_TILE, this);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        _press_y = e->scenePosition().y();
+        _rest_y = y();
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const double dy = e->scenePosition().y() - _press_y;
+        setY(_rest_y + std::min(0.0, dy));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const double dy = e->scenePosition().y() - _press_y;
+        setY(_rest_y);
+        if (_table) _table->on_rack_release(_id, dy);
+    }
+    void mouseUngrabEvent() override { setY(_rest_y); }
+
+private:
+    QPointer<MahjongTable> _table;
+    int _id;
+    double _press_y = 0;
+    double _rest_y = 0;
+};
+
+MahjongTable::MahjongTable(QQuickItem* parent) : MahjongTable(parent, Services{}) {}
+
+MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(parent), _svc(std::move(services)) {
+    setObjectName(QStringLiteral("MahjongTable"));
+    setFlag(QQuickItem::ItemIsFocusScope);
+    setActiveFocusOnTab(true);
+    LiveRoom::Services rs;
+    rs.state = _svc.state;
+    rs.network = _svc.network;
+    rs.config = _svc.config;
+    rs.go_home = [this] {
+        if (SceneRouter* r = router()) r->go_to_lobby(QStringLiteral("mahjong"));
+    };
+    _room = std::make_unique<LiveRoom>(std::move(rs));
+    MatchController::Services cs;
+    cs.clock = _svc.clock;
+    cs.table = this;
+    cs.presentation = this;
+    cs.room = _room.get();
+    cs.engine_factory = _svc.engine_factory;
+    _controller = std::make_unique<MatchController>(std::move(cs));
+    _room->attach(_controller.get());
+    build();
+    _controller->screen_built();
+}
+
+MahjongTable::~MahjongTable() {
+    // The controller calls back into this screen: it goes first.
+    _controller.reset();
+    _room.reset();
+}
+
+void MahjongTable::register_route_scene() {
+    SceneRouter::register_scene(SceneRouter::MAHJONG_SCENE, [](QQuickItem* stage) { return new MahjongTable(stage); });
+}
+
+GameState* MahjongTable::state() const { return _svc.state ? _svc.state : GameState::instance(); }
+AppConfig* MahjongTable::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
+GameClock* MahjongTable::clock() const { return _svc.clock ? _svc.clock : GameClock::instance(); }
+SceneRouter* MahjongTable::router() const { return _svc.router ? _svc.router : SceneRouter::instance(); }
+
+QString MahjongTable::mode() const { return _controller ? _controller->mode() : QStringLiteral("solo"); }
+FuzhouLocalEngine* MahjongTable::engine() const { return _controller->engine(); }
+const std::optional<PlayerView>& MahjongTable::view() const { return _controller->view(); }
+bool MahjongTable::sync_requested() const { return _room->sync_requests() > 0; }
+
+void MahjongTable::configure_route(const QVariantMap& params) {
+    ++_configured;
+    _opts = params.value(QStringLiteral("opts")).toMap();
+    _gallery_asked = params.contains(QStringLiteral("open_gallery"))
+                         ? params.value(QStringLiteral("open_gallery")).toBool()
+                         : _opts.value(QStringLiteral("open_gallery"), false).toBool();
+    build_table_3d();
+    _controller->configure_route(params);
+}
+
+void MahjongTable::build_table_3d() {
+    // In the client window the board lies over the 3D table; elsewhere the
+    // flat felt stands in for it.
+    auto* w = qobject_cast<SceneWindow*>(window());
+    if (_table_3d || !w) return;
+    _table_3d = new Table3DScene(w, Table3DScene::Services{clock(), config()}, this);
+    _table_3d->setObjectName(QStringLiteral("Table3DScene"));
+    if (_flat_bg) _flat_bg->setVisible(false);
+    if (_felt) _felt->setVisible(false);
+}
+
+// ------------------------------------------------------------------ building
+
+void MahjongTable::build() {
+    SceneItem felt = Scene::rectangle(this, QColor(0x13, 0x2c, 0x4c));
+    felt.fill_parent();
+    _flat_bg = felt.item();
+    SceneItem inner = Scene::rectangle(this, QColor(0x1a, 0x3a, 0x62), {{"radius", 28}});
+    inner.object()->setObjectName(QStringLiteral("Felt"));
+    _felt = inner.item();
+    SceneItem board = Scene::item(this);
+    board.object()->setObjectName(QStringLiteral("Board"));
+    board.fill_parent();
+    _board = board.item();
+
+    _title = label(this, QString(), font_px(DA::get_font(), 22), DA::GOLD_300).item();
+    _title->setObjectName(QStringLiteral("TableTitle"));
+    _round_label = label(this, QString(), font_px(DA::get_sans_font(), DA::FONT_BODY), DA::COLOR_TEXT).item();
+    _round_label->setObjectName(QStringLiteral("TableRoundLabel"));
+    _info = label(this, QString(), font_px(DA::get_sans_font(), DA::FONT_META), DA::COLOR_TEXT_MUTED).item();
+    _info->setObjectName(QStringLiteral("TableInfo"));
+    _timer = label(this, QString(), font_px(DA::get_tnum_font(), 22), DA::GOLD_300).item();
+    _timer->setObjectName(QStringLiteral("TimerLabel"));
+
+    SceneItem melds = Scene::item(this);
+    melds.object()->setObjectName(QStringLiteral("MeldRow"));
+    _meld_row = melds.item();
+    SceneItem hand = Scene::item(this);
+    hand.object()->setObjectName(QStringLiteral("HandRow"));
+    _hand_row = hand.item();
+
+    _prompt = new CallPrompt(this);
+    _prompt->setZ(5);
+    connect(_prompt, &CallPrompt::action_chosen, this, [this](const GameAction& a) { _controller->submit_action(a); });
+
+    SceneItem banner = label(this, QString(), font_px(DA::get_calligraphy_font(), 64), DA::GOLD_300);
+    banner.object()->setObjectName(QStringLiteral("Banner"));
+    SceneFactory::set(banner.object(), QStringLiteral("style"), 1 /* Outline */);
+    SceneFactory::set(banner.object(), QStringLiteral("styleColor"), QColor(0x2a, 0x0c, 0x08));
+    _banner = banner.item();
+    _banner->setZ(8);
+    _banner->setVisible(false);
+
+    _back = new StyledButton(QStringLiteral("返回大厅"), this);
+    _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
+    _back->setZ(6);
+    DAS::style_dark_gold_secondary_button(_back);
+    connect(_back, &StyledButton::clicked, this, [this] {
+        if (SceneRouter* r = router()) r->go_to_lobby(QStringLiteral("mahjong"));
+    });
+
+    SceneItem peek = Scene::item(this);
+    peek.object()->setObjectName(QStringLiteral("PeekBar"));
+    _peek_bar = peek.item();
+    _peek_bar->setZ(20);
+    _peek_bar->setVisible(false);
+    auto* back_to = new StyledButton(QStringLiteral("返回结算"), _peek_bar);
+    back_to->setObjectName(QStringLiteral("PeekBackBtn"));
+    DAS::style_dark_gold_secondary_button(back_to);
+    auto* next = new StyledButton(QStringLiteral("下一局"), _peek_bar);
+    next->setObjectName(QStringLiteral("PeekNextBtn"));
+    DAS::style_crimson_button(next);
+    next->setPosition(QPointF(back_to->width() + 12, 0));
+    _peek_bar->setSize(QSizeF(next->x() + next->width(), std::max(back_to->height(), next->height())));
+    connect(back_to, &StyledButton::clicked, this, [this] { _controller->on_peek_back(); });
+    connect(next, &StyledButton::clicked, this, [this] { _controller->on_peek_next(); });
+
+    SceneItem modal = Scene::item(this);
+    modal.object()->setObjectName(QStringLiteral("ModalLayer"));
+    modal.fill_parent();
+    _modal_layer = modal.item();
+    _modal_layer->setZ(30);
+
+    const auto resized = [this] {
+        layout();
+        if (_shown) draw_board(*_shown);
+    };
+    connect(this, &QQuickItem::widthChanged, this, resized);
+    connect(this, &QQuickItem::heightChanged, this, resized);
+    if (parentItem()) setSize(parentItem()->size());
+    layout();
+}
+
+void MahjongTable::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange && data.window) {
+        forceActiveFocus();
+        build_table_3d();
+    }
+}
+
+void MahjongTable::layout() {
+    const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
+    if (_felt) {
+        _felt->setPosition(QPointF(24, 116));
+        _felt->setSize(QSizeF(w - 48, h - 250));
+    }
+    if (_title) _title->setPosition(QPointF(32, 18));
+    if (_round_label) _round_label->setPosition(QPointF(32, 54));
+    if (_info) _info->setPosition(QPointF(32, 80));
+    if (_timer) _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
+    if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
+    if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
+    if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
+    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.36));
+    if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
+    if (_hand_row && _meld_row) {
+        const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
+        const double x0 = std::max(16.0, (w - total) / 2);
+        _meld_row->setPosition(QPointF(x0, h - 22 - MELD_TILE.height()));
+        _hand_row->setPosition(QPointF(x0 + total - _hand_row->width(), h - 24 - RACK_TILE.height()));
+    }
+}
+
+QString MahjongTable::seat_name(int seat) const {
+    if (mode() == QLatin1String("online")) {
+        if (GameState* gs = state()) {
+            for (const QJsonValue& v : gs->current_room.value(QStringLiteral("seats")).toArray()) {
+                const QJsonObject s = v.toObject();
+                if (GameState::json_int(s.value(QStringLiteral("seat")), -1) != seat) continue;
+                const QString name = GameState::json_text(s.value(QStringLiteral("displayName")));
+                if (!name.isEmpty()) return name;
+            }
+        }
+        return QStringLiteral("座位%1").arg(seat + 1);
+    }
+    const int viewer = view() ? view()->viewer_seat : 0;
+    const int rel = rel_of(seat, viewer);
+    QString id = AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)];
+    if (rel == 0 && config()) id = config()->player_character_id;
+    return AppConfig::get_character(id).name;
+}
+
+QStringList MahjongTable::seat_names() const {
+    QStringList out;
+    for (int s = 0; s < 4; ++s) out << seat_name(s);
+    return out;
+}
+
+// ------------------------------------------------------------ the table side
+
+bool MahjongTable::can_animate_melds() const { return window() != nullptr; }
+
+void MahjongTable::sync_view(const PlayerView& view) {
+    _shown = view;
+    if (_selected >= 0 &&
+        std::none_of(view.hand.begin(), view.hand.end(), [this](const Tile& t) { return t.id == _selected; }))
+        _selected = -1;
+    draw_board(view);
+}
+
+void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std::function<void()> on_done) {
+    // The flat table has no flight of its own: the meld shows with the held
+    // view once the assembly's time has passed.
+    clock()->schedule(ASSEMBLY_SEC, std::move(on_done), GameClock::Channel::Scaled, this);
+}
+
+void MahjongTable::draw_board(const PlayerView& view) {
+    if (!_board) return;
+    clear_children(_board);
+    clear_children(_hand_row);
+    clear_children(_meld_row);
+    const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
+    const std::string gold = view.gold_kind.value_or(std::string());
+    const QFont plate_font = font_px(DA::get_sans_font(), DA::FONT_BODY);
+    const char* winds[4] = {"东", "南", "西", "北"};
+
+    // The middle: the gold and the wall.
+    SceneItem middle = Scene::item(_board);
+    middle.object()->setObjectName(QStringLiteral("Compass"));
+    middle.set_size(150, 110).set_pos((w - 150) / 2, h * 0.40 - 40);
+    new StyleBoxItem(DA::make_panel_box(DA::COLOR_CARD, DA::COLOR_GOLD_DIM, 14, 1, 10, 8), middle.item());
+    if (!gold.empty()) {
+        auto* g = new TileCardItem(QString::fromStdString(gold), true, QSizeF(44, 60), middle.item());
+        g->setObjectName(QStringLiteral("GoldTile"));
+        g->setPosition(QPointF(14, 25));
+    }
+    label(middle.item(), QStringLiteral("余 %1").arg(view.remaining_live_tiles), font_px(DA::get_tnum_font(), 22),
+          DA::GOLD_300)
+        .set_pos(gold.empty() ? 42 : 68, 22);
+    label(middle.item(), QStringLiteral("第%1局").arg(view.round_number), font_px(DA::get_sans_font(), DA::FONT_META),
+          DA::COLOR_TEXT_MUTED)
+        .set_pos(gold.empty() ? 42 : 68, 60);
+
+    for (const SeatView& sv : view.seats) {
+        const int rel = rel_of(sv.seat, view.viewer_seat);
+        const int wind = rel_of(sv.seat, view.dealer_seat);
+        const bool active = view.current_turn_seat == sv.seat &&
+                            (view.phase == Phase::PLAYER_TURN || view.phase == Phase::QIANGJIN_WINDOW ||
+                             view.phase == Phase::OPENING_TIANHU);
+        QString plate = QStringLiteral("%1 %2 · %3分").arg(QString::fromUtf8(winds[wind]), seat_name(sv.seat)).arg(sv.score);
+        if (sv.is_dealer) plate += QStringLiteral(" · 庄");
+        if (!sv.flowers.empty()) plate += QStringLiteral(" · 花%1").arg(sv.flowers.size());
+        SceneItem p = label(_board, plate, plate_font, active ? DA::GOLD_300 : DA::COLOR_TEXT);
+        p.object()->setObjectName(QStringLiteral("SeatPlate%1").arg(rel));
+        SceneItem river = Scene::item(_board);
+        river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
+        const bool side = rel == 1 || rel == 3;
+        lay_tiles(river.item(), sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
+        // Opponents' melds beside their plate, and at the round's end their hands.
+        SceneItem melds = Scene::item(_board);
+        TileList meld_tiles;
+        for (const Meld& m : sv.melds) meld_tiles.insert(meld_tiles.end(), m.tiles.begin(), m.tiles.end());
+        TileList shown_hand;
+        if (view.all_final_hands && rel != 0)
+            for (const FinalHand& f : *view.all_final_hands)
+                if (f.seat == sv.seat) shown_hand = f.hand;
+        if (rel != 0) {
+            TileList row = meld_tiles;
+            row.insert(row.end(), shown_hand.begin(), shown_hand.end());
+            lay_tiles(melds.item(), row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+        }
+        const double pw = p.item()->implicitWidth();
+        switch (rel) {
+        case 0:
+            p.set_pos((w - pw) / 2, h - 208);
+            river.set_pos((w - river.item()->width()) / 2, h - 184 - river.item()->height() + 40);
+            break;
+        case 1:
+            p.set_pos(w - 48 - pw, 150);
+            river.set_pos(w - 48 - river.item()->width(), 180);
+            melds.set_pos(w - 48 - melds.item()->width(), 180 + std::max(river.item()->height(), 90.0) + 8);
+            break;
+        case 2:
+            p.set_pos((w - pw) / 2, 128);
+            melds.set_pos((w - melds.item()->width()) / 2, 152);
+            river.set_pos((w - river.item()->width()) / 2, 152 + (melds.item()->height() > 0 ? melds.item()->height() + 6 : 0));
+            break;
+        case 3:
+            p.set_pos(48, 150);
+            river.set_pos(48, 180);
+            melds.set_pos(48, 180 + std::max(river.item()->height(), 90.0) + 8);
+            break;
+        }
+        if (rel == 0) {
+            TileList mine;
+            for (const Meld& m : sv.melds) mine.insert(mine.end(), m.tiles.begin(), m.tiles.end());
+            lay_tiles(_meld_row, mine, gold, MELD_TILE, 64, 1);
+        }
+    }
+
+    // The rack: gold first, then kind order, the drawn tile last.
+    TileList hand = view.hand;
+    std::optional<Tile> drawn;
+    if (view.just_drawn_tile_id) {
+        const auto it = std::find_if(hand.begin(), hand.end(), [&](const Tile& t) { return t.id == *view.just_drawn_tile_id; });
+        if (it != hand.end()) {
+            drawn = *it;
+            hand.erase(it);
+        }
+    }
+    FuzhouEvaluator::sort_hand(hand, gold);
+    if (drawn) hand.push_back(*drawn);
+    double x = 0;
+    for (std::size_t i = 0; i < hand.size(); ++i) {
+        if (drawn && i + 1 == hand.size()) x += 14;
+        auto* t = new RackTileItem(this, hand[i], !gold.empty() && hand[i].kind == gold, _hand_row);
+        t->setPosition(QPointF(x, hand[i].id == _selected ? -SELECT_LIFT_PX : 0));
+        x += RACK_TILE.width() + 4;
+    }
+    _hand_row->setSize(QSizeF(std::max(0.0, x - 4), RACK_TILE.height()));
+    const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
+    const double x0 = std::max(16.0, (w - total) / 2);
+    _meld_row->setPosition(QPointF(x0, h - 22 - MELD_TILE.height()));
+    _hand_row->setPosition(QPointF(x0 + total - _hand_row->width(), h - 24 - RACK_TILE.height()));
+
+    SceneFactory::set(_info, QStringLiteral("text"),
+                      QStringLiteral("庄家 %1 · 余牌 %2 · 金 %3")
+                          .arg(seat_name(view.dealer_seat))
+                          .arg(view.remaining_live_tiles)
+                          .arg(gold.empty() ? QStringLiteral("—")
+                                            : QString::fromStdString(FuzhouEvaluator::kind_to_zh(gold))));
+}
+
+QList<QQuickItem*> MahjongTable::rack_tiles() const {
+    QList<QQuickItem*> out;
+    if (!_hand_row) return out;
+    for (QQuickItem* c : _hand_row->childItems())
+        if (c->objectName() == QLatin1String("RackTile") && c->parentItem()) out << c;
+    std::sort(out.begin(), out.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    return out;
+}
+
+void MahjongTable::tap_tile(int tile_id) { on_rack_release(tile_id, 0); }
+
+void MahjongTable::on_rack_release(int tile_id, double drag_dy) {
+    if (drag_dy <= -RELEASE_DRAG_PX || tile_id == _selected) {
+        discard(tile_id);
+        return;
+    }
+    _selected = tile_id;
+    if (_shown) draw_board(*_shown);
+}
+
+void MahjongTable::discard(int tile_id) {
+    _selected = -1;
+    const PlayerView* v = view() ? &*view() : nullptr;
+    if (!v || !v->available_actions.can_discard) {
+        if (_shown) draw_board(*_shown);
+        return;
+    }
+    GameAction a;
+    a.type = std::string(ActionType::DISCARD);
+    a.tile_id = tile_id;
+    _controller->submit_action(a);
+}
+
+void MahjongTable::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && _prompt && _prompt->handle_key(event->key())) {
+        event->accept();
+        return;
+    }
+    QQuickItem::keyPressEvent(event);
+}
+
+// ------------------------------------------------------- the presentation side
+
+void MahjongTable::reset_for_session(bool coach_allowed) {
+    _coach_allowed = coach_allowed;
+    GameState* gs = state();
+    if (mode() == QLatin1String("online")) {
+        SceneFactory::set(_title, QStringLiteral("text"),
+                          QStringLiteral("联机对局 · 房间 #%1").arg(gs ? gs->active_room_code : QString()));
+        return;
+    }
+    const QString format = gs ? gs->solo_format : QStringLiteral("FREE_STREAK");
+    const QString tier = gs ? gs->solo_room_tier : QStringLiteral("bronze");
+    SceneFactory::set(_title, QStringLiteral("text"),
+                      QStringLiteral("单人练牌 · %1 · %2 · 实时军师%3")
+                          .arg(AppConfig::MATCH_FORMAT_ZH.value(format, format), tier_name(tier),
+                               coach_allowed ? QStringLiteral("开放") : QStringLiteral("禁用")));
+}
+
+void MahjongTable::reset_for_round() {
+    _selected = -1;
+    if (_banner) _banner->setVisible(false);
+}
+
+void MahjongTable::clear_prompt() {
+    if (_prompt) _prompt->clear_prompt();
+}
+
+void MahjongTable::hide_chow_tray_and_strip() {
+    if (_prompt) _prompt->hide_chi_tray();
+}
+
+void MahjongTable::play_seat_call(const std::string& call_type, int) {
+    const QString glyph = call_type == EventType::CHI ? QStringLiteral("吃")
+                          : call_type == EventType::PENG ? QStringLiteral("碰")
+                                                          : QStringLiteral("杠");
+    show_banner(glyph, 0.7 * ceremony_factor());
+}
+
+void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
+    SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    if (_prompt) {
+        _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
+        layout();
+    }
+}
+
+double MahjongTable::ceremony_factor() const {
+    const QString speed = config() ? config()->ceremony_speed : QStringLiteral("standard");
+    if (speed == QLatin1String("fast")) return 0.65;
+    if (speed == QLatin1String("key_only")) return 0.55;
+    return 1.0;
+}
+
+void MahjongTable::present_events(const PlayerView& view, const EventList& events, bool calls_here) {
+    const GameEvent* win = nullptr;
+    const GameEvent* draw = nullptr;
+    for (const GameEvent& e : events) {
+        if (e.type == EventType::WIN) win = &e;
+        else if (e.type == EventType::ROUND_DRAW) draw = &e;
+        else if (calls_here && MatchController::is_call_event(e))
+            play_seat_call(e.type, rel_of(e.seat.value_or(0), view.viewer_seat));
+    }
+    QPointer<MahjongTable> self = this;
+    if (win) {
+        const WinResult r = win->result.value_or(WinResult{});
+        QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自 摸")
+                        : r.pattern == "TIANHU"      ? QStringLiteral("天 胡")
+                                                     : QStringLiteral("荣 和");
+        const double len = 3.0 * ceremony_factor();
+        show_banner(title, len);
+        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.18); },
+                          GameClock::Channel::Scaled, this);
+    } else if (draw) {
+        const double len = 1.6 * ceremony_factor();
+        show_banner(QStringLiteral("荒牌流局"), len);
+        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.25); },
+                          GameClock::Channel::Scaled, this);
+    }
+}
+
+void MahjongTable::show_banner(const QString& text, double seconds) {
+    if (!_banner) return;
+    SceneFactory::set(_banner, QStringLiteral("text"), text);
+    _banner->setVisible(true);
+    layout();
+    const std::uint64_t serial = ++_banner_serial;
+    QPointer<MahjongTable> self = this;
+    clock()->schedule(
+        seconds,
+        [self, serial] {
+            if (self && self->_banner_serial == serial && self->_banner) self->_banner->setVisible(false);
+        },
+        GameClock::Channel::Scaled, this);
+}
+
+void MahjongTable::open_settlement(const PlayerView& view) {
+    close_settlement();
+    if (_banner) _banner->setVisible(false);
+    SceneItem dim = Scene::rectangle(_modal_layer, QColor::fromRgbF(0.02f, 0.03f, 0.06f, 0.72f));
+    dim.object()->setObjectName(QStringLiteral("ModalBackdrop"));
+    dim.fill_parent();
+    QPointer<MahjongTable> self = this;
+    QStringList chars;
+    for (int s = 0; s < 4; ++s) chars << AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))];
+    _settlement = TableModals::build_settlement_modal(
+        view, seat_names(), [self] { if (self) self->_controller->on_settlement_peek(); },
+        [self] { if (self) self->_controller->on_settlement_next(); },
+        [self] { if (self) self->_controller->on_settlement_home(); }, chars, _modal_layer);
+    layout();
+}
+
+void MahjongTable::close_settlement() {
+    clear_children(_modal_layer);
+    _settlement = nullptr;
+}
+
+void MahjongTable::set_peek_bar_visible(bool visible) {
+    if (_peek_bar) _peek_bar->setVisible(visible);
+}
+
+void MahjongTable::redraw_timer() {
+    const std::optional<PlayerView>& v = view();
+    QString text;
+    if (v) {
+        std::optional<SeatCountdown> c;
+        if (mode() == QLatin1String("online")) {
+            if (GameState* gs = state()) c = gs->compute_seat_countdown(v->current_turn_seat);
+        } else {
+            c = _controller->solo_countdown(v->current_turn_seat);
+        }
+        if (c && c->active) text = c->in_reserve ? QStringLiteral("%1s").arg(c->display_sec)
+                                                 : QStringLiteral("%1+%2").arg(c->display_sec).arg(c->reserve_sec);
+    }
+    if (text == _timer_text) return;
+    _timer_text = text;
+    SceneFactory::set(_timer, QStringLiteral("text"), text);
+    const double w = width() > 0 ? width() : 1280;
+    _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
+}

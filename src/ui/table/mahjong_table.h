@@ -1,0 +1,173 @@
+#pragma once
+// MahjongTable: the scene of the route "mahjong_table". It owns the match
+// controller (which makes every decision of the match) and is the
+// controller's table and presentation: it draws each committed view flat
+// (the four seats' rivers and melds, the player's rack of tiles, the gold
+// and the wall count in the middle, the round label and the turn timer),
+// hosts the call prompt, the round-end banner and the settlement in its
+// modal layer, and turns the player's taps, drags and hotkeys into actions.
+//
+// Rack: a tap selects a tile, a second tap on it discards it; a drag upward
+// past the release line discards at once. Hotkeys H, P, K, C and Space go
+// to the call prompt.
+//
+// Every delay runs on the game clock with the screen as context, so nothing
+// fires after the route has switched away. Services as a record, null = the
+// run's instance.
+//
+// Named children (objectName): TableTitle, TableRoundLabel, TableInfo,
+// TimerLabel, SeatPlate0..3, River0..3 (by relative seat), HandRow,
+// MeldRow, CallPrompt, Banner, ModalLayer, PeekBar, BackToLobbyBtn.
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include "game_types.h"
+#include "match_controller.h"
+#include "styled_button.h"
+#include "table_3d_scene.h"
+
+class AppConfig;
+#include "call_prompt.h"
+class FuzhouLocalEngine;
+class GameClock;
+class GameState;
+class LiveRoom;
+class NetworkManager;
+class SceneRouter;
+
+class MahjongTable : public QQuickItem, private MatchController::Table, private MatchController::Presentation {
+    Q_OBJECT
+    // What this table plays ("solo" or "online"); the shell asks it.
+    Q_PROPERTY(QString mode READ mode)
+public:
+    static constexpr double RELEASE_DRAG_PX = 70;  // a drag this far up discards
+    static constexpr double SELECT_LIFT_PX = 16;
+    static constexpr double ASSEMBLY_SEC = 0.38;
+
+    struct Services {
+        GameState* state = nullptr;
+        NetworkManager* network = nullptr;
+        AppConfig* config = nullptr;
+        GameClock* clock = nullptr;
+        SceneRouter* router = nullptr;
+        MatchController::EngineFactory engine_factory;  // empty: a fresh engine
+    };
+
+    explicit MahjongTable(QQuickItem* parent = nullptr);
+    MahjongTable(QQuickItem* parent, Services services);
+    ~MahjongTable() override;
+
+    // Registers this scene with the scene router under its resource path.
+    static void register_route_scene();
+
+    Q_INVOKABLE void configure_route(const QVariantMap& params);
+
+    QString mode() const;
+    QVariantMap opts() const { return _opts; }
+    // Whether the route asked for the ceremony gallery.
+    bool open_gallery() const { return _gallery_asked; }
+    int configure_count() const { return _configured; }
+    FuzhouLocalEngine* engine() const;
+    const std::optional<PlayerView>& view() const;
+    // Whether the table asked the server for the state (online, no view of this room yet).
+    bool sync_requested() const;
+    StyledButton* back_button() const { return _back; }
+    MatchController* controller() const { return _controller.get(); }
+    CallPrompt* call_prompt() const { return _prompt.data(); }
+    // The settlement panel shown; null when none.
+    QQuickItem* settlement() const { return _settlement; }
+    QQuickItem* peek_bar() const { return _peek_bar; }
+    // The rack's tile items, left to right (each has the property "tile_id").
+    QList<QQuickItem*> rack_tiles() const;
+    int selected_tile() const { return _selected; }
+    // A tap on the rack tile of that id, as the pointer would make it.
+    void tap_tile(int tile_id);
+    // The seat names by absolute seat.
+    QStringList seat_names() const;
+    // The 3D table under the board, made once the screen is shown in the
+    // client window (null elsewhere).
+    Table3DScene* table_3d() const { return _table_3d; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+private:
+    friend class RackTileItem;
+
+    // ---- MatchController::Table
+    bool can_animate_melds() const override;
+    void sync_view(const PlayerView& view) override;
+    MatchController::WorldPoint last_discard_world_pos() const override { return {}; }
+    void play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) override;
+    bool in_tree() const override { return window() != nullptr; }
+    void play_table_entry_flyin() override {
+        if (_table_3d) _table_3d->play_table_entry_flyin();
+    }
+    void play_opening_deal_wave() override {}
+
+    // ---- MatchController::Presentation
+    void reset_for_session(bool coach_allowed) override;
+    void reset_for_round() override;
+    void clear_prompt() override;
+    void hide_chow_tray_and_strip() override;
+    void play_seat_call(const std::string& call_type, int rel_seat) override;
+    void refresh(const PlayerView& view, const QString& round_label) override;
+    void present_events(const PlayerView& view, const EventList& events, bool calls_here) override;
+    void open_settlement(const PlayerView& view) override;
+    void close_settlement() override;
+    bool settlement_open() const override { return _settlement != nullptr; }
+    void set_peek_bar_visible(bool visible) override;
+    void redraw_timer() override;
+    void show_gallery() override {}
+
+    void build();
+    void build_table_3d();
+    void layout();
+    void draw_board(const PlayerView& view);
+    void show_banner(const QString& text, double seconds);
+    void on_rack_release(int tile_id, double drag_dy);
+    void discard(int tile_id);
+    double ceremony_factor() const;
+    QString seat_name(int seat) const;
+
+    GameState* state() const;
+    AppConfig* config() const;
+    GameClock* clock() const;
+    SceneRouter* router() const;
+
+    Services _svc;
+    std::unique_ptr<LiveRoom> _room;
+    std::unique_ptr<MatchController> _controller;
+    QVariantMap _opts;
+    int _configured = 0;
+    bool _gallery_asked = false;
+    bool _coach_allowed = false;
+    int _selected = -1;
+    std::optional<PlayerView> _shown;
+    QString _timer_text;
+
+    QPointer<QQuickItem> _felt;
+    QPointer<QQuickItem> _flat_bg;
+    QPointer<Table3DScene> _table_3d;
+    QPointer<QQuickItem> _board;
+    QPointer<QQuickItem> _title;
+    QPointer<QQuickItem> _round_label;
+    QPointer<QQuickItem> _info;
+    QPointer<QQuickItem> _timer;
+    QPointer<QQuickItem> _hand_row;
+    QPointer<QQuickItem> _meld_row;
+    QPointer<CallPrompt> _prompt;
+    QPointer<QQuickItem> _banner;
+    QPointer<QQuickItem> _modal_layer;
+    QPointer<QQuickItem> _settlement;
+    QPointer<QQuickItem> _peek_bar;
+    QPointer<StyledButton> _back;
+    std::uint64_t _banner_serial = 0;
+};
