@@ -654,11 +654,11 @@ QMarginsF AppConfig::get_safe_margins(const QSizeF& canvas_size) const {
                                 QRectF(screen->availableGeometry()), handheld);
 }
 
-void AppConfig::vibrate(int duration_ms) const {
+void AppConfig::vibrate(int duration_ms) {
     if (!haptics_enabled) return;
     // Only handhelds vibrate, and this client is built for desktops, which
-    // have no vibration motor: nothing to do.
-    Q_UNUSED(duration_ms);
+    // have no vibration motor: the request is only announced.
+    emit vibration_requested(duration_ms);
 }
 
 LocalProfile AppConfig::build_local_profile_payload() const {

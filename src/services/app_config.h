@@ -300,7 +300,9 @@ public:
     // the canvas, only on handhelds; zeros for any degenerate size.
     static QMarginsF compute_safe_margins(const QSizeF& canvas_size, const QSizeF& screen_size,
                                           const QRectF& safe_area, bool handheld);
-    void vibrate(int duration_ms = 14) const;
+    // Asks the handheld's vibration motor for a short buzz when
+    // haptics_enabled is on (desktops have none), announcing each request.
+    void vibrate(int duration_ms = 14);
     LocalProfile build_local_profile_payload() const;
 
     // ---- catalog lookups (an unknown id gives the catalog's default entry)
@@ -318,6 +320,8 @@ signals:
     void config_changed(const QString& key);
     // After set_cosmetic (any key) and after a theme-pack rescan.
     void cosmetics_changed();
+    // Each vibration vibrate() asked for (only while haptics are on).
+    void vibration_requested(int duration_ms);
 
 private:
     void init();

@@ -30,6 +30,25 @@ void OutlinedTextItem::set_outline(const QColor& c, double width_px) {
     relayout();
 }
 
+void OutlinedTextItem::set_elide(bool on) {
+    _elide = on;
+    update();
+}
+
+void OutlinedTextItem::set_h_align(Qt::Alignment a) {
+    _h_align = a;
+    update();
+}
+
+QString OutlinedTextItem::shown_text() const {
+    if (!_elide) return _text;
+    const QFontMetricsF m(_font);
+    const double pad = std::ceil(_outline_w) + 1;
+    const double room = width() - 2 * pad;
+    if (m.horizontalAdvance(_text) <= room) return _text;
+    return m.elidedText(_text, Qt::ElideRight, std::max(0.0, room));
+}
+
 void OutlinedTextItem::relayout() {
     const QFontMetricsF m(_font);
     const double pad = std::ceil(_outline_w) + 1;
@@ -39,14 +58,15 @@ void OutlinedTextItem::relayout() {
 }
 
 void OutlinedTextItem::paint(QPainter* p) {
-    if (_text.isEmpty()) return;
+    const QString text = shown_text();
+    if (text.isEmpty()) return;
     const QFontMetricsF m(_font);
     // centred in the item, baseline from the font's ascent
-    const double tw = m.horizontalAdvance(_text);
-    const double x = (width() - tw) / 2.0;
+    const double tw = m.horizontalAdvance(text);
+    const double x = _h_align & Qt::AlignLeft ? std::ceil(_outline_w) + 1 : (width() - tw) / 2.0;
     const double y = (height() - m.height()) / 2.0 + m.ascent();
     QPainterPath path;
-    path.addText(QPointF(x, y), _font, _text);
+    path.addText(QPointF(x, y), _font, text);
     p->setRenderHint(QPainter::Antialiasing, true);
     if (_outline_w > 0 && _outline_color.alpha() > 0) {
         p->setPen(QPen(_outline_color, _outline_w * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -3,10 +3,13 @@
 #include "app_config.h"
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
+#include "game_state.h"
+#include "network_manager.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
 #include "styled_button.h"
+#include "ui_button.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -28,8 +31,11 @@ LobbyScreen::LobbyScreen(QQuickItem* parent) : QQuickItem(parent) {
                                                     {"renderType", 1}});
     title.object()->setObjectName(QStringLiteral("HallTitle"));
     _title = title.item();
-    _tab_mahjong = new StyledButton(QString::fromUtf8(MAHJONG_HALL_TITLE), this);
-    _tab_poker = new StyledButton(QString::fromUtf8(POKER_HALL_TITLE), this);
+    // kit buttons dressed as pills (the pill look replaces the plaque)
+    _tab_mahjong = new UiButton(QString::fromUtf8(MAHJONG_HALL_TITLE));
+    _tab_poker = new UiButton(QString::fromUtf8(POKER_HALL_TITLE));
+    _tab_mahjong->setParentItem(this);
+    _tab_poker->setParentItem(this);
     _tab_mahjong->setObjectName(QStringLiteral("HallTabMahjong"));
     _tab_poker->setObjectName(QStringLiteral("HallTabPoker"));
     connect(_tab_mahjong, &StyledButton::clicked, this, [this] { select_hall(QStringLiteral("mahjong")); });
@@ -39,7 +45,16 @@ LobbyScreen::LobbyScreen(QQuickItem* parent) : QQuickItem(parent) {
     _body = body.item();
     connect(this, &QQuickItem::widthChanged, this, &LobbyScreen::layout);
     connect(this, &QQuickItem::heightChanged, this, &LobbyScreen::layout);
+    if (GameState* gs = GameState::instance()) connect(gs, &GameState::room_changed, this, &LobbyScreen::show_room);
     rebuild_hall();
+}
+
+void LobbyScreen::show_room() {
+    if (!_room_line) return;
+    GameState* gs = GameState::instance();
+    const QString code = gs ? gs->active_room_code : QString();
+    SceneFactory::set(_room_line, QStringLiteral("text"),
+                      code.isEmpty() ? QString() : QStringLiteral("友人房 #%1 · 等待开始").arg(code));
 }
 
 void LobbyScreen::register_route_scene() {
@@ -68,6 +83,9 @@ void LobbyScreen::rebuild_hall() {
         child->deleteLater();
     }
     _start = nullptr;
+    _create_room = nullptr;
+    _start_match = nullptr;
+    _room_line = nullptr;
     const QList<HallGameRecord>& games = mahjong ? AppConfig::MAHJONG_HALL_GAMES : AppConfig::POKER_HALL_GAMES;
     double y = 0;
     for (const HallGameRecord& g : games) {
@@ -79,14 +97,47 @@ void LobbyScreen::rebuild_hall() {
         y += 30;
     }
     if (mahjong) {
-        _start = new StyledButton(QStringLiteral("单人练牌"), _body);
+        _start = new UiButton(QStringLiteral("单人练牌"), QStringLiteral("danger"), QSizeF(200, 56), _body);
         _start->setObjectName(QStringLiteral("SoloStartBtn"));
-        DAS::style_primary_gold_button(_start);
-        _start->set_minimum_size(QSizeF(200, 56));
         _start->setPosition(QPointF(0, y + 16));
         connect(_start, &StyledButton::clicked, this, [] {
             if (SceneRouter* r = SceneRouter::instance()) r->go_to_mahjong_table(QStringLiteral("solo"));
         });
+        _create_room = new StyledButton(QStringLiteral("创建友人房"), _body);
+        _create_room->setObjectName(QStringLiteral("CreateRoomBtn"));
+        DAS::style_jade_button(_create_room);
+        _create_room->set_minimum_size(QSizeF(200, 56));
+        _create_room->setPosition(QPointF(216, y + 16));
+        connect(_create_room, &StyledButton::clicked, this, [] {
+            NetworkManager* net = NetworkManager::instance();
+            if (!net) return;
+            net->create_room(QJsonObject{{"gameType", "fuzhou_mahjong"}}, [](const ApiResult& r) {
+                if (r.ok) return;
+                if (GameState* gs = GameState::instance()) gs->push_toast(r.error, QStringLiteral("error"));
+            });
+        });
+        _start_match = new StyledButton(QStringLiteral("开始对局"), _body);
+        _start_match->setObjectName(QStringLiteral("StartMatchBtn"));
+        DAS::style_dark_gold_secondary_button(_start_match);
+        _start_match->set_minimum_size(QSizeF(200, 56));
+        _start_match->setPosition(QPointF(432, y + 16));
+        connect(_start_match, &StyledButton::clicked, this, [] {
+            NetworkManager* net = NetworkManager::instance();
+            GameState* gs = GameState::instance();
+            if (!net || !gs || gs->active_room_code.isEmpty()) {
+                if (gs) gs->push_toast(QStringLiteral("请先创建友人房"), QStringLiteral("warn"));
+                return;
+            }
+            net->start_match();
+        });
+        SceneItem room = Scene::text(_body, QString(), {{"font", font_px(DA::get_sans_font(), DA::FONT_BODY)},
+                                                        {"color", DA::GOLD_300},
+                                                        {"textFormat", 0},
+                                                        {"renderType", 1}});
+        room.object()->setObjectName(QStringLiteral("RoomLine"));
+        room.set_pos(0, y + 88);
+        _room_line = room.item();
+        show_room();
     }
     layout();
 }

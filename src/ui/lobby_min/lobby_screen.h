@@ -2,7 +2,10 @@
 // LobbyScreen (stand-in): the lobby scene at its least. It knows which hall
 // is open ("mahjong", the mahjong hall "麻将馆"; any other value the card
 // hall "扑克馆"), switches halls with its two tabs and starts a solo match
-// from the mahjong hall. The full lobby replaces it.
+// from the mahjong hall. Until the friend-room modal exists, the mahjong
+// hall also creates a Fuzhou friend room ("创建友人房") and starts its match
+// ("开始对局"; the server fills the empty seats with computer players), and
+// shows the room it sits in. The full lobby replaces it.
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -30,10 +33,13 @@ public:
     void select_hall(const QString& hall);
     int hall_builds() const { return _builds; }
     StyledButton* start_button() const { return _start; }
+    StyledButton* create_room_button() const { return _create_room; }
+    StyledButton* start_match_button() const { return _start_match; }
 
 private:
     void rebuild_hall();
     void layout();
+    void show_room();
 
     QString _hall = QStringLiteral("mahjong");
     int _builds = 0;
@@ -42,4 +48,7 @@ private:
     QPointer<StyledButton> _tab_mahjong;
     QPointer<StyledButton> _tab_poker;
     QPointer<StyledButton> _start;
+    QPointer<StyledButton> _create_room;
+    QPointer<StyledButton> _start_match;
+    QPointer<QQuickItem> _room_line;
 };
