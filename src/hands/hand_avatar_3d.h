@@ -149,9 +149,9 @@ private:
         int pose = -1;  // index in _pose_nodes
     };
     // Every node of the rig stands directly under the mount, placed from
-    // the file's hierarchy by our own forward kinematics (Qt 6.4's shadow
-    // pass skins a mesh from a stale chain when nested joints move, which
-    // throws the fingers' shadows across the table).
+    // the file's hierarchy by our own forward kinematics: a pose is one pass
+    // over the nodes that writes each joint's final place, so Qt never
+    // propagates a half-updated chain between two writes.
     struct PoseNode {
         SceneNode node;
         int parent = -1;  // index in _pose_nodes, parents first
