@@ -555,7 +555,7 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
         QQuickItem* art = nullptr;
         SceneItem live = shader_item(CUTIN_SHADER, holder.item(),
                                      {{"rim_color", colours.rim},
-                                      {"grade_tint", colours.grade},
+                                      {"grade_tint", QVector4D(colours.grade.redF(), colours.grade.greenF(), colours.grade.blueF(), colours.grade.alphaF())},
                                       {"rim_strength", 0.92},
                                       {"wind_strength", motion ? 1.0 : 0.0}});
         if (live && ImageTint::make_source(cutin_path, live.item())) {
