@@ -747,11 +747,12 @@ private slots:
         QVERIFY(_d->is_playing());
         QVERIFY(box->opacity() > opacity_before);
         QCOMPARE(t_allocations, 0L);
-        // The director's own tick, with no tween of its job running.
+        // The director's own tick during a big hand, once the cinematic's
+        // pieces are all up (its title lands at 1.29 s) and only move.
         _cfg->ceremony_speed = QStringLiteral("standard");
         QVERIFY(_d->request_skip());
         _d->enqueue(job_named("big_jinlong"));
-        run_for(1.0);
+        run_for(2.0);
         t_allocations = 0;
         t_counting = true;
         for (int i = 0; i < 30; ++i) _clock->tick(STEP);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <random>
 
+#include "cinematic_art.h"
 #include "cutin_figures.h"
 
 namespace {
@@ -258,5 +259,6 @@ int main(int argc, char** argv) {
         ok = save(glyph(g, face), root, QStringLiteral("assets/vfx/calligraphy/%1.png").arg(QLatin1String(g.key))) &&
              ok;
     }
+    ok = draw_cinematic_art(root) && ok;
     return ok ? 0 : 1;
 }
