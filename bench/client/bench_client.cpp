@@ -4,13 +4,25 @@
 // more cases draw a block of 144 tiles, instanced and as separate models.
 // Every frame moves the camera a hair: a View3D whose scene did not change
 // reuses its last image, which would measure nothing.
+//
+// The empty 3D table (lights, shadows, occlusion, the post effect, the
+// body) is measured in the same run, whole and without occlusion, without
+// the post effect and without the key spot's shadow, and printed at the end
+// as ratios to the showcase's frame time.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QQuaternion>
 
+#include <QElapsedTimer>
+
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game_clock.h"
 #include "gl_draw_counter.h"
@@ -20,6 +32,7 @@
 #include "scene_window.h"
 #include "showcase_scene.h"
 #ifdef VELMORA_HAS_TILES
+#include "table_3d_scene.h"
 #include "tile_mesh_factory.h"
 #endif
 
@@ -35,7 +48,19 @@ struct Stage {
     QVector3D home;
 };
 
-void run_frames(benchmark::State& state, Stage& s) {
+// Stages that must go while the application still exists.
+std::vector<std::function<void()>>& before_exit() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+
+// Milliseconds per frame of each case, for the ratios printed at the end.
+std::map<std::string, double>& frame_ms() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void run_frames(benchmark::State& state, Stage& s, const std::string& key) {
     SceneWindow& w = *s.window;
     // Only the measured window is on screen: a window left showing keeps
     // rendering and would count in the next case.
@@ -44,6 +69,8 @@ void run_frames(benchmark::State& state, Stage& s) {
     const auto draws0 = GlDrawCounter::draw_calls();
     const auto inst0 = GlDrawCounter::instanced_calls();
     std::int64_t frames = 0;
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         const double phase = 0.1 * double(frames);
         s.camera.set_position(s.home + QVector3D(float(std::cos(phase)), 0, float(std::sin(phase))) * 0.004f);
@@ -51,6 +78,7 @@ void run_frames(benchmark::State& state, Stage& s) {
         ++frames;
     }
     const double n = double(std::max<std::int64_t>(1, frames));
+    frame_ms()[key] = double(timer.nsecsElapsed()) / 1e6 / n;
     state.counters["draw_calls_per_frame"] = double(GlDrawCounter::draw_calls() - draws0) / n;
     state.counters["instanced_calls_per_frame"] = double(GlDrawCounter::instanced_calls() - inst0) / n;
     state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
@@ -68,7 +96,7 @@ void BM_ShowcaseFrame(benchmark::State& state) {
         s.home = s.camera.position();
     }
     state.counters["instanced_tiles"] = s.showcase->instanced_tile_count();
-    run_frames(state, s);
+    run_frames(state, s, "showcase");
 }
 BENCHMARK(BM_ShowcaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -117,17 +145,66 @@ void build_block(Stage& s, bool instanced) {
 void BM_144TilesInstanced(benchmark::State& state) {
     static Stage s;
     if (!s.window) build_block(s, true);
-    run_frames(state, s);
+    run_frames(state, s, "block_instanced");
 }
 BENCHMARK(BM_144TilesInstanced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_144TilesSeparate(benchmark::State& state) {
     static Stage s;
     if (!s.window) build_block(s, false);
-    run_frames(state, s);
+    run_frames(state, s, "block_separate");
 }
 BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The empty table as the table screen shows it, with one of its costs
+// taken away: 0 none, 1 occlusion, 2 the post effect, 3 the spot's shadow.
+void BM_EmptyTable(benchmark::State& state) {
+    static std::map<std::int64_t, std::pair<std::unique_ptr<Stage>, std::unique_ptr<Table3DScene>>> stages;
+    if (stages.empty()) before_exit().push_back([] {
+        for (auto& [k, v] : stages) {
+            v.second.reset();
+            v.first.reset();
+        }
+    });
+    auto& slot = stages[state.range(0)];
+    if (!slot.first) {
+        slot.first = std::make_unique<Stage>();
+        Stage& s = *slot.first;
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        slot.second = std::make_unique<Table3DScene>(s.window.get());
+        Table3DScene& t = *slot.second;
+        switch (state.range(0)) {
+        case 1: t.environment().set("aoStrength", 0.0); break;
+        case 2: SceneFactory::clear_list(t.environment().object(), QStringLiteral("effects")); break;
+        case 3: t.key_spot().set("castsShadow", false); break;
+        default: break;
+        }
+        s.camera = t.camera();
+        s.home = TableCameraMotion::BASE_POS;
+    }
+    run_frames(state, *slot.first, "table:" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_EmptyTable)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+    ->ArgNames({"without"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
+
+// Frame times of the table's cases against the showcase's, measured in
+// this run.
+void print_ratios() {
+    const auto& m = frame_ms();
+    const auto showcase = m.find("showcase");
+    if (showcase == m.end() || showcase->second <= 0) return;
+    const char* names[] = {"table:0", "table:1", "table:2", "table:3"};
+    const char* what[] = {"empty table", "  without occlusion", "  without the post effect",
+                          "  without the spot's shadow"};
+    std::printf("\nframe time as a ratio to the showcase's (%.2f ms):\n", showcase->second);
+    for (int i = 0; i < 4; ++i)
+        if (auto it = m.find(names[i]); it != m.end())
+            std::printf("  %-30s %.3f\n", what[i], it->second / showcase->second);
+}
 
 }  // namespace
 
@@ -136,6 +213,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    print_ratios();
+    for (auto& f : before_exit()) f();
     benchmark::Shutdown();
     return 0;
 }

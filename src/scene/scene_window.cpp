@@ -75,6 +75,7 @@ void SceneWindow::set_environment(const SceneObject& environment) {
 }
 
 void SceneWindow::restore_own_camera_and_environment() {
+    if (!_view) return;  // the window is being torn down
     set_camera(_own_camera);
     set_environment(_own_environment);
 }

@@ -33,8 +33,8 @@ const QUrl GHOST_SHADER(QStringLiteral("qrc:/shaders/discard_ghost.qml"));
 // Qt Quick 3D enum values used below.
 constexpr int BACKGROUND_COLOR = 2;       // SceneEnvironment.Color
 constexpr int TONEMAP_NONE = 0;           // SceneEnvironment.TonemapModeNone
+constexpr int SHADOW_QUALITY_MEDIUM = 1;  // Light.ShadowMapQualityMedium
 constexpr int SHADOW_QUALITY_HIGH = 2;    // Light.ShadowMapQualityHigh
-constexpr int SHADOW_QUALITY_VHIGH = 3;   // Light.ShadowMapQualityVeryHigh
 constexpr int PROBE_FIRST_FRAME = 0;      // ReflectionProbe.FirstFrame
 constexpr int PROBE_QUALITY_LOW = 1;      // ReflectionProbe.Low
 constexpr int CHANNEL_R = 0;              // Material.R
@@ -165,6 +165,8 @@ Table3DScene::~Table3DScene() {
     delete _root.object();
 }
 
+SceneWindow* Table3DScene::window() const { return _window; }
+
 AppConfig* Table3DScene::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
 
 bool Table3DScene::reduce_motion() const {
@@ -209,7 +211,7 @@ void Table3DScene::build_environment_and_lights() {
                                                    {"linearFade", SpotFades::LINEAR},
                                                    {"quadraticFade", SpotFades::QUADRATIC},
                                                    {"castsShadow", true},
-                                                   {"shadowMapQuality", SHADOW_QUALITY_HIGH},
+                                                   {"shadowMapQuality", SHADOW_QUALITY_MEDIUM},
                                                    {"shadowMapFar", 24.0},
                                                    {"shadowBias", 0.02},
                                                    {"shadowFactor", 70.0},
@@ -219,7 +221,7 @@ void Table3DScene::build_environment_and_lights() {
                                                          {"color", QColor::fromRgbF(1.0f, 0.95f, 0.89f)},
                                                          {"brightness", rest.key_energy},
                                                          {"castsShadow", true},
-                                                         {"shadowMapQuality", SHADOW_QUALITY_VHIGH},
+                                                         {"shadowMapQuality", SHADOW_QUALITY_HIGH},
                                                          {"shadowMapFar", 28.0},
                                                          {"shadowBias", 0.01},
                                                          {"shadowFactor", 72.0},

@@ -90,7 +90,7 @@ public:
     explicit Table3DScene(SceneWindow* window, Services services = {}, QObject* parent = nullptr);
     ~Table3DScene() override;
 
-    SceneWindow* window() const { return _window; }
+    SceneWindow* window() const;
     SceneNode root() const { return _root; }
 
     // ---- camera rig
@@ -188,7 +188,7 @@ private:
     bool reduce_motion() const;
 
     Services _svc;
-    SceneWindow* _window;
+    QPointer<SceneWindow> _window;
     QPointer<GameClock> _clock;
     SceneNode _root;
 

@@ -19,6 +19,7 @@
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
+#include "scene_window.h"
 #include "style_box_item.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
@@ -169,7 +170,19 @@ void MahjongTable::configure_route(const QVariantMap& params) {
     _gallery_asked = params.contains(QStringLiteral("open_gallery"))
                          ? params.value(QStringLiteral("open_gallery")).toBool()
                          : _opts.value(QStringLiteral("open_gallery"), false).toBool();
+    build_table_3d();
     _controller->configure_route(params);
+}
+
+void MahjongTable::build_table_3d() {
+    // In the client window the board lies over the 3D table; elsewhere the
+    // flat felt stands in for it.
+    auto* w = qobject_cast<SceneWindow*>(window());
+    if (_table_3d || !w) return;
+    _table_3d = new Table3DScene(w, Table3DScene::Services{clock(), config()}, this);
+    _table_3d->setObjectName(QStringLiteral("Table3DScene"));
+    if (_flat_bg) _flat_bg->setVisible(false);
+    if (_felt) _felt->setVisible(false);
 }
 
 // ------------------------------------------------------------------ building
@@ -177,6 +190,7 @@ void MahjongTable::configure_route(const QVariantMap& params) {
 void MahjongTable::build() {
     SceneItem felt = Scene::rectangle(this, QColor(0x13, 0x2c, 0x4c));
     felt.fill_parent();
+    _flat_bg = felt.item();
     SceneItem inner = Scene::rectangle(this, QColor(0x1a, 0x3a, 0x62), {{"radius", 28}});
     inner.object()->setObjectName(QStringLiteral("Felt"));
     _felt = inner.item();
@@ -255,7 +269,10 @@ void MahjongTable::build() {
 
 void MahjongTable::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
-    if (change == ItemSceneChange && data.window) forceActiveFocus();
+    if (change == ItemSceneChange && data.window) {
+        forceActiveFocus();
+        build_table_3d();
+    }
 }
 
 void MahjongTable::layout() {

@@ -30,6 +30,7 @@
 #include "game_types.h"
 #include "match_controller.h"
 #include "styled_button.h"
+#include "table_3d_scene.h"
 
 class AppConfig;
 #include "call_prompt.h"
@@ -89,6 +90,9 @@ public:
     void tap_tile(int tile_id);
     // The seat names by absolute seat.
     QStringList seat_names() const;
+    // The 3D table under the board, made once the screen is shown in the
+    // client window (null elsewhere).
+    Table3DScene* table_3d() const { return _table_3d; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -103,7 +107,9 @@ private:
     MatchController::WorldPoint last_discard_world_pos() const override { return {}; }
     void play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) override;
     bool in_tree() const override { return window() != nullptr; }
-    void play_table_entry_flyin() override {}
+    void play_table_entry_flyin() override {
+        if (_table_3d) _table_3d->play_table_entry_flyin();
+    }
     void play_opening_deal_wave() override {}
 
     // ---- MatchController::Presentation
@@ -122,6 +128,7 @@ private:
     void show_gallery() override {}
 
     void build();
+    void build_table_3d();
     void layout();
     void draw_board(const PlayerView& view);
     void show_banner(const QString& text, double seconds);
@@ -147,6 +154,8 @@ private:
     QString _timer_text;
 
     QPointer<QQuickItem> _felt;
+    QPointer<QQuickItem> _flat_bg;
+    QPointer<Table3DScene> _table_3d;
     QPointer<QQuickItem> _board;
     QPointer<QQuickItem> _title;
     QPointer<QQuickItem> _round_label;
