@@ -14,5 +14,6 @@ CustomMaterial {
     destinationBlend: CustomMaterial.One
     cullMode: Material.NoCulling
     depthDrawMode: Material.NeverDepthDraw
+    vertexShader: "table_uv.vert"
     fragmentShader: "table_glow.frag"
 }
