@@ -39,6 +39,8 @@ const QString BOKEH_PATH = QStringLiteral("assets/textures/gold_bokeh.png");
 
 constexpr int BLEND_SCREEN = 1;  // SpriteParticle3D.Screen: 6.4's nearest to additive
 constexpr int FADE_NONE = 2;     // SpriteParticle3D.FadeNone
+// A sprite particle spans particleScale to each side of its centre.
+constexpr double SPRITE_HALF = 0.5;
 constexpr int SHAPE_CUBE = 0;    // ParticleShape3D.Cube
 constexpr int SHAPE_CYLINDER = 2;
 constexpr int CHANNEL_G = 1;     // Material.G
@@ -247,8 +249,8 @@ void Table3DScene::build_compass_console() {
                               {"velocity", QVariant::fromValue(dir.object())},
                               {"emitRate", 16.0 / 2.6},
                               {"lifeSpan", 2600},
-                              {"particleScale", 0.18 * 0.0525},
-                              {"particleScaleVariation", 0.18 * 0.0225}});
+                              {"particleScale", SPRITE_HALF * 0.18 * 0.0525},
+                              {"particleScaleVariation", SPRITE_HALF * 0.18 * 0.0225}});
         SceneFactory::create(QStringLiteral("Gravity3D"), sys,
                              {{"direction", QVector3D(0, 1, 0)}, {"magnitude", 0.04}});
     }
@@ -405,8 +407,8 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"velocity", QVariant::fromValue(inward.object())},
                                                  {"emitRate", 0},
                                                  {"lifeSpan", 480},
-                                                 {"particleScale", 0.28 * 0.14},
-                                                 {"particleScaleVariation", 0.28 * 0.06}});
+                                                 {"particleScale", SPRITE_HALF * 0.28 * 0.14},
+                                                 {"particleScaleVariation", SPRITE_HALF * 0.28 * 0.06}});
         if (emitter && burst) SceneFactory::append(emitter, QStringLiteral("emitBursts"), burst);
         SceneFactory::create(QStringLiteral("PointRotator3D"), s,
                              {{"direction", QVector3D(0, 1, 0)}, {"magnitude", 400.0}});

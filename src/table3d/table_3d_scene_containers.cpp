@@ -30,6 +30,8 @@ const QString TILE_SHADOW_PATH = QStringLiteral("assets/textures/tile_shadow.png
 const QString PETAL_PATH = QStringLiteral("assets/textures/sakura_petal.png");
 
 constexpr int FADE_NONE = 2;   // SpriteParticle3D.FadeNone
+// A sprite particle spans particleScale to each side of its centre.
+constexpr double SPRITE_HALF = 0.5;
 constexpr int SHAPE_CUBE = 0;  // ParticleShape3D.Cube
 // Shadows lie this far over the felt: 6.4 has no render priority, so they
 // sort with the other transparent things by distance.
@@ -251,9 +253,13 @@ void Table3DScene::build_ambient_petals() {
                                                           {"velocity", QVariant::fromValue(velocity.object())},
                                                           {"emitRate", p.particles / p.lifetime},
                                                           {"lifeSpan", int(p.lifetime * 1000)},
-                                                          {"particleScale", p.quad},
+                                                          {"particleScale", p.quad * SPRITE_HALF},
                                                           {"particleRotationVariation", QVector3D(0, 0, 180)},
                                                           {"particleRotationVelocityVariation", QVector3D(0, 0, 48)}}));
+        // Qt's emitter, jumped three seconds ahead, lets its particles leave
+        // at the end of the jump; one leaves at the start, as a flow that had
+        // been running would have one falling already.
+        if (layer.emitter) SceneFactory::invoke(layer.emitter.object(), "burst", {1});
         layer.gravity = SceneObject(SceneFactory::create(QStringLiteral("Gravity3D"), sys,
                                                          {{"direction", p.gravity.normalized()},
                                                           {"magnitude", double(p.gravity.length())}}));
@@ -290,7 +296,8 @@ void Table3DScene::build_win_pillar() {
         {{"glow_color", QVariant::fromValue(QVector4D(1, 0.86f, 0.36f, 0.38f))},
          {"emission", QVariant::fromValue(QVector3D(float(glow_c.redF()), float(glow_c.greenF()), float(glow_c.blueF())))},
          {"emission_energy", 2.6},
-         {"v_fade", 1.0}});
+         {"v_fade", 1.0},
+         {"edge_soft", 1.0}});
     if (_win_pillar_mat) _win_pillar.add_material(_win_pillar_mat);
     _win_pillar.set_visible(false);
 }

@@ -35,6 +35,18 @@ int bright_pixels(const QImage& img, const QRect& r, double threshold) {
             if (luminance(QColor(img.pixel(x, y))) > threshold) ++n;
     return n;
 }
+
+// Pixels of the petals' pale pink, which neither the felt, its ornament nor
+// the wood shows.
+int petal_pixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() > 170 && c.red() > c.green() + 8 && c.blue() > c.green() + 4) ++n;
+        }
+    return n;
+}
 }  // namespace
 
 class TestTableCompassRender : public QObject {
@@ -81,6 +93,41 @@ private slots:
             QVERIFY2(inside > quad.width() * quad.height() / 12,
                      qPrintable(l->text() + QStringLiteral(": %1 of %2").arg(inside).arg(quad.width() * quad.height())));
         }
+    }
+
+    void petals_first_frame() {
+        TableStage s;
+        QVERIFY(s.show());
+        // the first frame after the build: the layers are already three
+        // seconds into their flow, so petals are falling at the top
+        const QImage img = s.picture();
+        SceneTestSupport::save_screenshot(img, "table_petals_first_frame");
+        for (int i = 0; i < 3; ++i) QVERIFY(s.table->petal_system(i).get("time").toInt() >= 3000);
+        // paused for a ceremony: hidden, so none of those pixels stay
+        s.table->set_petals_ceremony_paused(true);
+        const QImage paused = s.picture();
+        const int shown = petal_pixels(img), hidden = petal_pixels(paused);
+        QVERIFY2(shown > 150 && hidden < shown / 10, qPrintable(QStringLiteral("%1 %2").arg(shown).arg(hidden)));
+    }
+
+    void win_pillar_mid_fade() {
+        TableStage s;
+        QVERIFY(s.show());
+        const QImage before = s.picture();
+        s.table->trigger_win_pillar({0, 0, 0}, false);
+        s.advance(1.25 + 0.15);  // a third into the fade
+        const QImage img = s.picture();
+        SceneTestSupport::save_screenshot(img, "table_win_pillar");
+        // the column over the centre is brighter and warmer than before
+        for (float y : {1.5f, 3.0f, 4.5f}) {
+            const QPoint p = s.pixel_of({0, y, 0});
+            const QColor a = mean(before, p, 3), b = mean(img, p, 3);
+            QVERIFY2(luminance(b) > luminance(a) + 25 && b.red() > b.blue(),
+                     qPrintable(QStringLiteral("y %1: %2 -> %3").arg(y).arg(name(a), name(b))));
+        }
+        // and the felt beside it is not
+        const QPoint side = s.pixel_of({3.0f, 0, 1.5f});
+        QVERIFY(std::abs(luminance(mean(before, side, 3)) - luminance(mean(img, side, 3))) < 12);
     }
 };
 
