@@ -92,6 +92,10 @@ void BM_ShowcaseFrame(benchmark::State& state) {
         s.window = std::make_unique<SceneWindow>(&s.clock);
         s.window->resize(1280, 720);
         s.showcase = std::make_unique<ShowcaseScene>(s.window.get());
+        before_exit().push_back([] {
+            s.showcase.reset();
+            s.window.reset();
+        });
         s.camera = s.window->camera();
         s.home = s.camera.position();
     }
@@ -144,14 +148,20 @@ void build_block(Stage& s, bool instanced) {
 
 void BM_144TilesInstanced(benchmark::State& state) {
     static Stage s;
-    if (!s.window) build_block(s, true);
+    if (!s.window) {
+        build_block(s, true);
+        before_exit().push_back([] { s.window.reset(); });
+    }
     run_frames(state, s, "block_instanced");
 }
 BENCHMARK(BM_144TilesInstanced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_144TilesSeparate(benchmark::State& state) {
     static Stage s;
-    if (!s.window) build_block(s, false);
+    if (!s.window) {
+        build_block(s, false);
+        before_exit().push_back([] { s.window.reset(); });
+    }
     run_frames(state, s, "block_separate");
 }
 BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -204,6 +214,7 @@ void print_ratios() {
     for (int i = 0; i < 4; ++i)
         if (auto it = m.find(names[i]); it != m.end())
             std::printf("  %-30s %.3f\n", what[i], it->second / showcase->second);
+    std::fflush(stdout);
 }
 
 }  // namespace

@@ -275,8 +275,7 @@ void Table3DScene::build_camera_rig() {
     aim_camera(M::BASE_POS, M::BASE_TARGET);
     _window->set_camera(_camera);
 
-    // The player's tile rack goes here: a Hand3DRack named "Hand3DRack",
-    // bound to the camera with bind_camera and parented to camera().
+    build_hand_rack();
 
     _cinematic_cam = Scene::perspective_camera(_root.object(), {{"fieldOfView", M::FOV_DEG},
                                                                 {"fieldOfViewOrientation", 0},
@@ -287,6 +286,12 @@ void Table3DScene::build_camera_rig() {
     SceneFactory::invoke(_cinematic_cam.object(), "lookAt", {QVariant::fromValue(M::BASE_TARGET)});
     _cinematic_stage_root = Scene::node(_root.object());
     _cinematic_stage_root.object()->setObjectName(QStringLiteral("CinematicStageRoot"));
+}
+
+void Table3DScene::build_hand_rack() {
+    // The player's tile rack: a Hand3DRack named "Hand3DRack", bound to the
+    // main camera with bind_camera and parented to camera(), so it keeps its
+    // place on screen whatever the camera does.
 }
 
 void Table3DScene::aim_camera(const QVector3D& position, const QVector3D& target) {

@@ -243,6 +243,7 @@ private:
     // table that come later; the frame loop skips what they have not made.
     void build_environment_and_lights();
     void build_camera_rig();
+    void build_hand_rack();  // part of the camera rig
     void build_table_body();
     void build_compass_console();
     void build_tile_containers();

@@ -115,6 +115,21 @@ private slots:
         QVERIFY((s.camera_pos() - TableCameraMotion::BASE_POS).length() <= 0.01f);
     }
 
+    void hit_stop_slows_the_frame_loop() {
+        // the loop runs on scaled time: a frozen clock holds the shake and
+        // the pulse clock, a slowed one slows them
+        TableStage s;
+        s.table->trigger_camera_shake(0.65);
+        s.clock.set_time_scale(0.0);
+        s.advance(0.2);
+        QCOMPARE(s.table->shake_trauma(), 0.65);
+        QCOMPARE(s.table->pulse_time(), 0.0);
+        s.clock.set_time_scale(0.25);
+        s.advance(0.2);
+        QVERIFY(std::abs(s.table->pulse_time() - 0.05) < 1e-6);
+        QVERIFY(std::abs(s.table->shake_trauma() - (0.65 - 2.8 * 0.05)) < 1e-6);
+    }
+
     void entry_flyin() {
         TableStage s;
         using M = TableCameraMotion;
