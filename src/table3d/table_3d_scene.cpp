@@ -1,5 +1,7 @@
 #include "table_3d_scene.h"
 
+#include "hand_3d_rack.h"
+
 #include <QEasingCurve>
 #include <QQuick3DObject>
 #include <QtMath>
@@ -156,6 +158,7 @@ Table3DScene::Table3DScene(SceneWindow* window, Services services, QObject* pare
 }
 
 Table3DScene::~Table3DScene() {
+    delete _hand_rack.data();  // its input item and nodes go before the camera
     if (_light_tween) _light_tween->kill();
     if (_entry_flyin_tw) _entry_flyin_tw->kill();
     if (_window) {
@@ -289,10 +292,17 @@ void Table3DScene::build_camera_rig() {
 }
 
 void Table3DScene::build_hand_rack() {
-    // The player's tile rack: a Hand3DRack named "Hand3DRack", bound to the
-    // main camera with bind_camera and parented to camera(), so it keeps its
-    // place on screen whatever the camera does.
+    // The player's tile rack lives in camera space, so it keeps its place on
+    // screen whatever the camera does.
+    Hand3DRack::Services rack_svc;
+    rack_svc.config = _svc.config;
+    rack_svc.clock = _clock;
+    auto* rack = new Hand3DRack(_window, _camera.object(), rack_svc, this);
+    rack->bind_camera(_camera);
+    _hand_rack = rack;
 }
+
+Hand3DRack* Table3DScene::hand_rack() const { return static_cast<Hand3DRack*>(_hand_rack.data()); }
 
 void Table3DScene::aim_camera(const QVector3D& position, const QVector3D& target) {
     if (!_camera) return;

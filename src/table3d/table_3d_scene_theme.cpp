@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_config.h"
+#include "hand_3d_rack.h"
 #include "hand_avatar_3d.h"
 #include "scene_factory.h"
 #include "table_3d_scene.h"
@@ -46,8 +47,8 @@ void Table3DScene::apply_cosmetics() {
     const AppConfig* c = config();
     apply_table_theme(c ? c->tablecloth_id : QString());
     // The tile backs: the shared back material, which the compass gold tile
-    // takes in place of its own so it follows later changes too. The rack's
-    // backs follow here once it is built; each step skips a missing member.
+    // takes in place of its own so it follows later changes too; then the
+    // rack's own backs. Each step skips a member that does not exist.
     if (_back_mat) {
         const QColor base = AppConfig::get_tile_back(c ? c->tile_back_id : QString()).color;
         _back_mat.set("baseColor", QColor::fromRgbF(base.redF() * 0.94f, base.greenF() * 0.94f, base.blueF() * 0.94f,
@@ -59,6 +60,7 @@ void Table3DScene::apply_cosmetics() {
             _compass_gold_tile.add_material(_back_mat);
         }
     }
+    if (Hand3DRack* rack = hand_rack()) rack->apply_tile_back_cosmetic();
     // The near seat's hand wears the player's character and ring.
     if (HandAvatar3D* a = get_hand_avatar(0); a && c) {
         _seat_char_ids[0] = c->player_character_id;
