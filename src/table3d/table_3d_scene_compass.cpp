@@ -399,8 +399,6 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"normalized", true},
                                                  {"magnitude", 3.5},
                                                  {"magnitudeVariation", 0.7}}));
-        QObject* burst = SceneFactory::create(QStringLiteral("EmitBurst3D"), s,
-                                              {{"time", 0}, {"amount", 64}, {"duration", int(0.65 * 480)}});
         QObject* emitter = SceneFactory::create(QStringLiteral("ParticleEmitter3D"), s,
                                                 {{"particle", QVariant::fromValue(sprite.object())},
                                                  {"shape", QVariant::fromValue(ring_shape.object())},
@@ -409,7 +407,12 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"lifeSpan", 480},
                                                  {"particleScale", SPRITE_HALF * 0.28 * 0.14},
                                                  {"particleScaleVariation", SPRITE_HALF * 0.28 * 0.06}});
-        if (emitter && burst) SceneFactory::append(emitter, QStringLiteral("emitBursts"), burst);
+        // A burst made under its emitter joins the emitter's bursts by
+        // itself, and the emitter frees it (listed twice it would be freed
+        // twice).
+        if (emitter && SceneFactory::create(QStringLiteral("EmitBurst3D"), emitter,
+                                            {{"time", 0}, {"amount", 64}, {"duration", int(0.65 * 480)}}))
+            Q_ASSERT(SceneFactory::list_count(emitter, QStringLiteral("emitBursts")) == 1);
         SceneFactory::create(QStringLiteral("PointRotator3D"), s,
                              {{"direction", QVector3D(0, 1, 0)}, {"magnitude", 400.0}});
     }
