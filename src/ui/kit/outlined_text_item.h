@@ -15,6 +15,14 @@ public:
     void set_font(const QFont& font);
     void set_color(const QColor& c);
     void set_outline(const QColor& c, double width_px);
+    // Cuts the text with an ellipsis at the end when it is wider than the
+    // item (off by default).
+    void set_elide(bool on);
+    bool elides() const { return _elide; }
+    // Qt::AlignHCenter (the default) or Qt::AlignLeft.
+    void set_h_align(Qt::Alignment a);
+    // What is drawn: the text, or its elided form.
+    QString shown_text() const;
     const QString& text() const { return _text; }
     const QFont& font() const { return _font; }
     QColor color() const { return _color; }
@@ -25,10 +33,11 @@ public:
 
     // The drawing itself, shared with the table's 3D labels: the size one
     // line needs (text plus the outline's padding on every side) and the
-    // line painted centred in box.
+    // line painted centred in box (left: from its left edge past the
+    // outline).
     static QSizeF measure(const QFont& font, const QString& text, double outline_w);
     static void paint_text(QPainter* p, const QRectF& box, const QFont& font, const QString& text,
-                           const QColor& fill, const QColor& outline, double outline_w);
+                           const QColor& fill, const QColor& outline, double outline_w, bool left = false);
 
 private:
     void relayout();
@@ -38,4 +47,6 @@ private:
     QColor _color = Qt::white;
     QColor _outline_color = Qt::black;
     double _outline_w = 0;
+    bool _elide = false;
+    Qt::Alignment _h_align = Qt::AlignHCenter;
 };

@@ -13,6 +13,7 @@
 #include "scene_window.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "ui_button.h"
 #include "tile_card_item.h"
 #include "wwyd_coach.h"
 
@@ -50,9 +51,8 @@ MahjongTable::MahjongTable(QQuickItem* parent) : QQuickItem(parent) {
     SceneItem row = Scene::item(this);
     row.object()->setObjectName(QStringLiteral("HandRow"));
     _hand_row = row.item();
-    _back = new StyledButton(QStringLiteral("返回大厅"), this);
+    _back = new UiButton(QStringLiteral("返回大厅"), QStringLiteral("secondary"), QSizeF(96, 48), this);
     _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
-    DozidezAvezoStylers::style_dark_gold_secondary_button(_back);
     connect(_back, &StyledButton::clicked, this, [] {
         if (SceneRouter* r = SceneRouter::instance()) r->go_to_lobby(QStringLiteral("mahjong"));
     });
