@@ -875,9 +875,15 @@ QObject* spawn_burst(QObject* stage, const QVector3D& position, const BurstSpec&
          {"particleRotationVelocityVariation", QVector3D(0, 0, float(b.spin))}}));
     SceneFactory::create(QStringLiteral("Gravity3D"), system.object(),
                          {{"direction", QVector3D(0, -1, 0)}, {"magnitude", b.gravity}});
+    // One burst at the system's time 0, every particle leaving within
+    // (1 - explosiveness) of its life. Declared as a burst of the emitter:
+    // the emitter's burst() would write into particles the system makes only
+    // at its first frame.
     if (emitter) {
-        SceneFactory::invoke(emitter.object(), "burst",
-                             {b.count, int(CP::burst_window_sec(b.lifetime, b.explosiveness) * 1000)});
+        SceneFactory::create(QStringLiteral("EmitBurst3D"), emitter.object(),
+                             {{"time", 0},
+                              {"amount", b.count},
+                              {"duration", int(CP::burst_window_sec(b.lifetime, b.explosiveness) * 1000)}});
     }
     return system.object();
 }
