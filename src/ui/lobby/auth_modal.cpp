@@ -74,6 +74,7 @@ void AuthModal::build() {
     _built = true;
     QQuickItem* content = nullptr;
     UiPanel* panel = P::modal_panel(QStringLiteral("AuthPanel"), 0.74, 0.8, 960, &content);
+    panel->setParent(this);
     panel->setParentItem(this);
     SceneItem(panel).fill_parent();
     QPointer<AuthModal> self = this;

@@ -65,6 +65,7 @@ void FriendsModal::build() {
     _built = true;
     QQuickItem* content = nullptr;
     UiPanel* panel = P::modal_panel(QStringLiteral("FriendsPanel"), 0.78, 0.84, 1040, &content);
+    panel->setParent(this);
     panel->setParentItem(this);
     SceneItem(panel).fill_parent();
     QPointer<FriendsModal> self = this;
@@ -72,6 +73,7 @@ void FriendsModal::build() {
         if (self) self->refresh();
     });
     refresh_btn->setObjectName(QStringLiteral("FriendsRefreshBtn"));
+    refresh_btn->setParent(this);
     QQuickItem* header = DAS::make_modal_header(QStringLiteral("汀岚好友录"), [self] {
         if (self) emit self->closed();
     }, refresh_btn, content);

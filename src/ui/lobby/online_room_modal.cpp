@@ -154,6 +154,7 @@ void OnlineRoomModal::build() {
 
     QQuickItem* content = nullptr;
     UiPanel* panel = P::modal_panel(QStringLiteral("RoomPanel"), 0.82, 0.86, 1080, &content);
+    panel->setParent(this);
     panel->setParentItem(this);
     SceneItem(panel).fill_parent();
     _content = content;
