@@ -168,7 +168,12 @@ void OnlineRoomModal::build() {
     _scroll_area = area.item();
     const ModalScroll scroll = DAS::make_modal_scroll(14, area.item());
     _scroll_col = scroll.content;
-    P::stack_in(content, {header, _status}, area.item());
+    // the footer stays in view under the scrolling body
+    SceneItem foot = Scene::item(content);
+    foot.object()->setObjectName(QStringLiteral("RoomFooterArea"));
+    foot.set_size(10, 56);
+    _footer_area = foot.item();
+    P::stack_in(content, {header, _status}, area.item(), foot.item());
 
     if (GameState* gs = _svc.gs()) {
         connect(gs, &GameState::room_changed, this, [this](const QJsonObject&) { rebuild_body(); });
@@ -181,16 +186,22 @@ void OnlineRoomModal::build() {
 }
 
 int OnlineRoomModal::body_item_count() const {
-    return _body ? int(_body->findChildren<QQuickItem*>().size()) : 0;
+    int n = 0;
+    for (QQuickItem* it : {_body.data(), _footer.data()})
+        if (it) n += int(it->findChildren<QQuickItem*>().size());
+    return n;
 }
 
 void OnlineRoomModal::rebuild_body() {
     if (!_scroll_col) return;
     drop_later(_body);
+    drop_later(_footer);
     _create_btn = nullptr;
     QQuickItem* col = P::column(_scroll_col, 14);
     col->setObjectName(QStringLiteral("RoomBody"));
     _body = col;
+    _footer = P::row(_footer_area, 14);
+    _footer->setObjectName(QStringLiteral("RoomFooter"));
     GameState* gs = _svc.gs();
     if (gs && !gs->current_room.isEmpty()) build_waiting(col, gs->current_room);
     else build_forms(col);
@@ -233,10 +244,27 @@ void OnlineRoomModal::build_create(QQuickItem* col) {
     P::follow_width(grid);
     QList<QPointer<StyledButton>> game_btns;
     for (const HallGameRecord& g : games) {
-        StyledButton* b = P::button(grid, g.short_name + QLatin1Char('\n') + g.players, pill(_form.game == g.id),
-                                    [this, id = g.id] { choose_game(id); });
+        // the name over the player count
+        const bool on = _form.game == g.id;
+        StyledButton* b = P::button(grid, QString(), pill(on), [this, id = g.id] { choose_game(id); });
         b->setObjectName(QStringLiteral("RoomGame_") + g.id);
+        b->setProperty("caption", g.short_name + QLatin1Char('\n') + g.players);
         b->set_minimum_size(QSizeF(0, 76));
+        QQuickItem* two = P::column(b, 2);
+        QQuickItem* top = P::label(two, g.short_name, DA::FONT_BODY + 1, on ? DA::GOLD_300 : DA::IVORY_100, true);
+        QQuickItem* low = P::label(two, g.players, DA::FONT_META, on ? DA::GOLD_300 : DA::COLOR_TEXT_MUTED);
+        for (QQuickItem* t : {top, low}) {
+            P::follow_width(t);
+            SceneFactory::set(t, QStringLiteral("horizontalAlignment"), 0x4);
+        }
+        QPointer<QQuickItem> tw = two;
+        QPointer<StyledButton> bb = b;
+        auto centre = [tw, bb] {
+            if (tw && bb) tw->setY(std::round((bb->height() - tw->height()) / 2));
+        };
+        connect(b, &QQuickItem::heightChanged, two, centre);
+        connect(two, &QQuickItem::heightChanged, two, centre);
+        centre();
         game_btns << b;
     }
     auto fit_games = [grid = QPointer<QQuickItem>(grid), game_btns] {
@@ -305,9 +333,7 @@ void OnlineRoomModal::build_create(QQuickItem* col) {
                    DA::FONT_META + 1, DA::COLOR_GOLD_SOFT);
     }
 
-    SceneItem gap = Scene::item(col);
-    gap.set_size(1, 4);
-    _create_btn = P::button(col, QStringLiteral("✦ 创建 6 位房号友人房"), QStringLiteral("gold"), [this] { submit_create(); });
+    _create_btn = P::button(_footer, QStringLiteral("✦ 创建 6 位房号友人房"), QStringLiteral("gold"), [this] { submit_create(); });
     _create_btn->setObjectName(QStringLiteral("RoomCreateBtn"));
     _create_btn->set_minimum_size(QSizeF(320, 56));
     _create_btn->set_disabled(_creating);
@@ -448,10 +474,7 @@ void OnlineRoomModal::build_waiting(QQuickItem* col, const QJsonObject& room) {
     }
 
     // footer
-    SceneItem gap = Scene::item(col);
-    gap.set_size(1, 4);
-    QQuickItem* foot = P::row(col, 14);
-    foot->setObjectName(QStringLiteral("RoomFooter"));
+    QQuickItem* foot = _footer;
     for (const QString& what : footer(room, host)) {
         if (what == QLatin1String("leave")) {
             P::button(foot, QStringLiteral("离开房间"), QStringLiteral("secondary"), [this] {
@@ -541,7 +564,7 @@ void OnlineRoomModal::build_seat_card(QQuickItem* grid, const QJsonObject& seat,
         name_color = DA::COLOR_TEXT_MUTED;
         stat = QStringLiteral("可邀请好友或补位 AI");
     } else {
-        name = (v.holds_host ? QStringLiteral("👑 ") : QString()) + P::text_of(seat, QStringLiteral("displayName"), QStringLiteral("玩家")) +
+        name = (v.holds_host ? QStringLiteral("♛ ") : QString()) + P::text_of(seat, QStringLiteral("displayName"), QStringLiteral("玩家")) +
                (kind == QLatin1String("ai") ? QStringLiteral(" [AI]") : QString());
         if (kind == QLatin1String("ai")) {
             stat = QStringLiteral("自动补位 AI · 已就绪");

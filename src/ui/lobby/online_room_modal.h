@@ -100,6 +100,6 @@ private:
     bool _built = false;
     bool _creating = false;
     QString _join_text;
-    QPointer<QQuickItem> _content, _status, _scroll_area, _scroll_col, _body;
+    QPointer<QQuickItem> _content, _status, _scroll_area, _scroll_col, _body, _footer_area, _footer;
     QPointer<StyledButton> _create_btn;
 };
