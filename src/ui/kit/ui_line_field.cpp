@@ -77,7 +77,9 @@ int UiLineField::max_length() const {
 }
 
 void UiLineField::set_password(bool on) {
-    if (_input) SceneFactory::set(_input, QStringLiteral("echoMode"), on ? 2 /* Password */ : 0 /* Normal */);
+    if (!_input) return;
+    SceneFactory::set(_input, QStringLiteral("echoMode"), on ? 2 /* Password */ : 0 /* Normal */);
+    SceneFactory::set(_input, QStringLiteral("passwordCharacter"), QStringLiteral("•"));
 }
 
 bool UiLineField::is_password() const {

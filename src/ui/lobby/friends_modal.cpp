@@ -171,7 +171,7 @@ void FriendsModal::render_list() {
         _list->setParentItem(nullptr);
         _list->deleteLater();
     }
-    QQuickItem* col = P::column(_scroll_col, 12);
+    QQuickItem* col = P::column(_scroll_col, 10);
     col->setObjectName(QStringLiteral("FriendsList"));
     _list = col;
     GameState* gs = _svc.gs();
@@ -190,24 +190,24 @@ void FriendsModal::render_list() {
         const QString uid = P::text_of(f, QStringLiteral("userId"));
         const Presence p = presence(f, in_room);
         QQuickItem* card_box = nullptr;
-        QQuickItem* c = P::card(col, DA::HAIRLINE, 1, 14, &card_box);
+        QQuickItem* c = P::card(col, DA::HAIRLINE, 1, 10, &card_box);
         card_box->setObjectName(QStringLiteral("FriendCard_") + uid);
         SceneItem line = Scene::item(c);
         P::follow_width(line.item());
-        line.set_size(line.item()->width(), 52);
+        line.set_size(line.item()->width(), 48);
         QQuickItem* name = P::label(line.item(), QStringLiteral("%1  #%2").arg(P::text_of(f, QStringLiteral("displayName"), QStringLiteral("雀友")),
                                                                         P::text_of(f, QStringLiteral("shortId"))),
                                     DA::FONT_BODY + 1, DA::IVORY_100, true);
         name->setObjectName(QStringLiteral("FriendName"));
         QQuickItem* pres = P::label(line.item(), p.line, DA::FONT_META + 1, p.color);
         pres->setObjectName(QStringLiteral("FriendPresence"));
-        pres->setY(28);
+        pres->setY(26);
         QQuickItem* acts = qobject_cast<QQuickItem*>(SceneFactory::create(QStringLiteral("Row"), line.item(), {{"spacing", 10}}));
         {
             QPointer<QQuickItem> l = line.item(), a = acts, n = name, pr = pres;
             auto fit = [l, a, n, pr] {
                 if (!l || !a) return;
-                a->setPosition(QPointF(l->width() - a->width(), 2));
+                a->setPosition(QPointF(l->width() - a->width(), 0));
                 const double tw = std::max(0.0, l->width() - a->width() - 16);
                 if (n) n->setWidth(tw);
                 if (pr) pr->setWidth(tw);

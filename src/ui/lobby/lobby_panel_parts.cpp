@@ -121,13 +121,16 @@ void stack_in(QQuickItem* content, const QList<QQuickItem*>& fixed, QQuickItem* 
         if (!c) return;
         const double w = c->width();
         double y = 0;
+        bool first = true;
         for (const QPointer<QQuickItem>& it : items) {
+            const bool is_header = first;
+            first = false;
             if (!it || !it->isVisible()) continue;
             it->setPosition(QPointF(0, y));
             it->setWidth(w);
             double h = it->height();
             if (h <= 0) h = it->implicitHeight();
-            if (!it->childItems().isEmpty() && SceneFactory::has(it, QStringLiteral("spacing"))) {
+            if (is_header && !it->childItems().isEmpty() && SceneFactory::has(it, QStringLiteral("spacing"))) {
                 // a header column: its rows and their spacing
                 double sum = 0;
                 const auto kids = it->childItems();

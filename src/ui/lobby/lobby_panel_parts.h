@@ -57,8 +57,9 @@ void follow_width(QQuickItem* item, double inset = 0);
 // The large imperial panel every one of these modals wears, with its hints
 // and an inner content item (returned through content_out).
 UiPanel* modal_panel(const QString& name, double ratio_w, double ratio_h, double max_w, QQuickItem** content_out);
-// Lays header, the optional fixed block, status line and scroll area out
-// in the content item, top to bottom; the scroll area takes the rest.
+// Stacks the fixed items (the first one the modal header) from the top of
+// the content item, the footer at its bottom, and gives the fill item the
+// height between them.
 void stack_in(QQuickItem* content, const QList<QQuickItem*>& fixed, QQuickItem* fill, QQuickItem* footer = nullptr);
 QString text_of(const QJsonObject& o, const QString& key, const QString& fallback = {});
 }  // namespace LobbyPanelParts
