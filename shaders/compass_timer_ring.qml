@@ -13,5 +13,6 @@ CustomMaterial {
     sourceBlend: CustomMaterial.SrcAlpha
     destinationBlend: CustomMaterial.OneMinusSrcAlpha
     depthDrawMode: Material.NeverDepthDraw
+    vertexShader: "table_uv.vert"
     fragmentShader: "compass_timer_ring.frag"
 }

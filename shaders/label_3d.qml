@@ -6,5 +6,6 @@ CustomMaterial {
     shadingMode: CustomMaterial.Unshaded
     sourceBlend: CustomMaterial.SrcAlpha
     destinationBlend: CustomMaterial.OneMinusSrcAlpha
+    vertexShader: "table_uv.vert"
     fragmentShader: "label_3d.frag"
 }

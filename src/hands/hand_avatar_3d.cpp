@@ -94,6 +94,25 @@ QQuick3DObject* scene_root_of(QQuick3DObject* o) {
     return r;
 }
 
+// A shared mesh must stay known to the scene while no model shows it (Qt
+// forgets the data of a geometry whose last model went, and a later model
+// on it draws nothing): the first avatar that shows it hands it to the
+// scene's root, which keeps it until the window goes.
+void adopt_into_scene(QObject* model, QQuick3DObject* root) {
+    if (!model || !root) return;
+    auto* g = qobject_cast<QQuick3DObject*>(qvariant_cast<QObject*>(model->property("geometry")));
+    if (g && !g->parentItem()) g->setParentItem(root);
+}
+
+// Puts a cached mesh on a new model. Qt 6.4 drops the uploaded data of a
+// geometry once the last model showing it goes: a mesh that no other model
+// of ours shows right now is sent again.
+void set_shared_geometry(SceneModel& model, SceneGeometry* g) {
+    model.set_geometry(g);
+    if (g && g->property("velmora_shown_before").toBool()) g->resend();
+    if (g) g->setProperty("velmora_shown_before", true);
+}
+
 }  // namespace
 
 HandAvatar3D::RingSeat HandAvatar3D::ring_seat_for(const QString& finger) {
@@ -136,6 +155,7 @@ void HandAvatar3D::enter_tree(QObject* parent_node) {
     if (auto* root = scene_root_of(_node.node()); root && root != _node.node()) {
         if (_shadow) _shadow.set_parent(root);
         for (SceneModel& m : _skinned_meshes) m.set_parent(root);
+        adopt_shared_meshes();
     }
     if (_shadow) _shadow.object()->setParent(this);
     for (SceneModel& m : _skinned_meshes) m.object()->setParent(this);
@@ -264,7 +284,9 @@ void HandAvatar3D::dress(const QString& new_char_id, const HandStyleRecord& styl
         _rig_key = key;
         load_rig(key);
     } else {
-        for (SceneModel& m : _skinned_meshes) m.clear_materials().add_material(_skin_mat);
+        // Qt 6.4 stops drawing a skinned model whose material is swapped:
+        // the same rig gets a fresh model over its joints instead
+        make_skinned_mesh();
     }
     if (old_skin) SceneObject(old_skin).destroy();
 
@@ -341,22 +363,11 @@ void HandAvatar3D::load_rig(const QString& key) {
         binds.append(rig->inverse_binds[j]);
     }
     _skin = Scene::skin(mount.object(), joints, binds);
-    // The skinned vertices land in scene space from the joints alone, but
-    // Qt 6.4's shadow pass still applies the model's own transform: the mesh
-    // sits under the scene's root (identity), outside the avatar's node, and
-    // follows the avatar's visibility by hand.
-    QQuick3DObject* root = scene_root_of(_node.node());
-    SceneModel mesh = Scene::model(root && root != _node.node() ? static_cast<QObject*>(root) : _node.object(), {},
-                                   named(QStringLiteral("HandMesh")));
-    mesh.object()->setParent(this);
-    mesh.set_geometry(HandRigCache::geometry(path, rig));
-    mesh.set_skin(_skin);
-    mesh.set_visible(is_visible());
-    mesh.set_shadows(use_world_dissolve, true);
-    mesh.add_material(_skin_mat);
-    _skinned_meshes.push_back(mesh);
-    _p_mesh_visible = prop(mesh.object(), "visible");
+    _rig_path = path;
     _rig = rig;
+    // whether the hand casts shadows is decided when a rig is loaded
+    _mesh_casts_shadows = use_world_dissolve;
+    make_skinned_mesh();
     for (size_t j = 0; j < rig->joints.size(); ++j) {
         const int ni = rig->joints[j];
         Bone b;
@@ -371,6 +382,37 @@ void HandAvatar3D::load_rig(const QString& key) {
     _joint_nudge_frames = 2;
 }
 
+void HandAvatar3D::adopt_shared_meshes() {
+    QQuick3DObject* root = scene_root_of(_node.node());
+    if (!root || root == _node.node()) return;
+    for (SceneModel& m : _skinned_meshes) adopt_into_scene(m.object(), root);
+    adopt_into_scene(_main_sleeve.object(), root);
+    adopt_into_scene(_gauze_sleeve.object(), root);
+}
+
+void HandAvatar3D::make_skinned_mesh() {
+    for (SceneModel& m : _skinned_meshes) m.destroy();
+    _skinned_meshes.clear();
+    if (!_skin) return;
+    // The skinned vertices land in scene space from the joints alone, but
+    // Qt 6.4's shadow pass still applies the model's own transform: the mesh
+    // sits under the scene's root (identity), outside the avatar's node, and
+    // follows the avatar's visibility by hand.
+    QQuick3DObject* root = scene_root_of(_node.node());
+    SceneModel mesh = Scene::model(root && root != _node.node() ? static_cast<QObject*>(root) : _node.object(), {},
+                                   named(QStringLiteral("HandMesh")));
+    mesh.object()->setParent(this);
+    set_shared_geometry(mesh, HandRigCache::geometry(_rig_path, _rig));
+    mesh.set_skin(_skin);
+    mesh.set_visible(is_visible());
+    mesh.set_shadows(_mesh_casts_shadows, true);
+    mesh.add_material(_skin_mat);
+    _skinned_meshes.push_back(mesh);
+    _p_mesh_visible = prop(mesh.object(), "visible");
+    _p_mesh_position = prop(mesh.object(), "position");
+    adopt_shared_meshes();
+}
+
 void HandAvatar3D::rebuild_sleeve_and_accessories() {
     _main_sleeve.destroy();
     _gauze_sleeve.destroy();
@@ -383,15 +425,16 @@ void HandAvatar3D::rebuild_sleeve_and_accessories() {
     SceneNode group = part(QStringLiteral("SleeveGroup"));
     const QString gender = _style.is_female() ? QStringLiteral("female") : QStringLiteral("male");
     SceneModel main = Scene::model(group.object(), {}, named(QStringLiteral("MainSleeveMesh")));
-    main.set_geometry(HandMeshBuilder::get_sleeve_mesh(_style.sleeve_style, gender, false));
+    set_shared_geometry(main, HandMeshBuilder::get_sleeve_mesh(_style.sleeve_style, gender, false));
     main.add_material(_sleeve_mat).set_shadows(true, true);
     _main_sleeve = main;
     if (_gauze_mat) {
         SceneModel gauze = Scene::model(group.object(), {}, named(QStringLiteral("FairyGauzeSleeve")));
-        gauze.set_geometry(HandMeshBuilder::get_sleeve_mesh(_style.sleeve_style, gender, true));
+        set_shared_geometry(gauze, HandMeshBuilder::get_sleeve_mesh(_style.sleeve_style, gender, true));
         gauze.add_material(_gauze_mat).set_shadows(false, true);
         _gauze_sleeve = gauze;
     }
+    adopt_shared_meshes();
     if (_style.wrist_prop_id == QLatin1String("rosewood_beads")) {
         const bool female = _style.is_female();
         _bracelet = HandMeshBuilder::build_rosewood_beads_node(female ? 0.24 : 0.28, female ? 0.15 : 0.17,
@@ -509,6 +552,13 @@ void HandAvatar3D::on_frame(double dt) {
         }
         --_joint_nudge_frames;
     }
+    // Qt 6.4 redraws a skinned model's shadow only when the model itself
+    // changes, not when its joints move: shift it by a hair every shown
+    // frame (its own transform only reaches the shadow pass), so the shadow
+    // follows the pose and the hand's travel.
+    _mesh_nudge = !_mesh_nudge;
+    for (SceneModel& m : _skinned_meshes)
+        if (_p_mesh_position.isValid()) _p_mesh_position.write(m.object(), QVector3D(0, 0, _mesh_nudge ? 1e-5f : 0.0f));
     const bool first = !_was_visible;
     _was_visible = true;
     _t += dt;

@@ -160,6 +160,8 @@ private:
     void update_bead_swing(double dt);
     void replace_material(QPointer<QObject>& slot, QObject* fresh);
     void sync_detached_visibility(bool on);
+    void make_skinned_mesh();
+    void adopt_shared_meshes();
 
     GameClock* _clock = nullptr;
     AppConfig* _config = nullptr;
@@ -172,6 +174,8 @@ private:
     HandStyleRecord _style;
     QString _rig_key;
     std::shared_ptr<const HandRig> _rig;
+    QString _rig_path;
+    bool _mesh_casts_shadows = true;
     std::vector<Bone> _bones;
     std::vector<SceneNode> _rig_nodes;  // every node the rig put under the mount
     std::vector<SceneModel> _skinned_meshes;
@@ -191,7 +195,8 @@ private:
     bool _was_visible = false;
     QVector3D _prev_w, _prev_v;
     double _ax = 0, _az = 0, _vx = 0, _vz = 0;
-    QMetaProperty _p_mesh_visible;
+    QMetaProperty _p_mesh_visible, _p_mesh_position;
+    bool _mesh_nudge = false;
     QMetaProperty _p_visible, _p_scene_pos, _p_scene_rot, _p_scene_scale;
     QMetaProperty _p_marker_scene_pos, _p_pivot_scene_pos, _p_pivot_euler, _p_tassel_euler;
     QMetaProperty _p_shadow_pos, _p_shadow_euler, _p_shadow_scale, _p_shadow_visible, _p_shadow_opacity;

@@ -317,10 +317,14 @@ void HandMeshBuilder::append_sphere(SceneGeometry::Subset& s, double radius, dou
         }
     }
     const quint32 row = quint32(sides + 1);
+    // the first and last band meet the poles: one triangle per side there
     for (int i = 0; i < rings; ++i)
         for (int k = 0; k < sides; ++k) {
             const quint32 a = base + quint32(i) * row + quint32(k);
-            add_quad_indices(s, a, a + row, a + row + 1, a + 1);
+            if (i != rings - 1)
+                for (quint32 v : {a, a + row, a + row + 1}) s.indices.push_back(v);
+            if (i != 0)
+                for (quint32 v : {a, a + row + 1, a + 1}) s.indices.push_back(v);
         }
 }
 
@@ -447,6 +451,8 @@ SceneNode HandMeshBuilder::build_ring_node(const RingRecord& r, double finger_ra
         mats.emplace_back(m, colour);
     }
     SceneModel model = Scene::model(node.object(), {}, {{QStringLiteral("objectName"), QStringLiteral("RingMesh")}});
+    // too small to throw a shadow worth its draw in the shadow pass
+    model.set_shadows(false, true);
     auto* geom = new SceneGeometry(model.node());
     geom->set_subsets(std::move(subsets));
     model.set_geometry(geom);
@@ -509,6 +515,7 @@ SceneNode HandMeshBuilder::build_rosewood_beads_node(double wrist_rx, double wri
     subs.push_back(std::move(gold));
     geom->set_subsets(std::move(subs));
     beads.set_geometry(geom);
+    beads.set_shadows(false, true);
     beads.add_material(HandMaterials::rosewood(beads.object()));
     beads.add_material(HandMaterials::bead_jade(beads.object()));
     beads.add_material(HandMaterials::gold(QColor(0xdc, 0xa8, 0x46), 0.88, 0.26, 0.0, beads.object()));

@@ -45,6 +45,11 @@ public:
     void set_skinned(bool on) { _skinned = on; }
     bool skinned() const { return _skinned; }
     const std::vector<Subset>& subsets() const { return _subsets; }
+    // Hands the data to the renderer again. Qt 6.4 drops a geometry's
+    // uploaded data once the last model showing it goes and does not send
+    // it again by itself: a cached mesh put on a new model after that must
+    // be resent, or the model draws nothing.
+    void resend() { rebuild(); }
     // Bounds used for culling and the shadow map; instanced geometry that
     // spreads over the table should be given bounds covering its instances.
     void override_bounds(const QVector3D& min, const QVector3D& max);

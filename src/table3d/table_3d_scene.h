@@ -49,6 +49,7 @@ class AppConfig;
 class AudioManager;
 class ClockedParticles;
 class GameClock;
+class Hand3DRack;
 class HandAvatar3D;
 class Label3D;
 class SceneInstancing;
@@ -108,6 +109,8 @@ public:
     // The main table camera; the player's tile rack is parented to it so it
     // keeps its place on screen whatever the camera does.
     SceneNode camera() const { return _camera; }
+    // The player's tile rack ("Hand3DRack"), a child of camera().
+    Hand3DRack* hand_rack() const;
     SceneNode cinematic_cam() const { return _cinematic_cam; }
     SceneNode cinematic_stage_root() const { return _cinematic_stage_root; }
     bool cinematic_active() const { return _cinematic_active; }
@@ -282,6 +285,7 @@ private:
 
     // camera rig
     SceneNode _camera, _cinematic_cam, _cinematic_stage_root;
+    QPointer<QObject> _hand_rack;  // a Hand3DRack
     SceneObject _window_camera_before;
     LiveProperty _camera_position;
     QMetaMethod _camera_look_at;

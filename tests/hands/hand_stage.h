@@ -32,8 +32,9 @@ inline QImage studio_panorama() {
                 const double l2 = std::exp(-(std::pow((u - 0.78) * 7, 2) + std::pow((v - 0.25) * 9, 2)));
                 r += 0.9 * l1 + 0.5 * l2, g += 0.82 * l1 + 0.46 * l2, b += 0.62 * l1 + 0.42 * l2;
             } else {
+                // a warm room below the horizon (wood, lacquer, lamplight)
                 const double t = (v - 0.5) / 0.5;
-                r = 0.2 - 0.14 * t, g = 0.25 - 0.12 * t, b = 0.2 - 0.12 * t;
+                r = 0.42 - 0.22 * t, g = 0.32 - 0.18 * t, b = 0.2 - 0.12 * t;
             }
             img.setPixelColor(x, y, QColor::fromRgbF(float(std::min(r, 1.0)), float(std::min(g, 1.0)),
                                                      float(std::min(b, 1.0))));
@@ -46,6 +47,8 @@ inline void build(SceneWindow& w, const QVector3D& look_at = {0.2f, 0.35f, 0.2f}
     w.environment().set("clearColor", QColor(0x0d, 0x1a, 0x1c));
     w.environment().set("backgroundMode", 1);  // Color
     w.environment().set("tonemapMode", 3);     // Filmic
+    w.environment().set("antialiasingMode", 2);     // MSAA
+    w.environment().set("antialiasingQuality", 2);  // High (4x)
     QObject* root = w.scene_root();
     auto* pano = new SceneImageTexture(w.scene_root());
     pano->set_image(studio_panorama());

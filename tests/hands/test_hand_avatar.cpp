@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "game_clock.h"
 #include "hand_avatar_3d.h"
@@ -14,6 +16,20 @@
 #include "scene_diagnostics.h"
 #include "scene_geometry.h"
 #include "tween.h"
+
+// Heap allocations made on this thread while counting is on.
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (t_counting) ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // The avatar as scene objects on a manual clock, without rendering:
 // dressing and restyling, ring seats, a missing model, opacity, poses, the
@@ -298,6 +314,20 @@ private slots:
             f.frames(1);
             QVERIFY(!sh.get("visible").toBool());
         }
+    }
+
+    void a_shown_frame_allocates_nothing() {
+        Fixture f;
+        f.hand->apply_style("chenbo", "lacquer_ring");  // bracelet, tassel, ring, contact shadow
+        f.hand->place({0.5f, 0.6f, 3}, 20);
+        f.frames(10);
+        t_allocations = 0;
+        t_counting = true;
+        // the whole loop runs: shadow, bead swing, tassel sway, mesh nudge
+        for (int i = 0; i < 30; ++i) f.clock.tick(1.0 / 60);
+        t_counting = false;
+        QVERIFY(f.hand->contact_shadow().get("visible").toBool());
+        QCOMPARE(t_allocations, 0L);
     }
 
     void the_bracelet_settles_and_the_tassel_keeps_swaying() {

@@ -270,7 +270,7 @@ private slots:
 
         QVERIFY(a->net->start_match());
         QVERIFY(QTest::qWaitFor([&] { return gs->current_room.value("status").toString() == "playing"; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return saw_my_discard; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return saw_my_discard; }, 30000));  // computer seats are paced; generous for a loaded machine
         QCOMPARE(gs->play_mode, QStringLiteral("online"));
         QVERIFY(gs->current_view.has_value());
         QCOMPARE(gs->current_view->viewer_seat, 0);

@@ -5,6 +5,7 @@
 #include "dozidez_avezo_stylers.h"
 #include "fuzhou_local_engine.h"
 #include "game_state.h"
+#include "hand_3d_rack.h"
 #include "network_manager.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -13,6 +14,7 @@
 #include "styled_button.h"
 #include "table_3d_scene.h"
 #include "tile_card_item.h"
+#include "wwyd_coach.h"
 
 using DA = DozidezAvezo;
 
@@ -59,7 +61,9 @@ MahjongTable::MahjongTable(QQuickItem* parent) : QQuickItem(parent) {
     layout();
 }
 
-MahjongTable::~MahjongTable() = default;
+MahjongTable::~MahjongTable() {
+    if (_clock && _computer_timer) _clock->cancel(_computer_timer);
+}
 
 void MahjongTable::register_route_scene() {
     SceneRouter::register_scene(SceneRouter::MAHJONG_SCENE, [](QQuickItem* stage) { return new MahjongTable(stage); });
@@ -111,8 +115,42 @@ void MahjongTable::configure_route(const QVariantMap& params) {
                                coach ? QStringLiteral("开放") : QStringLiteral("禁用")));
     _engine = std::make_unique<FuzhouLocalEngine>();
     _engine->start_round();
+    wire_rack();
     apply_view(_engine->get_player_view(0));
-    if (_table_3d) _table_3d->play_table_entry_flyin();
+    if (_table_3d) {
+        _table_3d->play_table_entry_flyin();
+        if (Hand3DRack* rack = _table_3d->hand_rack()) rack->play_opening_deal_wave();
+    }
+}
+
+void MahjongTable::wire_rack() {
+    Hand3DRack* rack = _table_3d ? _table_3d->hand_rack() : nullptr;
+    if (!rack || _computer_timer) return;
+    if (_hand_row) _hand_row->setVisible(false);
+    connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) {
+        if (!_engine) return;
+        GameAction a;
+        a.type = std::string(ActionType::DISCARD);
+        a.seat = 0;
+        a.tile_id = tile_id;
+        if (!_engine->apply_action(a).empty()) apply_view(_engine->get_player_view(0));
+    });
+    _clock = _table_3d->window()->clock();
+    _computer_timer = _clock->schedule_repeating(0.42, [this] { computer_step(); }, GameClock::Channel::Scaled, this);
+}
+
+void MahjongTable::computer_step() {
+    if (!_engine || _engine->phase() == Phase::ROUND_END) return;
+    // one action: the first seat from the one in turn that has something to
+    // do; the player's own discards come from the rack
+    for (int k = 0; k < 4; ++k) {
+        const int seat = (_engine->current_turn_seat() + k) % 4;
+        const GameAction a = _engine->choose_ai_action(seat);
+        if (a.empty()) continue;
+        if (seat == 0 && a.type == ActionType::DISCARD) return;
+        if (!_engine->apply_action(a).empty()) apply_view(_engine->get_player_view(0));
+        return;
+    }
 }
 
 void MahjongTable::apply_view(const PlayerView& view) {
@@ -124,6 +162,19 @@ void MahjongTable::apply_view(const PlayerView& view) {
                           .arg(view.dealer_seat)
                           .arg(view.remaining_live_tiles)
                           .arg(gold.isEmpty() ? QStringLiteral("—") : gold));
+    if (Hand3DRack* rack = _table_3d && _computer_timer ? _table_3d->hand_rack() : nullptr) {
+        const std::vector<Meld> melds = view.viewer_seat >= 0 && view.viewer_seat < int(view.seats.size())
+                                            ? view.seats[size_t(view.viewer_seat)].melds
+                                            : std::vector<Meld>{};
+        rack->set_melds(melds, gold, false);
+        rack->sync_view(view);
+        std::vector<int> coach;
+        GameState* gs = GameState::instance();
+        if (view.available_actions.can_discard && (!gs || gs->is_live_coach_allowed()))
+            for (const DiscardOption& o : WwydCoach::analyze_discard_options(view).options) coach.push_back(o.tile_id);
+        rack->set_recommended_tiles(coach);
+        return;
+    }
     for (QQuickItem* c : _hand_row->childItems()) {
         c->setParentItem(nullptr);
         c->deleteLater();

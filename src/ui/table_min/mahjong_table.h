@@ -6,7 +6,10 @@
 // the stored view at once, else asks the server for the state. The view is
 // drawn flat over the 3D table (when the client window shows it): the
 // player's hand as tile cards, the gold, the round line. A solo round
-// starts with the camera's glide onto the table.
+// starts with the camera's glide onto the table; there the hand stands in
+// the table's 3D tile rack instead, the player discards from it, and the
+// computer plays every other choice, one action per 0.42 s of the game
+// clock.
 // The full table screen replaces it.
 #include <QPointer>
 #include <QQuickItem>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "game_clock.h"
 #include "game_types.h"
 #include "table_3d_scene.h"
 
@@ -53,6 +57,8 @@ private:
     void apply_view(const PlayerView& view);
     void layout();
     void build_table_3d();
+    void wire_rack();
+    void computer_step();
 
     QString _mode;
     QVariantMap _opts;
@@ -67,4 +73,6 @@ private:
     QPointer<StyledButton> _back;
     QPointer<QQuickItem> _flat_felt;
     QPointer<Table3DScene> _table_3d;
+    QPointer<GameClock> _clock;
+    GameClock::TimerId _computer_timer = 0;
 };
