@@ -166,8 +166,8 @@ void MahjongTable::apply_view(const PlayerView& view) {
         const std::vector<Meld> melds = view.viewer_seat >= 0 && view.viewer_seat < int(view.seats.size())
                                             ? view.seats[size_t(view.viewer_seat)].melds
                                             : std::vector<Meld>{};
-        rack->set_melds(melds, gold, false);
-        rack->sync_view(view);
+        (void)melds;
+        _table_3d->sync_view(view);  // the whole table, its rack included
         std::vector<int> coach;
         GameState* gs = GameState::instance();
         if (view.available_actions.can_discard && (!gs || gs->is_live_coach_allowed()))
