@@ -298,6 +298,49 @@ private slots:
         }
     }
 
+    void queries_ghost_and_flat_tiles() {
+        TableStage s;
+        QCOMPARE(s.table->get_last_discard_world_pos(), QVector3D(0, 0.02f, 1.8f));
+        // the ghost needs a view; at 7 discards it takes the viewer's next slot
+        s.table->set_discard_ghost(true, QStringLiteral("3m"));
+        QVERIFY(!s.table->discard_ghost().get(QStringLiteral("visible")).toBool());
+        PlayerView v = fixture_view();
+        v.seats[0].discards = run("1m", 7, 60);
+        v.seats[2].melds = {Meld{"PENG", run("8p", 3, 90), 1, 90}};
+        s.table->sync_view(v);
+        s.table->set_discard_ghost(true);
+        QVERIFY(s.table->discard_ghost().get(QStringLiteral("visible")).toBool());
+        QVERIFY((s.table->discard_ghost().position() - QVector3D(-0.326f, 0.11f, 1.927f)).length() < 1e-4f);
+        s.table->set_discard_ghost(false);
+        QVERIFY(!s.table->discard_ghost().get(QStringLiteral("visible")).toBool());
+        // the next meld of a seat goes left of its melds
+        const float min_x = s.table->opp_meld_min_x().at(2);
+        QVERIFY((s.table->get_meld_target_world_pos(2) - TL::seat_point({min_x - 0.5f, 0.02f, 4.68f}, 2)).length() < 1e-4f);
+        QVERIFY((s.table->get_meld_target_world_pos(1) - QVector3D(4.68f, 0.02f, -3.6f)).length() < 1e-4f);
+        QCOMPARE(int(s.table->opp_meld_nodes_by_rel().at(2).size()), 3);
+        // drivers ignore seats outside the pool
+        s.table->play_hand_draw(4);
+        s.table->play_hand_draw(-1);
+
+        // a face-down gold tile shows neither the gold flag nor the seal
+        SceneModel down = s.table->_create_single_flat_tile(QStringLiteral("5p"), true, true, true, s.table->root().object());
+        SceneModel up = s.table->_create_single_flat_tile(QStringLiteral("5p"), true, true, false, s.table->root().object());
+        const auto seal_of = [](const SceneModel& m) { return m.object()->findChild<QObject*>(QStringLiteral("GoldSeal")); };
+        QVERIFY(!seal_of(down));
+        QVERIFY(seal_of(up));
+        down.destroy();
+        up.destroy();
+
+        // the airwave's rings show under reduced motion too, and go when done
+        s.config->reduce_motion = true;
+        s.table->spawn_hand_slam_airwave({0.5f, 0, 1.5f}, true);
+        QCOMPARE(count_named(s.table->root().object(), QStringLiteral("AirwaveRing0")), 1);
+        QCOMPARE(count_named(s.table->root().object(), QStringLiteral("AirwaveRing1")), 1);
+        s.advance(0.6);
+        QCOMPARE(count_named(s.table->root().object(), QStringLiteral("AirwaveRing0")), 0);
+        QCOMPARE(count_named(s.table->root().object(), QStringLiteral("AirwaveRing1")), 0);
+    }
+
     // ---- pictures
 
     void midround_picture() {
