@@ -187,6 +187,7 @@ TableSlot& table_slot(const std::string& key, bool& fresh) {
         Stage& s = *slot.stage;
         s.window = std::make_unique<SceneWindow>(&s.clock);
         s.window->resize(1280, 720);
+        TileMeshFactory::clear_caches();  // fresh shared meshes for this window
         slot.table = std::make_unique<Table3DScene>(s.window.get());
         s.camera = slot.table->camera();
         s.home = TableCameraMotion::BASE_POS;
@@ -274,6 +275,7 @@ void BM_SyncView(benchmark::State& state) {
     if (!s.window) {
         s.window = std::make_unique<SceneWindow>(&s.clock);
         s.window->resize(1280, 720);
+        TileMeshFactory::clear_caches();
         table = std::make_unique<Table3DScene>(s.window.get());
         before_exit().push_back([] {
             table.reset();
