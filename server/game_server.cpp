@@ -107,15 +107,28 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
     return true;
 }
 
-void GameServer::send(QWebSocket *ws, const QString &type, const QJsonObject &payload)
+QString GameServer::frame_text(const QString &type, const QJsonObject &payload)
 {
     QJsonObject env;
     env.insert(QStringLiteral("type"), type);
     env.insert(QStringLiteral("payload"), payload);
+    return QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact));
+}
+
+void GameServer::send(QWebSocket *ws, const QString &type, const QJsonObject &payload)
+{
     const auto it = _connections.constFind(ws);
     if (it != _connections.constEnd() && it->dropping)
         return;
-    ws->sendTextMessage(QString::fromUtf8(QJsonDocument(env).toJson(QJsonDocument::Compact)));
+    send_text(ws, frame_text(type, payload));
+}
+
+void GameServer::send_text(QWebSocket *ws, const QString &text)
+{
+    const auto it = _connections.constFind(ws);
+    if (it != _connections.constEnd() && it->dropping)
+        return;
+    ws->sendTextMessage(text);
     if (it != _connections.constEnd() && ws->bytesToWrite() > _max_pending_send_bytes) {
         qInfo().noquote() << "[GameServer] Room channel not reading, dropped for" << it->user_id;
         drop_later(ws);
@@ -125,8 +138,12 @@ void GameServer::send(QWebSocket *ws, const QString &type, const QJsonObject &pa
 void GameServer::send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload)
 {
     const auto sockets = _user_sockets.values(user_id);
+    if (sockets.isEmpty())
+        return;
+    // Serialised once for all of the person's connections.
+    const QString text = frame_text(type, payload);
     for (QWebSocket *ws : sockets)
-        send(ws, type, payload);
+        send_text(ws, text);
 }
 
 void GameServer::send_error(QWebSocket *ws, const QString &code, const QString &message)
@@ -231,6 +248,17 @@ void GameServer::attach_match(const QString &code, MatchRunner *match, qint64 st
                     && room->seats[seat].kind == QLatin1String("human"))
                     send_to_user(room->seats[seat].user_id, type, payload);
             });
+    connect(match, &MatchRunner::send_frame_to_seat, this, [this, code](int seat, const QByteArray &frame) {
+        const RoomState *room = _rooms.room(code);
+        if (!room || seat < 0 || seat >= room->seats.size() || room->seats[seat].kind != QLatin1String("human"))
+            return;
+        const auto sockets = _user_sockets.values(room->seats[seat].user_id);
+        if (sockets.isEmpty())
+            return;
+        const QString text = QString::fromUtf8(frame);
+        for (QWebSocket *ws : sockets)
+            send_text(ws, text);
+    });
     connect(match, &MatchRunner::round_finished, this,
             [this, code](const QJsonObject &settled, const std::array<int, 4> &deltas, int winner) {
                 on_round_finished(code, settled, deltas, winner);

@@ -160,7 +160,10 @@ private:
                            int winner);
     void send_match_state(const QString &user_id);
 
+    static QString frame_text(const QString &type, const QJsonObject &payload);
     void send(QWebSocket *socket, const QString &type, const QJsonObject &payload);
+    // Sends a serialised frame; a peer whose unsent replies pile up is dropped.
+    void send_text(QWebSocket *socket, const QString &text);
     void send_to_user(const QString &user_id, const QString &type, const QJsonObject &payload);
     void send_error(QWebSocket *socket, const QString &code, const QString &message);
     void send_bad_request(QWebSocket *socket);

@@ -92,6 +92,8 @@ public:
 
 signals:
     void send_to_seat(int seat, const QString &type, const QJsonObject &payload);
+    // A whole frame, already serialised (the views of an update).
+    void send_frame_to_seat(int seat, const QByteArray &frame);
     // The round just ended: deltas by seat and the winner (-1 for a draw),
     // so the server can update profiles before it sends round_settled.
     void round_finished(const QJsonObject &settled, const std::array<int, 4> &deltas, int winner);
@@ -109,6 +111,9 @@ private:
     void finish_round();
     void broadcast(const EventList &events);
     QJsonObject view_json(int seat) const;
+    // The seat's view with what the server adds (round id, sequence,
+    // connection and readiness flags).
+    PlayerView seat_view(int seat) const;
     QJsonObject timer_json() const;
     void update_timers(int actor);
     void schedule();
@@ -131,6 +136,10 @@ private:
     long long _view_seq = 0;
     QString _fairness_hash;
     bool _replaying = false;
+    // Texts of the parts of a view that change seldom, with what they show.
+    std::array<std::pair<SeatView, QByteArray>, 4> _seat_texts;
+    RulesConfig _rules_seen;
+    QByteArray _rules_text;
     bool _ended = false;
 
     // Turn timers.

@@ -374,6 +374,7 @@ int run_worker(const QUrl &base, int rooms, bool paced, int seconds, int rounds)
 
 struct Figures {
     double moves_per_s = 0;
+    double cpu_us_per_move = 0; // server CPU time per move
     double p50_ms = 0, p90_ms = 0, p99_ms = 0;
     double skew_p50_ms = 0, skew_p99_ms = 0;
     qint64 moves = 0, errors = 0, leaks = 0, disconnects = 0;
@@ -413,6 +414,17 @@ public:
             15000);
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)); }
+    // CPU time the server process has used so far, user and system.
+    double cpu_seconds() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(proc.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = f.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // utime and stime are fields 14 and 15 of the whole line.
+        return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
     double rss_mb() const
     {
         QFile f(QStringLiteral("/proc/%1/status").arg(proc.processId()));
@@ -438,7 +450,8 @@ public:
     quint16 port = 0;
 };
 
-Figures run_scenario(const QUrl &server, int rooms, int workers, bool paced, int seconds)
+
+Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, int seconds)
 {
     workers = std::max(1, std::min(workers, rooms));
     std::vector<std::unique_ptr<QProcess>> procs;
@@ -499,11 +512,20 @@ Figures run_scenario(const QUrl &server, int rooms, int workers, bool paced, int
     return f;
 }
 
+Figures run_scenario(const ServerProcess &server, int rooms, int workers, bool paced, int seconds)
+{
+    const double cpu_before = server.cpu_seconds();
+    Figures f = play_scenario(server.url(), rooms, workers, paced, seconds);
+    // Setting up the rooms is in the figure too; it is small beside the moves.
+    f.cpu_us_per_move = f.moves > 0 ? (server.cpu_seconds() - cpu_before) * 1e6 / f.moves : 0;
+    return f;
+}
+
 void print(const char *server, const char *scenario, const Figures &f)
 {
-    std::printf("%-8s %-18s moves/s %7.0f  action->state p50 %6.1f p90 %6.1f p99 %6.1f ms  skew p50 %5.1f p99 %5.1f ms"
+    std::printf("%-8s %-18s moves/s %7.0f  server CPU/move %5.0f us  action->state p50 %6.1f p90 %6.1f p99 %6.1f ms  skew p50 %5.1f p99 %5.1f ms"
                 "  matches %d/%d  refused %lld  leaks %lld  drops %lld\n",
-                server, scenario, f.moves_per_s, f.p50_ms, f.p90_ms, f.p99_ms, f.skew_p50_ms, f.skew_p99_ms,
+                server, scenario, f.moves_per_s, f.cpu_us_per_move, f.p50_ms, f.p90_ms, f.p99_ms, f.skew_p50_ms, f.skew_p99_ms,
                 f.matches, f.rooms, static_cast<long long>(f.errors), static_cast<long long>(f.leaks),
                 static_cast<long long>(f.disconnects));
     std::fflush(stdout);
@@ -555,10 +577,10 @@ int main(int argc, char **argv)
             return 2;
         }
         Row row;
-        row.one = run_scenario(server.url(), 1, 1, false, 0);
+        row.one = run_scenario(server, 1, 1, false, 0);
         print(label, "instant 1 room", row.one);
         for (int run = 0; run < 3; ++run) {
-            const Figures f = run_scenario(server.url(), many, workers, false, 0);
+            const Figures f = run_scenario(server, many, workers, false, 0);
             if (run == 0)
                 row.many = f;
             row.rss[run] = server.rss_mb();
@@ -567,7 +589,7 @@ int main(int argc, char **argv)
         }
         std::printf("%-8s server memory after each of three runs: %.1f  %.1f  %.1f MB\n", label.constData(),
                     row.rss[0], row.rss[1], row.rss[2]);
-        row.paced = run_scenario(server.url(), paced_rooms, workers, true, paced_s);
+        row.paced = run_scenario(server, paced_rooms, workers, true, paced_s);
         print(label, qPrintable(QStringLiteral("paced %1 rooms").arg(paced_rooms)), row.paced);
         sound = sound && row.one.errors == 0 && row.one.leaks == 0 && row.paced.errors == 0 && row.paced.leaks == 0;
         rows.push_back(row);

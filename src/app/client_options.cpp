@@ -20,9 +20,16 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
     const QCommandLineOption wait(QStringLiteral("wait"),
                                   QStringLiteral("Milliseconds to wait before a screenshot of the game."),
                                   QStringLiteral("ms"));
+    const QCommandLineOption autoplay(QStringLiteral("autoplay"),
+                                      QStringLiteral("Play a whole match (solo or online) by itself and quit."),
+                                      QStringLiteral("mode"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds to autoplay (default 1)."),
+                                    QStringLiteral("n"));
+    const QCommandLineOption out(QStringLiteral("out"),
+                                 QStringLiteral("Folder for the autoplay record and pictures."), QStringLiteral("dir"));
     const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Showcase page to show (ceremony)."),
                                   QStringLiteral("name"));
-    p.addOptions({shot, frames, bench, size, showcase, wait, page});
+    p.addOptions({shot, frames, bench, size, showcase, wait, page, autoplay, rounds, out});
     if (!p.parse(args)) {
         o.error = p.errorText();
         return o;
@@ -44,6 +51,24 @@ ClientOptions ClientOptions::parse(const QStringList& args) {
         o.wait_ms = p.value(wait).toInt(&ok);
         if (!ok || o.wait_ms < 0 || o.wait_ms > 600000) o.error = QStringLiteral("--wait takes milliseconds from 0 to 600000");
     }
+    if (p.isSet(autoplay)) {
+        o.autoplay = p.value(autoplay);
+        if (o.autoplay != QLatin1String("solo") && o.autoplay != QLatin1String("online"))
+            o.error = QStringLiteral("--autoplay takes solo or online");
+    }
+    if (p.isSet(rounds)) {
+        bool ok = false;
+        o.rounds = p.value(rounds).toInt(&ok);
+        if (!ok || o.rounds <= 0 || o.rounds > 1000) o.error = QStringLiteral("--rounds takes a number from 1 to 1000");
+    }
+    if (p.isSet(out)) {
+        o.out = p.value(out);
+        if (o.out.isEmpty()) o.error = QStringLiteral("--out takes a folder");
+    }
+    if (!o.autoplay.isEmpty() && o.showcase && o.error.isEmpty())
+        o.error = QStringLiteral("--autoplay plays the game, not the showcase");
+    if ((p.isSet(rounds) || p.isSet(out)) && o.autoplay.isEmpty() && o.error.isEmpty())
+        o.error = QStringLiteral("--rounds and --out go with --autoplay");
     if (p.isSet(frames)) {
         bool ok = false;
         o.frames = p.value(frames).toInt(&ok);

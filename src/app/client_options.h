@@ -10,6 +10,11 @@
 //                        ("ceremony": every ceremony at every speed)
 //   --wait <ms>          with --screenshot: real time to let pass once the
 //                        main scene is up, before the frames are counted
+//   --autoplay <mode>    play a whole match ("solo" or "online") through the
+//                        shell and the table screen, then quit
+//   --rounds <n>         with --autoplay: rounds to play (default 1)
+//   --out <dir>          with --autoplay: where rounds.jsonl and the
+//                        pictures go (default "autoplay")
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,6 +26,9 @@ struct ClientOptions {
     bool showcase = false;
     QString page;  // empty: the tiles and interface parts
     int wait_ms = 0;
+    QString autoplay;  // "solo", "online" or empty
+    int rounds = 1;
+    QString out = QStringLiteral("autoplay");
     QSize size{1280, 720};
     QString error;  // not empty when the command line was refused
     QString help;   // not empty when --help asked for the usage text

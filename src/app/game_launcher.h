@@ -31,6 +31,10 @@ public:
 
     MainShell* shell() const;
     bool main_scene_shown() const { return _shown; }
+    AppConfig* config() const { return _config.get(); }
+    GameState* state() const { return _state.get(); }
+    NetworkManager* network() const { return _network.get(); }
+    SceneRouter* router() const { return _router.get(); }
 
 signals:
     // The boot stage handed over and the main shell is installed.

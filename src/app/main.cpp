@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "autoplay_driver.h"
 #include "ceremony_showcase_page.h"
 #include "client_options.h"
 #include "game_clock.h"
@@ -63,6 +64,19 @@ int main(int argc, char** argv) {
         game->start();
     }
     window.show();
+
+    if (!opts.autoplay.isEmpty() && game) {
+        AutoplayDriver driver(&window, game.get(), opts.autoplay, opts.rounds, opts.out);
+        int code = 1;
+        QObject::connect(&driver, &AutoplayDriver::finished, &app, [&](int exit_code, const QString& reason) {
+            code = exit_code;
+            std::fprintf(exit_code == 0 ? stdout : stderr, "[Autoplay] %s\n", qPrintable(reason));
+            QCoreApplication::exit(exit_code);
+        });
+        driver.start();
+        app.exec();
+        return code;
+    }
 
     if (!opts.screenshot.isEmpty()) {
         if (game) {

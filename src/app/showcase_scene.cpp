@@ -21,8 +21,14 @@
 #endif
 #ifdef VELMORA_HAS_KIT
 #include "dozidez_avezo.h"
+#include "juice_manager.h"
 #include "outlined_text_item.h"
 #include "style_box_item.h"
+#include "ui_button.h"
+#include "ui_icon_button.h"
+#include "ui_panel.h"
+#include "ui_segmented.h"
+#include "ui_toggle.h"
 #endif
 
 namespace {
@@ -278,19 +284,21 @@ void ShowcaseScene::build_tiles() {
 }
 
 SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, const QString& variant, double y) {
+#ifdef VELMORA_HAS_KIT
+    // A kit button: its own press and hover feedback; presses are counted.
+    auto* b = new UiButton(label, variant, QSizeF(PANEL_W - 48, 52), parent);
+    b->setPosition(QPointF(0, y));
+    b->setWidth(PANEL_W - 48);
+    const int index = int(_buttons.size());
+    _buttons.push_back(b);
+    _presses.push_back(0);
+    // Counted by the showcase: the connection ends with it, though the
+    // button lives on in the window.
+    connect(b, &StyledButton::clicked, this, [this, index] { ++_presses[size_t(index)]; });
+    return SceneItem(b);
+#else
     auto button = Scene::item(parent);
     button.set_rect({24, y, 272, 52});
-#ifdef VELMORA_HAS_KIT
-    // Flat boxes in the variant's palette colour: they show the palette even
-    // where the textured plaques are not packaged.
-    const QColor fill = variant == QLatin1String("primary") ? DozidezAvezo::CINNABAR_500
-                        : variant == QLatin1String("jade")  ? DozidezAvezo::JADE_500
-                                                            : DozidezAvezo::LACQUER_600;
-    new StyleBoxItem(DozidezAvezo::make_button_box(fill, DozidezAvezo::GOLD_500, 4), button.item());
-    QFont f = DozidezAvezo::get_font();
-    f.setPixelSize(DozidezAvezo::FONT_BUTTON);
-    const QColor text_colour = variant == QLatin1String("jade") ? QColor(0xD8, 0xF3, 0xE6) : DozidezAvezo::GOLD_300;
-#else
     const QColor fill = variant == QLatin1String("primary") ? FALLBACK_CINNABAR_500
                         : variant == QLatin1String("jade")  ? FALLBACK_JADE_500
                                                             : FALLBACK_LACQUER_600;
@@ -301,7 +309,6 @@ SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, co
     f.setWeight(QFont::Bold);
     f.setPixelSize(18);
     const QColor text_colour = FALLBACK_GOLD_300;
-#endif
     auto text = Scene::text(button.object(), label, {{"font", f}, {"color", text_colour},
                                                      {"horizontalAlignment", Qt::AlignHCenter},
                                                      {"verticalAlignment", Qt::AlignVCenter},
@@ -327,11 +334,77 @@ SceneItem ShowcaseScene::add_button(QQuickItem* parent, const QString& label, co
             ->bind_to(target)
             .tween_property(target, "scale", 1.0, 0.12).set_easing(QEasingCurve::OutBack);
     });
-    // Counted by the showcase: the connection ends with it, though the
-    // button lives on in the window.
     area.connect("clicked", [this, index](const QVariantList&) { ++_presses[size_t(index)]; }, this);
     return button;
+#endif
 }
+
+#ifdef VELMORA_HAS_KIT
+void ShowcaseScene::build_kit_sheet(QQuickItem* column, double y) {
+    // The leading action fires a gold-foil burst from itself, shakes the
+    // panel and stops time for a beat.
+    add_button(column, QStringLiteral("开始对局"), QStringLiteral("danger"), y);
+    add_button(column, QStringLiteral("好友房间"), QStringLiteral("jade"), y + 58);
+    add_button(column, QStringLiteral("设置"), QStringLiteral("secondary"), y + 116);
+    QPointer<QQuickItem> panel = _panel, lead = _buttons.front();
+    QPointer<SceneWindow> window = _window;
+    connect(static_cast<StyledButton*>(_buttons.front()), &StyledButton::clicked, this, [panel, lead, window] {
+        if (!panel || !lead) return;
+        const QPointF at = lead->mapToItem(panel, QPointF(lead->width() / 2, lead->height() / 2));
+        JuiceManager::spawn_gold_foil_particles(panel, at, QSizeF(110, 18), 32, DozidezAvezo::GOLD_300, true, 1.1);
+        JuiceManager::trigger_canvas_shake(panel, 9, 0.22);
+        if (window) JuiceManager::trigger_hitstop(window->clock(), 0.06);
+    });
+    y += 174;
+
+    // round seal buttons; the sound one swaps its icon
+    const QStringList icons = {"home", "rules", "audio_on", "settings", "sparkle"};
+    const QStringList tips = {"返回主页", "规则", "声音", "设置", "演出鉴赏"};
+    for (int i = 0; i < icons.size(); ++i) {
+        auto* ib = new UiIconButton(icons[i], tips[i], 48, column);
+        ib->setPosition(QPointF(i * 56, y));
+        _kit.push_back(ib);
+        if (icons[i] == QLatin1String("audio_on")) {
+            QPointer<UiIconButton> self = ib;
+            connect(ib, &StyledButton::clicked, this, [self] {
+                if (!self) return;
+                self->set_icon_name(self->icon_name() == QLatin1String("audio_on") ? QStringLiteral("audio_off")
+                                                                                    : QStringLiteral("audio_on"));
+            });
+        }
+    }
+    y += 56;
+
+    auto* seg = new UiSegmented({QVariantMap{{"id", "balanced"}, {"label", "均衡"}},
+                                 QVariantMap{{"id", "high"}, {"label", "高画质"}},
+                                 QVariantMap{{"id", "ultra"}, {"label", "极致"}}},
+                                QStringLiteral("high"), column);
+    seg->setPosition(QPointF(0, y));
+    seg->setWidth(PANEL_W - 48);
+    _kit.push_back(seg);
+    y += 56;
+
+    // the owner flips a toggle and shows it
+    auto* pill = new UiToggle(QStringLiteral("镜头震动"), QString(), DozidezAvezo::JADE_500, QSizeF(128, 48), false, column);
+    pill->setPosition(QPointF(0, y));
+    pill->set_active(true);
+    _kit.push_back(pill);
+    int i = 0;
+    for (const char* mark : {"和", "谋"}) {
+        auto* t = new UiToggle(QString::fromUtf8(mark), QString(), DozidezAvezo::JADE_500, QSizeF(48, 48), true, column);
+        t->setPosition(QPointF(144 + 60 * i++, y));
+        _kit.push_back(t);
+    }
+    for (QQuickItem* k : _kit) {
+        if (auto* t = qobject_cast<UiToggle*>(k)) {
+            QPointer<UiToggle> self = t;
+            connect(t, &StyledButton::clicked, this, [self] {
+                if (self) self->set_active(!self->active());
+            });
+        }
+    }
+}
+#endif
 
 void ShowcaseScene::build_panel() {
     QQuickItem* layer = _window->layer(QStringLiteral("hud"));
@@ -349,7 +422,10 @@ void ShowcaseScene::build_panel() {
     struct Line { QString text; QFont font; QColor colour; };
     std::vector<Line> lines;
 #ifdef VELMORA_HAS_KIT
-    new StyleBoxItem(DozidezAvezo::make_imperial_panel_box(true), _panel);
+    // the kit's solid modal panel; the sheet is one column inside it
+    auto* kit_panel = new UiPanel(18, 24, 18, true, DozidezAvezo::GOLD_500, _panel);
+    SceneItem(kit_panel).fill_parent();
+    QQuickItem* column = Scene::item(kit_panel).item();
     QFont title = DozidezAvezo::get_font();
     title.setPixelSize(DozidezAvezo::FONT_MODAL_TITLE);
     QFont section = DozidezAvezo::get_font();
@@ -391,19 +467,28 @@ void ShowcaseScene::build_panel() {
         {QStringLiteral("+1280   -360   08:15"), tnum, text},
         {QStringLiteral("平放 · 立牌 · 手牌 · 牌背"), meta, muted},
     };
+#ifdef VELMORA_HAS_KIT
+    QQuickItem* host = column;
+    const double x0 = 0, gap = 6;
+    double y = 0;
+#else
+    QQuickItem* host = _panel;
+    const double x0 = 24, gap = 12;
     double y = 22;
+#endif
     for (const auto& l : lines) {
-        auto t = Scene::text(_panel, l.text, {{"font", l.font}, {"color", l.colour}, {"x", 24},
-                                              {"renderType", 1 /* NativeRendering */}});
-        t.set_pos(24, y);
-        y += QFontMetricsF(l.font).height() + 12;
+        auto t = Scene::text(host, l.text, {{"font", l.font}, {"color", l.colour},
+                                            {"textFormat", Qt::PlainText},
+                                            {"renderType", 1 /* NativeRendering */}});
+        t.set_pos(x0, y);
+        y += QFontMetricsF(l.font).height() + gap;
     }
 #ifdef VELMORA_HAS_TILES
     // 2D tile cards as the interface rows show them, gold one included.
-    double x = 24;
+    double x = x0;
     for (const char* k : {"1m", "9p", GOLD_KIND, "7s", "4z", "2f"}) {
         QQuickItem* card = TileMeshFactory::make_2d_tile_widget(QString::fromLatin1(k), QString::fromLatin1(k) == GOLD_KIND,
-                                                                QSizeF(36, 50), _panel);
+                                                                QSizeF(36, 50), host);
         card->setPosition({x, y});
         x += 44;
     }
@@ -421,7 +506,11 @@ void ShowcaseScene::build_panel() {
     banner->setSize({banner->implicitWidth(), banner->implicitHeight()});
     banner->setPosition({36, 28});
 #endif
+#ifdef VELMORA_HAS_KIT
+    build_kit_sheet(column, y);
+#else
     add_button(_panel, QStringLiteral("开始对局"), QStringLiteral("primary"), y);
     add_button(_panel, QStringLiteral("好友房间"), QStringLiteral("jade"), y + 64);
     add_button(_panel, QStringLiteral("设置"), QStringLiteral("secondary"), y + 128);
+#endif
 }

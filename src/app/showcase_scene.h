@@ -1,7 +1,9 @@
 #pragma once
 // What the client shows until the main shell exists: every tile kind lying,
 // standing and in the rack's form, the gold kind with its seal, a wall of
-// tile backs, and a themed 2D panel with buttons and text in every font.
+// tile backs, and a kit sheet on a themed 2D panel: text in every font,
+// tile cards, the kit's buttons, seal icon buttons, a segmented row and
+// toggles; the leading button fires gold foil with a shake and a hit-stop.
 // The lying, standing and wall tiles are instanced (144 in all, one batch per
 // group); the rack tiles are single models with materials of their own, as
 // the rack's are.
@@ -43,6 +45,8 @@ public:
     QVector3D wall_top(int stack) const;
 
     QQuickItem* panel() const { return _panel; }
+    // The kit widgets of the sheet besides the three buttons, in order.
+    const std::vector<QQuickItem*>& kit_widgets() const { return _kit; }
     // Buttons of the panel, in order, and how often each was pressed.
     const std::vector<QQuickItem*>& buttons() const { return _buttons; }
     int presses(int button) const;
@@ -58,6 +62,9 @@ private:
     void build_panel();
     void frame_camera();
     SceneItem add_button(QQuickItem* parent, const QString& label, const QString& variant, double y);
+    // The widget kit below the buttons: seal icon buttons, a segmented row,
+    // a pill toggle and two bookmark toggles.
+    void build_kit_sheet(QQuickItem* column, double y);
 
     SceneWindow* _window;
     QVector3D _camera_home;
@@ -65,5 +72,6 @@ private:
     std::vector<QPointer<SceneInstancing>> _instancing;
     QQuickItem* _panel = nullptr;
     std::vector<QQuickItem*> _buttons;
+    std::vector<QQuickItem*> _kit;
     std::vector<int> _presses;
 };

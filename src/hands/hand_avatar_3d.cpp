@@ -314,6 +314,7 @@ void HandAvatar3D::unload_rig() {
     _skinned_meshes.clear();
     _rig_nodes.clear();
     _bones.clear();
+    _pose_nodes.clear();
     _rig.reset();
 }
 
@@ -347,14 +348,23 @@ void HandAvatar3D::load_rig(const QString& key) {
         }
         if (!progress) break;
     }
+    std::vector<int> pose_of(rig->nodes.size(), -1);
     for (int i : order) {
         const RigNode& rn = rig->nodes[size_t(i)];
-        const int p = rn.parent;
-        QObject* parent = (p >= 0 && made[size_t(p)]) ? made[size_t(p)].object() : mount.object();
-        SceneNode nd = Scene::node(parent, named(rn.name));
-        nd.set_position(rn.translation).set_rotation(rn.rotation).set_scale(rn.scale);
+        SceneNode nd = Scene::node(mount.object(), named(rn.name));
         made[size_t(i)] = nd;
         _rig_nodes.push_back(nd);
+        PoseNode pn;
+        pn.node = nd;
+        pn.parent = rn.parent >= 0 ? pose_of[size_t(rn.parent)] : -1;
+        pn.t = rn.translation;
+        pn.r = rn.rotation;
+        pn.s = rn.scale;
+        pn.position = prop(nd.object(), "position");
+        pn.rotation = prop(nd.object(), "rotation");
+        nd.set_scale(rn.scale);
+        pose_of[size_t(i)] = int(_pose_nodes.size());
+        _pose_nodes.push_back(pn);
     }
     QList<QObject*> joints;
     QList<QMatrix4x4> binds;
@@ -374,9 +384,11 @@ void HandAvatar3D::load_rig(const QString& key) {
         b.name = rig->nodes[size_t(ni)].name;
         b.node = made[size_t(ni)];
         b.rest = rig->nodes[size_t(ni)].rotation;
-        b.rotation = prop(b.node.object(), "rotation");
+        b.pose = pose_of[size_t(ni)];
+        if (b.pose >= 0) _pose_nodes[size_t(b.pose)].bone = int(_bones.size());
         _bones.push_back(b);
     }
+    apply_pose();
     // Qt draws a skinned mesh's shadow only once a joint has moved: the
     // first frames after a load move the joints by a hair and back.
     _joint_nudge_frames = 2;
@@ -458,10 +470,23 @@ void HandAvatar3D::rebuild_sleeve_and_accessories() {
 
 // ------------------------------------------------------------------ poses
 
-void HandAvatar3D::set_curl(Bone& b, double degrees) {
-    b.curl = degrees;
-    const QQuaternion q = b.rest * QQuaternion::fromAxisAndAngle(0, 0, 1, float(degrees));
-    if (b.rotation.isValid()) b.rotation.write(b.node.object(), q);
+void HandAvatar3D::set_curl(Bone& b, double degrees) { b.curl = degrees; }
+
+void HandAvatar3D::apply_pose() {
+    for (PoseNode& pn : _pose_nodes) {
+        QQuaternion r = pn.r;
+        if (pn.bone >= 0) r = r * QQuaternion::fromAxisAndAngle(0, 0, 1, float(_bones[size_t(pn.bone)].curl));
+        if (pn.parent < 0) {
+            pn.gp = pn.t, pn.gr = r, pn.gs = pn.s;
+        } else {
+            const PoseNode& up = _pose_nodes[size_t(pn.parent)];
+            pn.gp = up.gp + up.gr.rotatedVector(up.gs * pn.t);
+            pn.gr = up.gr * r;
+            pn.gs = up.gs * pn.s;
+        }
+        if (pn.position.isValid()) pn.position.write(pn.node.object(), pn.gp);
+        if (pn.rotation.isValid()) pn.rotation.write(pn.node.object(), pn.gr);
+    }
 }
 
 void HandAvatar3D::set_pose_preset(const QString& preset_name, double dur) {
@@ -486,6 +511,7 @@ void HandAvatar3D::set_pose_preset(const QString& preset_name, double dur) {
     }
     if (dur <= 0.005 || !is_inside_tree()) {
         for (const Target& t : *targets) set_curl(_bones[size_t(t.bone)], t.to);
+        apply_pose();
         return;
     }
     Tween* tw = _clock->create_tween();
@@ -494,6 +520,7 @@ void HandAvatar3D::set_pose_preset(const QString& preset_name, double dur) {
           [this, targets](double k) {
               for (const Target& t : *targets)
                   if (size_t(t.bone) < _bones.size()) set_curl(_bones[size_t(t.bone)], t.from + (t.to - t.from) * k);
+              apply_pose();
           },
           0.0, 1.0, dur)
         .set_easing(QEasingCurve::OutExpo);
@@ -545,11 +572,9 @@ void HandAvatar3D::on_frame(double dt) {
     if (_joint_nudge_frames > 0) {
         // one frame a hair off, the next back on the pose
         const double hair = _joint_nudge_frames == 2 ? 0.01 : 0.0;
-        for (Bone& b : _bones) {
-            const double c = b.curl;
-            set_curl(b, c + hair);
-            b.curl = c;
-        }
+        for (Bone& b : _bones) b.curl += hair;
+        apply_pose();
+        for (Bone& b : _bones) b.curl -= hair;
         --_joint_nudge_frames;
     }
     // Qt 6.4 redraws a skinned model's shadow only when the model itself

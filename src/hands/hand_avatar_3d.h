@@ -146,8 +146,23 @@ private:
         SceneNode node;
         QQuaternion rest;
         double curl = 0;
-        QMetaProperty rotation;
+        int pose = -1;  // index in _pose_nodes
     };
+    // Every node of the rig stands directly under the mount, placed from
+    // the file's hierarchy by our own forward kinematics: a pose is one pass
+    // over the nodes that writes each joint's final place, so Qt never
+    // propagates a half-updated chain between two writes.
+    struct PoseNode {
+        SceneNode node;
+        int parent = -1;  // index in _pose_nodes, parents first
+        QVector3D t, s;
+        QQuaternion r;
+        int bone = -1;    // index in _bones
+        QMetaProperty position, rotation;
+        QVector3D gp, gs;
+        QQuaternion gr;
+    };
+    void apply_pose();
 
     void ensure_tree();
     void load_rig(const QString& key);
@@ -177,6 +192,7 @@ private:
     QString _rig_path;
     bool _mesh_casts_shadows = true;
     std::vector<Bone> _bones;
+    std::vector<PoseNode> _pose_nodes;
     std::vector<SceneNode> _rig_nodes;  // every node the rig put under the mount
     std::vector<SceneModel> _skinned_meshes;
     SceneObject _skin;

@@ -49,17 +49,6 @@ const QImage& soft_dot() {
     return img;
 }
 
-QColor mul(const QColor& a, const QColor& b) {
-    return QColor::fromRgbF(a.redF() * b.redF(), a.greenF() * b.greenF(), a.blueF() * b.blueF(),
-                            a.alphaF() * b.alphaF());
-}
-
-QColor lerp(const QColor& a, const QColor& b, double t) {
-    const auto mix = [t](float x, float y) { return float(x + (y - x) * t); };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                            mix(a.alphaF(), b.alphaF()));
-}
-
 }  // namespace
 
 ParticleEmitter2D::ParticleEmitter2D(QQuickItem* parent, GameClock* clock, GameClock::Channel channel)
@@ -104,6 +93,8 @@ void ParticleEmitter2D::set_scale_range(double min, double max) {
 void ParticleEmitter2D::set_color_ramp(std::vector<ColorStop> stops) {
     std::stable_sort(stops.begin(), stops.end(), [](const ColorStop& a, const ColorStop& b) { return a.t < b.t; });
     _ramp = std::move(stops);
+    _ramp_v.clear();
+    for (const ColorStop& st : _ramp) _ramp_v.emplace_back(float(st.t), to_vec(st.color));
 }
 
 void ParticleEmitter2D::set_texture(const QImage& image) {
@@ -120,24 +111,32 @@ void ParticleEmitter2D::set_material(AdditiveSpriteMaterial* material) {
     update();
 }
 
-QColor ParticleEmitter2D::color_at(double t) const {
-    QColor ramp = Qt::white;
-    if (!_ramp.empty()) {
-        if (t <= _ramp.front().t) {
-            ramp = _ramp.front().color;
-        } else if (t >= _ramp.back().t) {
-            ramp = _ramp.back().color;
+QVector4D ParticleEmitter2D::color_vec(double t) const {
+    QVector4D ramp(1, 1, 1, 1);
+    if (!_ramp_v.empty()) {
+        const float ft = float(t);
+        if (ft <= _ramp_v.front().first) {
+            ramp = _ramp_v.front().second;
+        } else if (ft >= _ramp_v.back().first) {
+            ramp = _ramp_v.back().second;
         } else {
-            for (size_t i = 1; i < _ramp.size(); ++i) {
-                if (t <= _ramp[i].t) {
-                    const double span = std::max(1e-9, _ramp[i].t - _ramp[i - 1].t);
-                    ramp = lerp(_ramp[i - 1].color, _ramp[i].color, (t - _ramp[i - 1].t) / span);
+            for (size_t i = 1; i < _ramp_v.size(); ++i) {
+                if (ft <= _ramp_v[i].first) {
+                    const float span = std::max(1e-9f, _ramp_v[i].first - _ramp_v[i - 1].first);
+                    const float k = (ft - _ramp_v[i - 1].first) / span;
+                    ramp = _ramp_v[i - 1].second + (_ramp_v[i].second - _ramp_v[i - 1].second) * k;
                     break;
                 }
             }
         }
     }
-    return mul(mul(_color, ramp), _tint);
+    return _color_v * ramp * _tint_v;
+}
+
+QColor ParticleEmitter2D::color_at(double t) const {
+    const QVector4D c = color_vec(t);
+    return QColor::fromRgbF(std::clamp(c.x(), 0.f, 1.f), std::clamp(c.y(), 0.f, 1.f), std::clamp(c.z(), 0.f, 1.f),
+                            std::clamp(c.w(), 0.f, 1.f));
 }
 
 int ParticleEmitter2D::live_count() const {
@@ -212,6 +211,18 @@ void ParticleEmitter2D::step(double dt) {
     sleep_if_done();
 }
 
+void ParticleEmitter2D::set_clock(GameClock* clock) {
+    if (!clock) clock = GameClock::instance();
+    if (clock == _clock) return;
+    const bool was_awake = _awake;
+    if (_awake) {
+        disconnect(_tick);
+        _awake = false;
+    }
+    _clock = clock;
+    if (was_awake) wake();
+}
+
 void ParticleEmitter2D::wake() {
     if (_awake || !_clock) return;
     _awake = true;
@@ -265,8 +276,8 @@ QSGNode* ParticleEmitter2D::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) 
     int k = 0;
     for (const Particle& p : _particles) {
         if (!p.alive) continue;
-        const QColor c = color_at(p.age / p.life);
-        const float r = float(c.redF()), gr = float(c.greenF()), b = float(c.blueF()), a = float(c.alphaF());
+        const QVector4D c = color_vec(p.age / p.life);
+        const float r = c.x(), gr = c.y(), b = c.z(), a = c.w();
         const float hw = float(sprite.width() * p.scale * 0.5), hh = float(sprite.height() * p.scale * 0.5);
         const float x = float(p.pos.x()), y = float(p.pos.y());
         v[4 * k + 0] = {x - hw, y - hh, 0, 0, r, gr, b, a};

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSizeF>
+#include <QVector4D>
 
 #include <memory>
 #include <random>
@@ -83,12 +84,18 @@ public:
     void set_scale_range(double min, double max);
     double scale_min() const { return _scale_min; }
     double scale_max() const { return _scale_max; }
-    void set_color(const QColor& c) { _color = c; }
+    void set_color(const QColor& c) {
+        _color = c;
+        _color_v = to_vec(c);
+    }
     QColor color() const { return _color; }
     // Stops sorted by t; empty: white all life long.
     void set_color_ramp(std::vector<ColorStop> stops);
     const std::vector<ColorStop>& color_ramp() const { return _ramp; }
-    void set_tint(const QColor& c) { _tint = c; }
+    void set_tint(const QColor& c) {
+        _tint = c;
+        _tint_v = to_vec(c);
+    }
     QColor tint() const { return _tint; }
     void set_texture(const QImage& image);
     QImage texture() const { return _texture; }
@@ -97,6 +104,9 @@ public:
     void set_material(AdditiveSpriteMaterial* material);
     AdditiveSpriteMaterial* material() const { return _material_ref; }
     void set_seed(quint32 seed) { _rng.seed(seed); }
+    // Steps on another clock from now on (null: GameClock::instance()).
+    void set_clock(GameClock* clock);
+    GameClock* clock() const { return _clock; }
 
     // ---- running
     // On: starts a new emission cycle at once (a one-shot emitter emits its
@@ -109,6 +119,8 @@ public:
     const std::vector<Particle>& particles() const { return _particles; }
     // base × ramp(t) × tint
     QColor color_at(double t) const;
+    // The same as (r, g, b, a) floats, as the drawing reads it.
+    QVector4D color_vec(double t) const;
     // Seconds of channel time since the emission cycle started.
     double cycle_time() const { return _cycle_t; }
 
@@ -127,6 +139,9 @@ private:
     void sleep_if_done();
     void emit_slot(int slot, double already_lived);
     static void advance(Particle& p, const QPointF& gravity, double dt);
+    static QVector4D to_vec(const QColor& c) {
+        return QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+    }
     double uniform(double a, double b);
     double emission_offset(int slot) const;
 
@@ -148,7 +163,9 @@ private:
     double _scale_min = 1, _scale_max = 1;
     QColor _color = Qt::white;
     std::vector<ColorStop> _ramp;
+    std::vector<std::pair<float, QVector4D>> _ramp_v;
     QColor _tint = Qt::white;
+    QVector4D _color_v{1, 1, 1, 1}, _tint_v{1, 1, 1, 1};
     QImage _texture;
     bool _has_texture = false;
     bool _texture_dirty = true;

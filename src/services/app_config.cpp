@@ -477,6 +477,12 @@ void AppConfig::set_target_fps(int fps) {
     emit config_changed(QStringLiteral("target_fps"));
 }
 
+void AppConfig::set_reduce_motion(bool on) {
+    reduce_motion = on;
+    save_config();
+    emit config_changed(QStringLiteral("reduce_motion"));
+}
+
 void AppConfig::set_server_base_url(const QString& url) {
     const QString s = clean_base_url(url);
     server_base_url = s.isEmpty() ? DEFAULT_SERVER_BASE : s;
@@ -654,11 +660,11 @@ QMarginsF AppConfig::get_safe_margins(const QSizeF& canvas_size) const {
                                 QRectF(screen->availableGeometry()), handheld);
 }
 
-void AppConfig::vibrate(int duration_ms) const {
+void AppConfig::vibrate(int duration_ms) {
     if (!haptics_enabled) return;
     // Only handhelds vibrate, and this client is built for desktops, which
-    // have no vibration motor: nothing to do.
-    Q_UNUSED(duration_ms);
+    // have no vibration motor: the request is only announced.
+    emit vibration_requested(duration_ms);
 }
 
 LocalProfile AppConfig::build_local_profile_payload() const {

@@ -276,6 +276,9 @@ public:
     void apply_graphics_settings();
 
     void set_target_fps(int fps);
+    // Screens that keep moving (the lobby's shafts and host) follow this
+    // setting live, so unlike a direct write it is announced.
+    void set_reduce_motion(bool on);
     void set_server_base_url(const QString& url);
     void set_jwt_token(const QString& token);
     void set_cosmetic(const QString& key, const QString& value);
@@ -300,7 +303,9 @@ public:
     // the canvas, only on handhelds; zeros for any degenerate size.
     static QMarginsF compute_safe_margins(const QSizeF& canvas_size, const QSizeF& screen_size,
                                           const QRectF& safe_area, bool handheld);
-    void vibrate(int duration_ms = 14) const;
+    // Asks the handheld's vibration motor for a short buzz when
+    // haptics_enabled is on (desktops have none), announcing each request.
+    void vibrate(int duration_ms = 14);
     LocalProfile build_local_profile_payload() const;
 
     // ---- catalog lookups (an unknown id gives the catalog's default entry)
@@ -314,10 +319,13 @@ public:
     static QString win_pattern_name(const QString& key);
 
 signals:
-    // "target_fps", "server_base_url" or "jwt_token"; nothing else emits it.
+    // "target_fps", "reduce_motion", "server_base_url" or "jwt_token";
+    // nothing else emits it.
     void config_changed(const QString& key);
     // After set_cosmetic (any key) and after a theme-pack rescan.
     void cosmetics_changed();
+    // Each vibration vibrate() asked for (only while haptics are on).
+    void vibration_requested(int duration_ms);
 
 private:
     void init();

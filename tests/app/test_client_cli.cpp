@@ -33,6 +33,14 @@ private slots:
         QTest::newRow("bad size") << QStringList{"--size", "big"} << QString() << -1 << false << QSize(1280, 720)
                                   << false;
         QTest::newRow("unknown") << QStringList{"--fly"} << QString() << -1 << false << QSize(1280, 720) << false;
+        QTest::newRow("autoplay") << QStringList{"--autoplay", "solo", "--rounds", "3", "--out", "/tmp/m"} << QString()
+                                  << -1 << false << QSize(1280, 720) << true;
+        QTest::newRow("autoplay of an unknown mode") << QStringList{"--autoplay", "poker"} << QString() << -1 << false
+                                                     << QSize(1280, 720) << false;
+        QTest::newRow("rounds without autoplay") << QStringList{"--rounds", "2"} << QString() << -1 << false
+                                                 << QSize(1280, 720) << false;
+        QTest::newRow("no rounds") << QStringList{"--autoplay", "solo", "--rounds", "0"} << QString() << -1 << false
+                                   << QSize(1280, 720) << false;
         QTest::newRow("unknown page") << QStringList{"--page", "lobby"} << QString() << -1 << false
                                       << QSize(1280, 720) << false;
         QTest::newRow("page and bench") << QStringList{"--page", "ceremony", "--bench"} << QString() << -1 << true
@@ -105,7 +113,9 @@ private slots:
         QCOMPARE(help.exitStatus(), QProcess::NormalExit);
         QCOMPARE(help.exitCode(), 0);
         const QByteArray usage = help.readAllStandardOutput();
-        QVERIFY2(usage.contains("--screenshot") && usage.contains("--showcase"), usage.constData());
+        QVERIFY2(usage.contains("--screenshot") && usage.contains("--showcase") && usage.contains("--autoplay") &&
+                     usage.contains("--rounds") && usage.contains("--out"),
+                 usage.constData());
         QProcess bad;
         bad.setProcessEnvironment(env);
         bad.start(client(), {"--fly"});

@@ -10,6 +10,9 @@
 #include "showcase_scene.h"
 #ifdef VELMORA_HAS_KIT
 #include "dozidez_avezo.h"
+#include "juice_manager.h"
+#include "particle_emitter_2d.h"
+#include "ui_toggle.h"
 #endif
 
 // The client window with the showcase, rendered under Xvfb: the tiles, the
@@ -88,12 +91,30 @@ private slots:
                      jade = DozidezAvezo::JADE_500;
         const int tol = 10;  // the panel is 96 % opaque over the 3D view
 #endif
-        const QColor bg = at_item(panel, {panel->width() * 0.5, panel->height() - 30});
+        const QColor bg = at_item(panel, {panel->width() * 0.5, panel->height() - 12});
         QVERIFY2(near(bg, panel_bg, tol), qPrintable(hex(bg)));
         const QColor b0 = at_item(_showcase->buttons()[0], {14, 26});
-        QVERIFY2(near(b0, primary, tol), qPrintable(hex(b0)));
         const QColor b1 = at_item(_showcase->buttons()[1], {14, 26});
+#ifndef VELMORA_HAS_KIT
+        QVERIFY2(near(b0, primary, tol), qPrintable(hex(b0)));
         QVERIFY2(near(b1, jade, tol), qPrintable(hex(b1)));
+#else
+        // the kit's cinnabar seal and jade plaque
+        Q_UNUSED(primary);
+        Q_UNUSED(jade);
+        QVERIFY2(b0.red() > b0.green() + 60 && b0.red() > b0.blue() + 60, qPrintable(hex(b0)));
+        QVERIFY2(b1.green() > b1.red() + 30, qPrintable(hex(b1)));
+        // the rest of the sheet lies inside the panel, clear of its buttons
+        QCOMPARE(_showcase->kit_widgets().size(), size_t(9));
+        const QRectF inside = panel->mapRectToScene(QRectF(QPointF(), panel->size()));
+        const QQuickItem* last_button = _showcase->buttons().back();
+        const double below = last_button->mapRectToScene(QRectF(QPointF(), last_button->size())).bottom();
+        for (QQuickItem* k : _showcase->kit_widgets()) {
+            const QRectF r = k->mapRectToScene(QRectF(QPointF(), k->size()));
+            QVERIFY2(inside.contains(r), qPrintable(k->objectName()));
+            QVERIFY(r.top() >= below);
+        }
+#endif
     }
 
     void tiles_seal_and_backs_are_drawn() {
@@ -143,14 +164,52 @@ private slots:
         QQuickItem* b = _showcase->buttons()[2];
         const QPoint c = b->mapToScene({b->width() / 2, b->height() / 2}).toPoint();
         QVERIFY(_window->clock() == &_clock);
+        // the pointer comes over the button first, as a player's does
+        QTest::mouseMove(_window.get(), c);
+        _clock.advance(0.3);
         QTest::mousePress(_window.get(), Qt::LeftButton, {}, c);
         _clock.advance(0.1);
         QVERIFY2(qAbs(b->scale() - 0.95) < 1e-6, qPrintable(QString::number(b->scale())));
         QTest::mouseRelease(_window.get(), Qt::LeftButton, {}, c);
-        _clock.advance(0.2);
+        QTest::mouseMove(_window.get(), QPoint(5, 5));
+        _clock.advance(0.3);
         QCOMPARE(b->scale(), 1.0);
         QCOMPARE(_showcase->presses(2), 1);
     }
+
+#ifdef VELMORA_HAS_KIT
+    // The leading button: foil from the button, the panel shaken and back
+    // at rest, time slowed for a beat; a bookmark toggle flips on press.
+    void lead_button_fires_foil_shake_and_hitstop() {
+        QQuickItem* panel = _showcase->panel();
+        QQuickItem* lead = _showcase->buttons()[0];
+        const QPoint c = lead->mapToScene({lead->width() / 2, lead->height() / 2}).toPoint();
+        const int presses = _showcase->presses(0);
+        const QPointF rest = panel->mapToScene(QPointF(0, 0));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, c);
+        QCOMPARE(_showcase->presses(0), presses + 1);
+        QVERIFY(JuiceManager::is_hitstop_active());
+        QCOMPARE(_clock.time_scale(), JuiceManager::HITSTOP_TIME_SCALE);
+        QVERIFY(JuiceManager::shake_transform(panel));
+        auto* foil = panel->findChild<ParticleEmitter2D*>(QStringLiteral("GoldFoil"));
+        QVERIFY(foil && foil->live_count() > 0);
+        _clock.advance(0.1);
+        QCOMPARE(_clock.time_scale(), 1.0);
+        _clock.advance(0.25);
+        const QImage mid = _window->grab();
+        SceneTestSupport::save_screenshot(mid, QStringLiteral("showcase_foil"));
+        _clock.advance(0.3);
+        QCOMPARE(panel->mapToScene(QPointF(0, 0)), rest);
+
+        UiToggle* mark = nullptr;
+        for (QQuickItem* k : _showcase->kit_widgets())
+            if (auto* t = qobject_cast<UiToggle*>(k); t && t->bookmark_mode()) mark = t;
+        QVERIFY(mark && !mark->active());
+        QTest::mouseClick(_window.get(), Qt::LeftButton, {}, mark->mapToScene({24, 24}).toPoint());
+        QVERIFY(mark->active());
+        _clock.advance(0.5);
+    }
+#endif
 
     // The showcase taken down while its window stays: its buttons are still
     // in the window, and a press on one reaches nothing of the showcase.
@@ -159,6 +218,7 @@ private slots:
         const QPoint c = b->mapToScene({b->width() / 2, b->height() / 2}).toPoint();
         _showcase.reset();
         QTest::mouseClick(_window.get(), Qt::LeftButton, {}, c);
+        QTest::mouseMove(_window.get(), QPoint(5, 5));
         _clock.advance(0.3);
         QCOMPARE(b->scale(), 1.0);
     }

@@ -59,7 +59,11 @@ inline void build(SceneWindow& w, const QVector3D& look_at = {0.2f, 0.35f, 0.2f}
     felt.add_material(Scene::principled_material(felt.object(), {{"baseColor", QColor(0x16, 0x42, 0x3a)},
                                                                  {"roughness", 0.92},
                                                                  {"specularAmount", 0.2}}));
-    felt.set_shadows(false, true);
+    // Qt 6.4 fits the directional shadow map to the shadow casters; with
+    // only the hand and sleeve casting, it ends at the fingertips and the
+    // clamped edge smears their shadows across the felt. The felt casting
+    // too makes the map cover the whole stage.
+    felt.set_shadows(true, true);
     Scene::directional_light(root, {{"objectName", "KeyLight"},
                                     {"eulerRotation", QVector3D(-56, 145, 0)},
                                     {"brightness", 1.05},

@@ -97,7 +97,9 @@ private slots:
     }
 
     void missing_art_gives_flat_boxes() {
-        // the packaged tree has no interface frames
+        // a packaged tree without interface frames
+        QTemporaryDir bare;
+        ResourceLocator::set_packaged_root(bare.path());
         for (const char* v : {"primary", "gold", "jade", "sapphire", "secondary"}) {
             const StyleBox b = DA::make_imperial_button_box(QString::fromLatin1(v), 12, 6, {2, 2, 2, 1});
             QVERIFY(!b.is_textured());
@@ -187,7 +189,9 @@ private slots:
         const auto a = DA::build_theme();
         QCOMPARE(DA::build_theme().get(), a.get());
         QCOMPARE(a->default_font.pixelSize(), DA::FONT_BODY);
-        QCOMPARE(a->button_hover.modulate, QVector4D(1, 1, 1, 1));  // flat fallback: modulate unused
+        // the packaged ebony plaque, brightened for hover
+        QVERIFY(a->button_hover.is_textured());
+        QCOMPARE(a->button_hover.modulate, QVector4D(1.12f, 1.08f, 1.04f, 1));
         QCOMPARE(a->line_edit_focus.border_w, 2);
         QCOMPARE(a->line_edit_focus.border, DA::GOLD_300);
         DA::clear_caches();
@@ -300,8 +304,8 @@ private slots:
         // panel body and border from the palette
         QVERIFY2(near_rgb(px(250, 120), over(DA::COLOR_PANEL, clear), 3), qPrintable(QColor(px(250, 120)).name()));
         QVERIFY2(near_rgb(px(170, 20.5), over(DA::COLOR_GOLD_DIM, clear), 10), qPrintable(QColor(px(170, 20.5)).name()));
-        // button without art: flat lacquer
-        QVERIFY2(near_rgb(px(110, 174), DA::LACQUER_600, 3), qPrintable(QColor(px(110, 174)).name()));
+        // the button: the packaged cinnabar seal
+        QVERIFY2(qRed(px(110, 174)) > qGreen(px(110, 174)) + 60, qPrintable(QColor(px(110, 174)).name()));
         // the outline reaches several pixels beyond the fill
         const QRectF tr(title->position(), title->size());
         int outline_px = 0, fill_px = 0;

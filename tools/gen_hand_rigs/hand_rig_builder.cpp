@@ -200,10 +200,13 @@ HandRig build_rig(Kind kind) {
         const double r_tip = (f.radii[f.bones] * d.radius_scale + d.radius_add);
         const auto radius_at = [&](double s) {
             s = std::clamp(s, 0.0, total);
+            // the joints stand out a little between the phalanges
+            double knuckle = 1.0;
+            for (int b = 1; b < f.bones; ++b) knuckle += 0.07 * std::exp(-std::pow((s - joint_s[size_t(b)]) / 0.0042, 2));
             for (int b = 0; b < f.bones; ++b) {
                 if (s <= joint_s[size_t(b + 1)] + 1e-9) {
                     const double t = (s - joint_s[size_t(b)]) / (joint_s[size_t(b + 1)] - joint_s[size_t(b)]);
-                    return (f.radii[b] + (f.radii[b + 1] - f.radii[b]) * t) * d.radius_scale + d.radius_add;
+                    return (f.radii[b] + (f.radii[b + 1] - f.radii[b]) * t) * d.radius_scale * knuckle + d.radius_add;
                 }
             }
             return r_tip;
@@ -267,7 +270,7 @@ HandRig build_rig(Kind kind) {
         } else {
             push(-0.012, 1.04, f.knuckle - Y * 0.012f, X, Z, radius_at(0));
         }
-        const int body = thumb ? 9 : 10;
+        const int body = thumb ? 9 : 12;
         for (int i = 0; i <= body; ++i) {
             const double s = (total - r_tip * 0.35) * i / body;
             push(s, 1.0, f.knuckle + Y * float(s), X, Z, radius_at(s));
@@ -297,9 +300,10 @@ HandRig build_rig(Kind kind) {
             {-0.054, 0.0385, 0.0156, -0.005, 0.0},   {-0.066, 0.0390, 0.0140, -0.007, 0.001},
             {-0.074, 0.0360, 0.0112, -0.008, 0.0015}, {-0.079, 0.0280, 0.0075, -0.008, 0.002}};
         if (d.gauntlet) {
-            rows[0] = {0.068, 0.0305, 0.0225, 0.000, 0.000};
-            rows[1] = {0.040, 0.0300, 0.0218, 0.000, 0.000};
-            rows[2] = {0.014, 0.0275, 0.0185, 0.000, 0.000};
+            // a short gauntlet, still inside the narrowest cuff
+            rows[0] = {0.068, 0.0272, 0.0186, 0.000, 0.000};
+            rows[1] = {0.040, 0.0266, 0.0178, 0.000, 0.000};
+            rows[2] = {0.014, 0.0258, 0.0166, 0.000, 0.000};
         }
         std::vector<Station> st;
         for (const Row& r : rows) {
@@ -319,7 +323,20 @@ HandRig build_rig(Kind kind) {
         }
         Station apex = st.back();
         apex.centre.setZ(apex.centre.z() - 0.0015f);
+        const size_t first_palm = verts.size();
         add_tube(out, st, 18, &apex);
+        // the four knuckles rise on the back of the hand
+        for (size_t i = first_palm; i < verts.size(); ++i) {
+            QVector3D& p = verts[i].position;
+            if (p.x() <= 0.002f) continue;
+            double lift = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Finger& f = fingers[size_t(k)];
+                const double dz = (p.z() - f.knuckle.z()) / 0.0075, dy = (p.y() - f.knuckle.y()) / 0.0062;
+                lift += 0.0032 * std::exp(-(dz * dz + dy * dy));
+            }
+            p.setX(p.x() + float(lift * std::min(1.0, (p.x() - 0.002) / 0.006)));
+        }
     }
 
     // Smooth normals: area-weighted face normals summed per vertex (every

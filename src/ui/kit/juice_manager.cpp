@@ -10,6 +10,7 @@
 #include "additive_sprite_material.h"
 #include "app_config.h"
 #include "game_clock.h"
+#include "kit_clock.h"
 #include "particle_emitter_2d.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
@@ -84,7 +85,7 @@ QObject* JuiceManager::shake_transform(QQuickItem* target) {
 Tween* JuiceManager::trigger_canvas_shake(QQuickItem* target, double intensity_px, double duration_sec,
                                           GameClock* clock) {
     if (!target || reduce_motion() || !shake_enabled()) return nullptr;
-    if (!clock) clock = GameClock::instance();
+    if (!clock) clock = KitClock::of(target);
     QObject* shift = shake_transform(target);
     if (!shift) {
         shift = SceneFactory::create(QStringLiteral("Translate"), target);
@@ -111,6 +112,11 @@ Tween* JuiceManager::trigger_canvas_shake(QQuickItem* target, double intensity_p
     tw->tween_property(shift, "x", 0.0, 0.05).set_easing(QEasingCurve::OutExpo);
     tw->parallel().tween_property(shift, "y", 0.0, 0.05).set_easing(QEasingCurve::OutExpo);
     shift->setProperty(SHAKE_TWEEN, QVariant::fromValue<QObject*>(tw));
+    // A killed or finished shake is freed later; forget it then, so the next
+    // shake never looks at a freed tween.
+    QObject::connect(tw, &QObject::destroyed, shift, [shift, tw] {
+        if (shift->property(SHAKE_TWEEN).value<QObject*>() == tw) shift->setProperty(SHAKE_TWEEN, QVariant());
+    });
     return tw;
 }
 
@@ -135,7 +141,7 @@ ParticleEmitter2D* JuiceManager::spawn_gold_foil_particles(QQuickItem* parent, c
                                                            const QSizeF& box_extents, int count, const QColor& tint,
                                                            bool one_shot, double lifetime_sec, GameClock* clock) {
     if (!parent || reduce_motion()) return nullptr;
-    auto* e = new ParticleEmitter2D(parent, clock);
+    auto* e = new ParticleEmitter2D(parent, clock ? clock : KitClock::of(parent));
     e->setObjectName(QStringLiteral("GoldFoil"));
     e->setPosition(origin);
     e->set_amount(foil_amount(count));

@@ -52,8 +52,8 @@ public:
     // A decaying shake of the control, seven steps of duration_sec / 7 along
     // golden-angle turns with falling amplitude, then 0.05 s back to rest.
     // Returns the shake's tween, or null (no shake) for a null control,
-    // under reduce_motion or with camera_shake_enabled off. clock null:
-    // GameClock::instance().
+    // under reduce_motion or with camera_shake_enabled off. clock null: the
+    // control's (KitClock).
     static Tween* trigger_canvas_shake(QQuickItem* target, double intensity_px = 12.0, double duration_sec = 0.26,
                                        GameClock* clock = nullptr);
     // The Translate a shake moves the control through; null before its
@@ -63,7 +63,8 @@ public:
     // A gold-foil emitter at `origin` in `parent`, emitting at once: a burst
     // (one_shot) or a stream. count × particle_density particles, clamped
     // to 8..56. Null for a null parent or under reduce_motion. The emitter
-    // stays a child of parent after the burst ends.
+    // stays a child of parent after the burst ends. clock null: the
+    // parent's (KitClock).
     static ParticleEmitter2D* spawn_gold_foil_particles(QQuickItem* parent, const QPointF& origin,
                                                         const QSizeF& box_extents = QSizeF(180, 48),
                                                         int count = 24,

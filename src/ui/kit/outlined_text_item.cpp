@@ -30,6 +30,25 @@ void OutlinedTextItem::set_outline(const QColor& c, double width_px) {
     relayout();
 }
 
+void OutlinedTextItem::set_elide(bool on) {
+    _elide = on;
+    update();
+}
+
+void OutlinedTextItem::set_h_align(Qt::Alignment a) {
+    _h_align = a;
+    update();
+}
+
+QString OutlinedTextItem::shown_text() const {
+    if (!_elide) return _text;
+    const QFontMetricsF m(_font);
+    const double pad = std::ceil(_outline_w) + 1;
+    const double room = width() - 2 * pad;
+    if (m.horizontalAdvance(_text) <= room) return _text;
+    return m.elidedText(_text, Qt::ElideRight, std::max(0.0, room));
+}
+
 void OutlinedTextItem::relayout() {
     const QSizeF sz = measure(_font, _text, _outline_w);
     setImplicitWidth(sz.width());
@@ -38,7 +57,11 @@ void OutlinedTextItem::relayout() {
 }
 
 void OutlinedTextItem::paint(QPainter* p) {
-    paint_text(p, QRectF(0, 0, width(), height()), _font, _text, _color, _outline_color, _outline_w);
+    const QString text = shown_text();
+    QRectF box(0, 0, width(), height());
+    // left-aligned: centred in a box just as wide as the text and its outline
+    if (_h_align & Qt::AlignLeft) box.setWidth(measure(_font, text, _outline_w).width());
+    paint_text(p, box, _font, text, _color, _outline_color, _outline_w);
 }
 
 QSizeF OutlinedTextItem::measure(const QFont& font, const QString& text, double outline_w) {

@@ -15,6 +15,14 @@ public:
     void set_font(const QFont& font);
     void set_color(const QColor& c);
     void set_outline(const QColor& c, double width_px);
+    // Cuts the text with an ellipsis at the end when it is wider than the
+    // item (off by default).
+    void set_elide(bool on);
+    bool elides() const { return _elide; }
+    // Qt::AlignHCenter (the default) or Qt::AlignLeft.
+    void set_h_align(Qt::Alignment a);
+    // What is drawn: the text, or its elided form.
+    QString shown_text() const;
     const QString& text() const { return _text; }
     const QFont& font() const { return _font; }
     QColor color() const { return _color; }
@@ -38,4 +46,6 @@ private:
     QColor _color = Qt::white;
     QColor _outline_color = Qt::black;
     double _outline_w = 0;
+    bool _elide = false;
+    Qt::Alignment _h_align = Qt::AlignHCenter;
 };

@@ -36,8 +36,10 @@ void StyleBox::paint_nine_slice(QPainter& p, const QRectF& t, const QImage& img,
     const double sx = std::min(1.0, t.width() / std::max(1, m.left() + m.right()));
     const double sy = std::min(1.0, t.height() / std::max(1, m.top() + m.bottom()));
     const double l = m.left() * sx, r = m.right() * sx, tp = m.top() * sy, b = m.bottom() * sy;
-    const double xs[4] = {t.left(), t.left() + l, t.right() - r, t.right()};
-    const double ys[4] = {t.top(), t.top() + tp, t.bottom() - b, t.bottom()};
+    // Inner seams on whole pixels: pieces meeting at a fractional position
+    // are each antialiased there and leave a faint line between them.
+    const double xs[4] = {t.left(), std::round(t.left() + l), std::round(t.right() - r), t.right()};
+    const double ys[4] = {t.top(), std::round(t.top() + tp), std::round(t.bottom() - b), t.bottom()};
     const double us[4] = {0, double(m.left()), iw - m.right(), iw};
     const double vs[4] = {0, double(m.top()), ih - m.bottom(), ih};
     for (int row = 0; row < 3; ++row)
@@ -76,7 +78,19 @@ void StyleBox::paint(QPainter& p, const QRectF& rect) const {
     }
     QPainterPath outer;
     outer.addRoundedRect(rect, r, r);
-    if (border_w > 0 && border.alpha() > 0) {
+    if (border_sides) {
+        // background, then each side's band clipped to the rounded outline
+        const QMargins& w = *border_sides;
+        p.fillPath(outer, bg);
+        if (border.alpha() > 0) {
+            p.setClipPath(outer);
+            if (w.left() > 0) p.fillRect(QRectF(rect.left(), rect.top(), w.left(), rect.height()), border);
+            if (w.right() > 0) p.fillRect(QRectF(rect.right() - w.right(), rect.top(), w.right(), rect.height()), border);
+            if (w.top() > 0) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), w.top()), border);
+            if (w.bottom() > 0)
+                p.fillRect(QRectF(rect.left(), rect.bottom() - w.bottom(), rect.width(), w.bottom()), border);
+        }
+    } else if (border_w > 0 && border.alpha() > 0) {
         // border ring, then the background inside it
         QPainterPath inner;
         const double bw = border_w;

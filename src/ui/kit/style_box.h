@@ -3,7 +3,9 @@
 // DozidezAvezo returns a new one that the caller owns and may change).
 //
 // Flat: a filled rounded rectangle with a border of one width on every side
-// and one radius at every corner, optionally with a soft drop shadow.
+// and one radius at every corner, optionally with a soft drop shadow. With
+// border_sides set, each side has a width of its own (0: no border there)
+// and border_w is not used.
 // Textured: an image drawn as a nine-slice frame (fixed borders of
 // texture_margins, the middle stretched both ways, the centre drawn) whose
 // colours are multiplied by modulate; components above 1 brighten.
@@ -17,6 +19,8 @@
 #include <QString>
 #include <QVector4D>
 
+#include <optional>
+
 class QPainter;
 
 struct StyleBox {
@@ -28,6 +32,7 @@ struct StyleBox {
     QColor border = Qt::transparent;
     double radius = 0;
     int border_w = 0;
+    std::optional<QMargins> border_sides;  // left, top, right, bottom widths
     QColor shadow_color = Qt::transparent;
     double shadow_size = 0;
     QPointF shadow_offset;

@@ -128,6 +128,15 @@ void CallPrompt::rebuild() {
         b->setObjectName(QStringLiteral("Seal_%1").arg(spec.glyph));
         b->set_takes_focus(false);
         DozidezAvezoStylers::style_call_medallion_button(b, variant_of(spec.kind), size);
+        // Without the seal art every seal is a round lacquer disc in its
+        // call's accent, ringed in gold.
+        if (DA::get_ui_tex(QStringLiteral("ui_call_seal_") + variant_of(spec.kind)).isNull() &&
+            DA::get_ui_tex(QStringLiteral("ui_call_medallion_") + variant_of(spec.kind)).isNull()) {
+            const QColor ring = hero ? DA::GOLD_300 : DA::GOLD_500;
+            b->set_box(StyledButton::State::Normal, DA::make_button_box(spec.fill, ring, size / 2, 3, 0, 0));
+            b->set_box(StyledButton::State::Hover, DA::make_button_box(spec.fill.lighter(125), ring, size / 2, 3, 0, 0));
+            b->set_box(StyledButton::State::Pressed, DA::make_button_box(spec.fill.darker(125), ring, size / 2, 3, 0, 0));
+        }
         QFont f = DA::get_font();
         b->set_font(f);
         b->set_font_size(spec.glyph.size() == 1 ? 26 : 18);

@@ -21,6 +21,7 @@
 #include "scene_router.h"
 #include "scene_window.h"
 #include "style_box_item.h"
+#include "table_3d_scene.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
 #include "win_pattern_names.h"
@@ -60,22 +61,6 @@ void clear_children(QQuickItem* item) {
         c->setParentItem(nullptr);
         c->deleteLater();
     }
-}
-
-// A row of tile cards from the left, wrapping after per_row.
-double lay_tiles(QQuickItem* parent, const TileList& tiles, const std::string& gold, QSizeF size, int per_row,
-                 double gap = 2) {
-    int i = 0;
-    for (const Tile& t : tiles) {
-        const QString kind = QString::fromStdString(t.kind);
-        auto* card = new TileCardItem(kind, !gold.empty() && t.kind == gold, size, parent);
-        card->setPosition(QPointF((i % per_row) * (size.width() + gap), (i / per_row) * (size.height() + gap)));
-        ++i;
-    }
-    const int rows = tiles.empty() ? 0 : (int(tiles.size()) - 1) / per_row + 1;
-    parent->setSize(QSizeF(std::min<int>(int(tiles.size()), per_row) * (size.width() + gap),
-                           rows * (size.height() + gap)));
-    return parent->height();
 }
 
 }  // namespace
@@ -141,6 +126,9 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    build_table_3d();
+    // Made inside its stage the screen is already in the window: take the keys.
+    if (window()) forceActiveFocus();
     _controller->screen_built();
 }
 
@@ -199,6 +187,9 @@ void MahjongTable::build() {
     board.fill_parent();
     _board = board.item();
 
+    SceneItem hud = Scene::rectangle(this, QColor::fromRgbF(0.04f, 0.055f, 0.095f, 0.72f), {{"radius", 12}});
+    hud.object()->setObjectName(QStringLiteral("HudBacking"));
+    _hud_backing = hud.item();
     _title = label(this, QString(), font_px(DA::get_font(), 22), DA::GOLD_300).item();
     _title->setObjectName(QStringLiteral("TableTitle"));
     _round_label = label(this, QString(), font_px(DA::get_sans_font(), DA::FONT_BODY), DA::COLOR_TEXT).item();
@@ -282,13 +273,18 @@ void MahjongTable::layout() {
         _felt->setSize(QSizeF(w - 48, h - 250));
     }
     if (_title) _title->setPosition(QPointF(32, 18));
+    if (_hud_backing && _title && _round_label && _info) {
+        const double tw = std::max({_title->implicitWidth(), _round_label->implicitWidth(), _info->implicitWidth()});
+        _hud_backing->setPosition(QPointF(18, 10));
+        _hud_backing->setSize(QSizeF(tw + 28, 94));
+    }
     if (_round_label) _round_label->setPosition(QPointF(32, 54));
     if (_info) _info->setPosition(QPointF(32, 80));
     if (_timer) _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
     if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
     if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
-    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.36));
+    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.51));
     if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
         const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
@@ -327,6 +323,8 @@ QStringList MahjongTable::seat_names() const {
 
 bool MahjongTable::can_animate_melds() const { return window() != nullptr; }
 
+
+
 void MahjongTable::sync_view(const PlayerView& view) {
     _shown = view;
     if (_table_3d) _table_3d->sync_view(view);
@@ -342,35 +340,95 @@ void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std:
     clock()->schedule(ASSEMBLY_SEC, std::move(on_done), GameClock::Channel::Scaled, this);
 }
 
+// Lays the tiles in the container from the left, wrapping after per_row,
+// reusing the card already there for the same tile (a view changes a tile or
+// two of a row, so a commit makes few items); cards of tiles gone are freed.
+void MahjongTable::lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold,
+                              QSizeF size, int per_row, double gap) {
+    TilePool next;
+    int i = 0;
+    for (const Tile& t : tiles) {
+        const bool is_gold = !gold.empty() && t.kind == gold;
+        const std::string key = std::to_string(t.id) + t.kind + (is_gold ? "*" : "");
+        QPointer<QQuickItem> card;
+        if (auto it = pool.find(key); it != pool.end() && it->second) {
+            card = it->second;
+            pool.erase(it);
+        } else {
+            card = new TileCardItem(QString::fromStdString(t.kind), is_gold, size, parent);
+        }
+        card->setPosition(QPointF((i % per_row) * (size.width() + gap), (i / per_row) * (size.height() + gap)));
+        // The same tile id twice (a server's unknown ids): each gets its own card.
+        next.emplace(next.count(key) ? key + "#" + std::to_string(i) : key, card);
+        ++i;
+    }
+    for (auto& [key, card] : pool)
+        if (card) {
+            card->setParentItem(nullptr);
+            card->deleteLater();
+        }
+    pool = std::move(next);
+    const int rows = tiles.empty() ? 0 : (int(tiles.size()) - 1) / per_row + 1;
+    parent->setSize(QSizeF(std::min<int>(int(tiles.size()), per_row) * (size.width() + gap),
+                           rows * (size.height() + gap)));
+}
+
+void MahjongTable::build_board() {
+    if (_compass) return;
+    SceneItem middle = Scene::item(_board);
+    middle.object()->setObjectName(QStringLiteral("Compass"));
+    middle.set_size(150, 110);
+    new StyleBoxItem(DA::make_panel_box(DA::COLOR_CARD, DA::COLOR_GOLD_DIM, 14, 1, 10, 8), middle.item());
+    _compass = middle.item();
+    _wall_label = label(_compass, QString(), font_px(DA::get_tnum_font(), 22), DA::GOLD_300).item();
+    _compass_round = label(_compass, QString(), font_px(DA::get_sans_font(), DA::FONT_META), DA::COLOR_TEXT_MUTED).item();
+    const QFont plate_font = font_px(DA::get_sans_font(), DA::FONT_BODY);
+    for (int rel = 0; rel < 4; ++rel) {
+        SeatDecor& d = _seat_decor[std::size_t(rel)];
+        SceneItem p = label(_board, QString(), plate_font, DA::COLOR_TEXT);
+        p.object()->setObjectName(QStringLiteral("SeatPlate%1").arg(rel));
+        // Outlined, so the plate reads on the felt's border pattern too.
+        SceneFactory::set(p.object(), QStringLiteral("style"), 1 /* Outline */);
+        SceneFactory::set(p.object(), QStringLiteral("styleColor"), QColor(0x06, 0x0a, 0x14));
+        d.plate = p.item();
+        SceneItem river = Scene::item(_board);
+        river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
+        d.river = river.item();
+        SceneItem melds = Scene::item(_board);
+        melds.object()->setObjectName(QStringLiteral("Melds%1").arg(rel));
+        d.melds = melds.item();
+    }
+}
+
 void MahjongTable::draw_board(const PlayerView& view) {
     if (!_board) return;
-    clear_children(_board);
-    clear_children(_hand_row);
-    clear_children(_meld_row);
+    build_board();
     const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
     const std::string gold = view.gold_kind.value_or(std::string());
-    const QFont plate_font = font_px(DA::get_sans_font(), DA::FONT_BODY);
     const char* winds[4] = {"东", "南", "西", "北"};
 
     // The middle: the gold and the wall.
-    SceneItem middle = Scene::item(_board);
-    middle.object()->setObjectName(QStringLiteral("Compass"));
-    middle.set_size(150, 110).set_pos((w - 150) / 2, h * 0.40 - 40);
-    new StyleBoxItem(DA::make_panel_box(DA::COLOR_CARD, DA::COLOR_GOLD_DIM, 14, 1, 10, 8), middle.item());
-    if (!gold.empty()) {
-        auto* g = new TileCardItem(QString::fromStdString(gold), true, QSizeF(44, 60), middle.item());
-        g->setObjectName(QStringLiteral("GoldTile"));
-        g->setPosition(QPointF(14, 25));
+    _compass->setPosition(QPointF((w - 150) / 2, h * 0.40 - 40));
+    if (gold != _compass_gold) {
+        if (_gold_card) {
+            _gold_card->setParentItem(nullptr);
+            _gold_card->deleteLater();
+        }
+        _compass_gold = gold;
+        if (!gold.empty()) {
+            _gold_card = new TileCardItem(QString::fromStdString(gold), true, QSizeF(44, 60), _compass);
+            _gold_card->setObjectName(QStringLiteral("GoldTile"));
+            _gold_card->setPosition(QPointF(14, 25));
+        }
     }
-    label(middle.item(), QStringLiteral("余 %1").arg(view.remaining_live_tiles), font_px(DA::get_tnum_font(), 22),
-          DA::GOLD_300)
-        .set_pos(gold.empty() ? 42 : 68, 22);
-    label(middle.item(), QStringLiteral("第%1局").arg(view.round_number), font_px(DA::get_sans_font(), DA::FONT_META),
-          DA::COLOR_TEXT_MUTED)
-        .set_pos(gold.empty() ? 42 : 68, 60);
+    SceneFactory::set(_wall_label, QStringLiteral("text"), QStringLiteral("余 %1").arg(view.remaining_live_tiles));
+    _wall_label->setPosition(QPointF(gold.empty() ? 42 : 68, 22));
+    SceneFactory::set(_compass_round, QStringLiteral("text"), QStringLiteral("第%1局").arg(view.round_number));
+    _compass_round->setPosition(QPointF(gold.empty() ? 42 : 68, 60));
 
     for (const SeatView& sv : view.seats) {
         const int rel = rel_of(sv.seat, view.viewer_seat);
+        SeatDecor& d = _seat_decor[std::size_t(rel)];
         const int wind = rel_of(sv.seat, view.dealer_seat);
         const bool active = view.current_turn_seat == sv.seat &&
                             (view.phase == Phase::PLAYER_TURN || view.phase == Phase::QIANGJIN_WINDOW ||
@@ -378,51 +436,44 @@ void MahjongTable::draw_board(const PlayerView& view) {
         QString plate = QStringLiteral("%1 %2 · %3分").arg(QString::fromUtf8(winds[wind]), seat_name(sv.seat)).arg(sv.score);
         if (sv.is_dealer) plate += QStringLiteral(" · 庄");
         if (!sv.flowers.empty()) plate += QStringLiteral(" · 花%1").arg(sv.flowers.size());
-        SceneItem p = label(_board, plate, plate_font, active ? DA::GOLD_300 : DA::COLOR_TEXT);
-        p.object()->setObjectName(QStringLiteral("SeatPlate%1").arg(rel));
-        SceneItem river = Scene::item(_board);
-        river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
+        SceneFactory::set(d.plate, QStringLiteral("text"), plate);
+        SceneFactory::set(d.plate, QStringLiteral("color"), active ? DA::GOLD_300 : DA::COLOR_TEXT);
         const bool side = rel == 1 || rel == 3;
-        lay_tiles(river.item(), sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
+        lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
         // Opponents' melds beside their plate, and at the round's end their hands.
-        SceneItem melds = Scene::item(_board);
-        TileList meld_tiles;
-        for (const Meld& m : sv.melds) meld_tiles.insert(meld_tiles.end(), m.tiles.begin(), m.tiles.end());
-        TileList shown_hand;
-        if (view.all_final_hands && rel != 0)
+        TileList row;
+        for (const Meld& m : sv.melds) row.insert(row.end(), m.tiles.begin(), m.tiles.end());
+        if (rel != 0 && view.all_final_hands)
             for (const FinalHand& f : *view.all_final_hands)
-                if (f.seat == sv.seat) shown_hand = f.hand;
-        if (rel != 0) {
-            TileList row = meld_tiles;
-            row.insert(row.end(), shown_hand.begin(), shown_hand.end());
-            lay_tiles(melds.item(), row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+                if (f.seat == sv.seat) row.insert(row.end(), f.hand.begin(), f.hand.end());
+        if (rel == 0) {
+            lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
+            row.clear();
         }
-        const double pw = p.item()->implicitWidth();
+        lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+        const double pw = d.plate->implicitWidth();
+        QQuickItem* river = d.river;
+        QQuickItem* melds = d.melds;
         switch (rel) {
         case 0:
-            p.set_pos((w - pw) / 2, h - 208);
-            river.set_pos((w - river.item()->width()) / 2, h - 184 - river.item()->height() + 40);
+            d.plate->setPosition(QPointF((w - pw) / 2, h - 208));
+            river->setPosition(QPointF((w - river->width()) / 2, h - 144 - river->height()));
             break;
         case 1:
-            p.set_pos(w - 48 - pw, 150);
-            river.set_pos(w - 48 - river.item()->width(), 180);
-            melds.set_pos(w - 48 - melds.item()->width(), 180 + std::max(river.item()->height(), 90.0) + 8);
+            d.plate->setPosition(QPointF(w - 48 - pw, 150));
+            river->setPosition(QPointF(w - 48 - river->width(), 180));
+            melds->setPosition(QPointF(w - 48 - melds->width(), 180 + std::max(river->height(), 90.0) + 8));
             break;
         case 2:
-            p.set_pos((w - pw) / 2, 128);
-            melds.set_pos((w - melds.item()->width()) / 2, 152);
-            river.set_pos((w - river.item()->width()) / 2, 152 + (melds.item()->height() > 0 ? melds.item()->height() + 6 : 0));
+            d.plate->setPosition(QPointF((w - pw) / 2, 128));
+            melds->setPosition(QPointF((w - melds->width()) / 2, 152));
+            river->setPosition(QPointF((w - river->width()) / 2, 152 + (melds->height() > 0 ? melds->height() + 6 : 0)));
             break;
         case 3:
-            p.set_pos(48, 150);
-            river.set_pos(48, 180);
-            melds.set_pos(48, 180 + std::max(river.item()->height(), 90.0) + 8);
+            d.plate->setPosition(QPointF(48, 150));
+            river->setPosition(QPointF(48, 180));
+            melds->setPosition(QPointF(48, 180 + std::max(river->height(), 90.0) + 8));
             break;
-        }
-        if (rel == 0) {
-            TileList mine;
-            for (const Meld& m : sv.melds) mine.insert(mine.end(), m.tiles.begin(), m.tiles.end());
-            lay_tiles(_meld_row, mine, gold, MELD_TILE, 64, 1);
         }
     }
 
@@ -438,13 +489,29 @@ void MahjongTable::draw_board(const PlayerView& view) {
     }
     FuzhouEvaluator::sort_hand(hand, gold);
     if (drawn) hand.push_back(*drawn);
+    TilePool next;
     double x = 0;
     for (std::size_t i = 0; i < hand.size(); ++i) {
         if (drawn && i + 1 == hand.size()) x += 14;
-        auto* t = new RackTileItem(this, hand[i], !gold.empty() && hand[i].kind == gold, _hand_row);
+        const bool is_gold = !gold.empty() && hand[i].kind == gold;
+        const std::string key = std::to_string(hand[i].id) + hand[i].kind + (is_gold ? "*" : "");
+        QPointer<QQuickItem> t;
+        if (auto it = _rack_pool.find(key); it != _rack_pool.end() && it->second) {
+            t = it->second;
+            _rack_pool.erase(it);
+        } else {
+            t = new RackTileItem(this, hand[i], is_gold, _hand_row);
+        }
         t->setPosition(QPointF(x, hand[i].id == _selected ? -SELECT_LIFT_PX : 0));
+        next.emplace(next.count(key) ? key + "#" + std::to_string(i) : key, t);
         x += RACK_TILE.width() + 4;
     }
+    for (auto& [key, t] : _rack_pool)
+        if (t) {
+            t->setParentItem(nullptr);
+            t->deleteLater();
+        }
+    _rack_pool = std::move(next);
     _hand_row->setSize(QSizeF(std::max(0.0, x - 4), RACK_TILE.height()));
     const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
     const double x0 = std::max(16.0, (w - total) / 2);
@@ -540,6 +607,7 @@ void MahjongTable::play_seat_call(const std::string& call_type, int) {
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    layout();
     if (_prompt) {
         _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
         layout();

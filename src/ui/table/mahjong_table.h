@@ -1,7 +1,9 @@
 #pragma once
 // MahjongTable: the scene of the route "mahjong_table". It owns the match
 // controller (which makes every decision of the match) and is the
-// controller's table and presentation: it draws each committed view flat
+// controller's table and presentation. In the client window the 3D table
+// lies beneath (its body, lights and camera glide); over it, or over a flat
+// felt elsewhere, the screen draws each committed view flat
 // (the four seats' rivers and melds, the player's rack of tiles, the gold
 // and the wall count in the middle, the round label and the turn timer),
 // hosts the call prompt, the round-end banner and the settlement in its
@@ -24,8 +26,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "game_types.h"
 #include "match_controller.h"
@@ -127,10 +132,23 @@ private:
     void redraw_timer() override;
     void show_gallery() override {}
 
+    // Tile cards of one container by tile (id, kind, gold).
+    using TilePool = std::unordered_map<std::string, QPointer<QQuickItem>>;
+    struct SeatDecor {
+        QPointer<QQuickItem> plate;
+        QPointer<QQuickItem> river;
+        QPointer<QQuickItem> melds;
+        TilePool river_pool;
+        TilePool meld_pool;
+    };
+
     void build();
+    void build_board();
     void build_table_3d();
     void layout();
     void draw_board(const PlayerView& view);
+    void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
+                    int per_row, double gap = 2);
     void show_banner(const QString& text, double seconds);
     void on_rack_release(int tile_id, double drag_dy);
     void discard(int tile_id);
@@ -157,6 +175,15 @@ private:
     QPointer<QQuickItem> _flat_bg;
     QPointer<Table3DScene> _table_3d;
     QPointer<QQuickItem> _board;
+    QPointer<QQuickItem> _compass;
+    QPointer<QQuickItem> _wall_label;
+    QPointer<QQuickItem> _compass_round;
+    QPointer<QQuickItem> _gold_card;
+    std::string _compass_gold;
+    std::array<SeatDecor, 4> _seat_decor;
+    TilePool _meld_pool;
+    TilePool _rack_pool;
+    QPointer<QQuickItem> _hud_backing;
     QPointer<QQuickItem> _title;
     QPointer<QQuickItem> _round_label;
     QPointer<QQuickItem> _info;

@@ -276,6 +276,7 @@ void MatchController::submit_action(const GameAction& action) {
     if (_svc.presentation) _svc.presentation->hide_chow_tray_and_strip();
     if (_mode == kOnline) {
         _latched = _svc.room && _svc.room->send_game_action(copy);
+        _latched_on = _latched ? _view : std::nullopt;
         return;
     }
     if (_engine) apply_solo(copy, true);
@@ -301,7 +302,15 @@ void MatchController::on_round_settled(const QJsonObject& payload) {
     if (_svc.table) _svc.table->sync_view(*_view);
 }
 
-void MatchController::on_server_error() { _latched = false; }
+void MatchController::on_server_error() {
+    _latched = false;
+    _latched_on.reset();
+}
+
+bool MatchController::same_offer(const PlayerView& a, const PlayerView& b) {
+    return a.round_id == b.round_id && a.phase == b.phase && a.current_turn_seat == b.current_turn_seat &&
+           a.hand == b.hand && a.available_actions == b.available_actions;
+}
 
 // ------------------------------------------------------ views, lock and commit
 
@@ -397,8 +406,14 @@ void MatchController::commit(const PlayerView& view, const EventList& events, bo
         explicit Guard(bool& f) : flag(f) { flag = true; }
         ~Guard() { flag = false; }
     } guard(_committing);
+    // The latch opens with the first view that answers the action: one that
+    // still shows the player the same hand and offer in the same turn was
+    // already on its way before the server took the action.
+    if (_latched && (!_latched_on || !same_offer(*_latched_on, view))) {
+        _latched = false;
+        _latched_on.reset();
+    }
     _view = view;
-    _latched = false;
     if (_svc.table) _svc.table->sync_view(view);
     if (_svc.presentation) _svc.presentation->refresh(view, round_label());
     const bool at_end = is_phase(view, Phase::ROUND_END);

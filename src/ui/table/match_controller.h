@@ -191,6 +191,7 @@ public:
     // submit_action. Cleared at each solo round start unless kept.
     void set_solo_auto_play(bool on);
     void set_keep_solo_auto_play(bool keep) { _keep_auto_play = keep; }
+    void set_solo_trace(SoloTrace trace) { _svc.solo_trace = std::move(trace); }
     bool solo_auto_play() const { return _solo_auto_play; }
 
     // ---- read-only state
@@ -226,6 +227,9 @@ public:
     // own meld first; else the seat's last meld; else copies of its kind).
     static MeldAssembly meld_assembly_for(const PlayerView& view, const GameEvent& call);
     static bool is_call_event(const GameEvent& event);
+    // Whether two views show the player the same hand and offer in the same
+    // turn (a view that does not answer an action sent on the first).
+    static bool same_offer(const PlayerView& a, const PlayerView& b);
 
 private:
     struct Held {
@@ -270,6 +274,7 @@ private:
     std::deque<Held> _queue;
     bool _committing = false;
     bool _latched = false;
+    std::optional<PlayerView> _latched_on;  // the view the latched action was sent on
     bool _peeking = false;
     bool _round_end_pending = false;
 };

@@ -49,7 +49,7 @@ QQuickItem* TableModals::build_settlement_modal(const PlayerView& view, const QS
     SceneItem panel = Scene::item(parent);
     panel.object()->setObjectName(QStringLiteral("SettlementModal"));
     panel.set_size(W, H);
-    new StyleBoxItem(DA::make_panel_box(DA::COLOR_PANEL_SOLID, DA::GOLD_500, 16, 2, 24, 18), panel.item());
+    new StyleBoxItem(DA::make_panel_box(DA::LACQUER_800, DA::GOLD_500, 16, 2, 24, 18), panel.item());
 
     SceneItem title = Scene::text(panel.item(), settlement_title(view),
                                   {{"font", font_px(DA::get_calligraphy_font(), 46)},

@@ -13,6 +13,7 @@
 #include "scene_window.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "ui_button.h"
 #include "tile_card_item.h"
 #include "wwyd_coach.h"
 
@@ -50,9 +51,8 @@ MahjongTable::MahjongTable(QQuickItem* parent) : QQuickItem(parent) {
     SceneItem row = Scene::item(this);
     row.object()->setObjectName(QStringLiteral("HandRow"));
     _hand_row = row.item();
-    _back = new StyledButton(QStringLiteral("返回大厅"), this);
+    _back = new UiButton(QStringLiteral("返回大厅"), QStringLiteral("secondary"), QSizeF(96, 48), this);
     _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
-    DozidezAvezoStylers::style_dark_gold_secondary_button(_back);
     connect(_back, &StyledButton::clicked, this, [] {
         if (SceneRouter* r = SceneRouter::instance()) r->go_to_lobby(QStringLiteral("mahjong"));
     });
@@ -163,11 +163,7 @@ void MahjongTable::apply_view(const PlayerView& view) {
                           .arg(view.remaining_live_tiles)
                           .arg(gold.isEmpty() ? QStringLiteral("—") : gold));
     if (Hand3DRack* rack = _table_3d && _computer_timer ? _table_3d->hand_rack() : nullptr) {
-        const std::vector<Meld> melds = view.viewer_seat >= 0 && view.viewer_seat < int(view.seats.size())
-                                            ? view.seats[size_t(view.viewer_seat)].melds
-                                            : std::vector<Meld>{};
-        (void)melds;
-        _table_3d->sync_view(view);  // the whole table, its rack included
+        _table_3d->sync_view(view);  // the whole table, its rack and the viewer's melds included
         std::vector<int> coach;
         GameState* gs = GameState::instance();
         if (view.available_actions.can_discard && (!gs || gs->is_live_coach_allowed()))

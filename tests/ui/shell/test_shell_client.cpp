@@ -4,6 +4,9 @@
 // offline toast). The showcase stays reachable behind --showcase.
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,7 +45,7 @@ class TestShellClient : public QObject {
     // Runs the client with its data folder in a temporary home, the server
     // address in its settings file, and saves a screenshot after `frames`.
     Run run_client(const QString& base_url, const QString& shot_name, const QStringList& extra = {},
-                   int wait_ms = 2500) {
+                   int wait_ms = 2500, int limit_ms = 50000, bool screenshot = true) {
         const QString data_home = _home.filePath(QStringLiteral("data"));
         QDir().mkpath(data_home + QStringLiteral("/velmora"));
         QFile cfg(data_home + QStringLiteral("/velmora/velmora_config.cfg"));
@@ -58,10 +61,12 @@ class TestShellClient : public QObject {
         p.setProcessChannelMode(QProcess::MergedChannels);
         env.insert(QStringLiteral("HOTUPDATE_SERVER_URL"), base_url);
         p.setProcessEnvironment(env);
-        p.start(client(), QStringList{"--screenshot", shot, "--wait", QString::number(wait_ms)} + extra);
+        p.start(client(), (screenshot ? QStringList{"--screenshot", shot, "--wait", QString::number(wait_ms)}
+                                      : QStringList{}) +
+                              extra);
         Run r;
         // the server (when there is one) runs in this process: keep its loop going
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 50000)) {
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, limit_ms)) {
             p.kill();
             p.waitForFinished();
         }
@@ -81,8 +86,10 @@ private slots:
     }
 
     void without_a_server() {
+        // a closed port fails at once; the toast holds 2.6 s, so the picture is
+        // taken well inside that even when frames are slow on a loaded machine
         const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()),
-                                 QStringLiteral("client_offline"));
+                                 QStringLiteral("client_offline"), {}, 1000);
         QVERIFY2(r.exit_code == 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session unavailable")), qPrintable(r.output));
         QCOMPARE(r.image.size(), QSize(1280, 720));
@@ -100,6 +107,54 @@ private slots:
         QVERIFY2(r.exit_code == 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session ready")), qPrintable(r.output));
         QCOMPARE(amber_pixels(r.image), 0);
+#endif
+    }
+
+    // A whole match from the command line: two solo rounds offline, one
+    // online round against the local server; one record line and two
+    // pictures per round, exit 0.
+    void autoplay_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("solo, two rounds") << "solo" << 2;
+        QTest::newRow("online, one round") << "online" << 1;
+    }
+    void autoplay() {
+        QFETCH(QString, mode);
+        QFETCH(int, rounds);
+#ifndef VELMORA_HAVE_SERVER
+        if (mode == "online") QFAIL("built without the local game server");
+#else
+        LocalServer server;
+        QString error;
+        QVERIFY2(server.start(&error, 120), qPrintable(error));
+        const QString base = mode == "online" ? server.base_url() : QStringLiteral("http://127.0.0.1:%1").arg(closed_port());
+        QTemporaryDir out;
+        const QString dir = out.filePath(QStringLiteral("match"));
+        const Run r = run_client(base, QStringLiteral("client_autoplay_") + mode,
+                                 {"--autoplay", mode, "--rounds", QString::number(rounds), "--out", dir}, 0, 170000,
+                                 false);
+        QVERIFY2(r.exit_code == 0, qPrintable(r.output.right(3000)));
+        QVERIFY2(r.output.contains(QStringLiteral("[Autoplay] %1 rounds played").arg(rounds)), qPrintable(r.output.right(2000)));
+        QFile log(QDir(dir).filePath("rounds.jsonl"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), rounds);
+        for (int n = 1; n <= rounds; ++n) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[n - 1]).object();
+            QCOMPARE(line.value("round").toInt(), n);
+            const QJsonObject end = line.value("end").toObject();
+            QCOMPARE(end.value("phase").toString(), QStringLiteral("ROUND_END"));
+            QVERIFY(end.value("allFinalHands").toArray().size() == 4 || mode == "online");
+            for (const QString& name : {QStringLiteral("round_%1.png"), QStringLiteral("round_%1_mid.png")}) {
+                const QImage img(QDir(dir).filePath(name.arg(n)));
+                QVERIFY2(img.size() == QSize(1280, 720), qPrintable(name.arg(n)));
+            }
+        }
+        if (rounds > 1) {
+            const QJsonObject second = QJsonDocument::fromJson(lines[1]).object().value("end").toObject();
+            QCOMPARE(second.value("roundNumber").toInt(), 2);  // one engine: the match went on
+        }
 #endif
     }
 

@@ -562,6 +562,7 @@ private slots:
         QTest::addColumn<int>("sent");  // after the release, a third press
         QTest::newRow("held: the double press is dropped") << "none" << 1;
         QTest::newRow("the next committed view") << "view" << 2;
+        QTest::newRow("a view already on its way (same hand and offer) keeps it") << "same view" << 1;
         QTest::newRow("a server error") << "error" << 2;
         QTest::newRow("a send that answered false never latches") << "refused" << 3;
     }
@@ -576,6 +577,11 @@ private slots:
         r.ctl->submit_action(action(ActionType::DISCARD, 17));
         r.ctl->submit_action(action(ActionType::DISCARD, 17));
         if (release == "view") r.ctl->on_game_state_updated(view_at(Phase::REACTION_WINDOW, 2, 2), {});
+        if (release == "same view") {
+            PlayerView again = view_at(Phase::PLAYER_TURN, 2, 2);
+            again.seats[1].discards.push_back(tile(9, "3m"));  // another seat moved, nothing of the player's
+            r.ctl->on_game_state_updated(again, {});
+        }
         if (release == "error") r.ctl->on_server_error();
         r.ctl->submit_action(action(ActionType::PASS));
         QCOMPARE(int(r.room.sent.size()), sent);

@@ -1,0 +1,337 @@
+// The table screen in a window, played as a player plays it: a seeded solo
+// round offered a pung, answered by its hotkey, discards by tap and by drag,
+// calls by seal and by key, the settlement and "再来一局"; and an online
+// round against the local game server on loopback. Pixels are checked and
+// the pictures written to build/screenshots/.
+#include <QJsonArray>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "../shell/shell_test_support.h"
+#include "call_prompt.h"
+#include "dozidez_avezo.h"
+#include "fuzhou_local_engine.h"
+#include "mahjong_table.h"
+#include "scene_test_support.h"
+#include "scripted_wall.h"
+#include "styled_button.h"
+
+namespace {
+
+// The dealer (seat 2) gives up its isolated 5p first; the player holds a
+// pair of 5p and is offered the pung. The gold is 9m, which nobody holds.
+ScriptedWall pung_wall() {
+    ScriptedWall w;
+    w.dealer = 2;
+    w.hands[0] = "5p 5p 1s 2s 4m 5m 8m 9s 2p 3p 7s 8s 4s 6p 9p 1p";
+    w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
+    w.dealer_extra = "5p";
+    w.tail = "9m";
+    return w;
+}
+
+QPoint centre_of(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Share of pixels in the rectangle that differ from `colour` by more than
+// `tolerance` in some channel.
+double share_unlike(const QImage& img, const QRect& r, const QColor& colour, int tolerance = 24) {
+    int differ = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!img.rect().contains(x, y)) continue;
+            const QColor c = img.pixelColor(x, y);
+            ++all;
+            if (std::abs(c.red() - colour.red()) > tolerance || std::abs(c.green() - colour.green()) > tolerance ||
+                std::abs(c.blue() - colour.blue()) > tolerance)
+                ++differ;
+        }
+    return all ? double(differ) / all : 0.0;
+}
+
+// Pixels in the rectangle within `tolerance` of `colour` in every channel.
+int count_near(const QImage& img, const QRect& r, const QColor& colour, int tolerance = 30) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!img.rect().contains(x, y)) continue;
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+bool is_ivory(const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() > 160; }
+
+}  // namespace
+
+class TestTableScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellServices> _svc;
+    std::unique_ptr<QQuickWindow> _win;
+    QPointer<MahjongTable> _table;
+
+    bool open_window() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+        _svc = std::make_unique<ShellServices>();
+        _svc->config->ceremony_speed = QStringLiteral("fast");
+        _svc->config->solo_timer_preset = QStringLiteral("standard");
+        _win = std::make_unique<QQuickWindow>();
+        _win->resize(1280, 720);
+        _win->setColor(Qt::black);
+        _win->show();
+        _win->requestActivate();
+        return QTest::qWaitForWindowExposed(_win.get()) && QTest::qWaitForWindowActive(_win.get());
+    }
+    // Manual time in frames of 1/60 s, with the event loop run between.
+    void advance(double seconds) { _svc->advance(seconds); }
+    // Frames until the condition holds; false after `seconds` of game time.
+    bool advance_until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            if (done()) return true;
+            advance(1.0 / 60);
+        }
+        return done();
+    }
+    const PlayerView& view() const { return *_table->view(); }
+    StyledButton* seal(const QString& glyph) const {
+        for (const auto& s : _table->call_prompt()->seals())
+            if (s && s->text() == glyph) return s;
+        return nullptr;
+    }
+    QQuickItem* rack_tile(int id) const {
+        for (QQuickItem* t : _table->rack_tiles())
+            if (t->property("tile_id").toInt() == id) return t;
+        return nullptr;
+    }
+    int my_discards() const { return int(view().seats.at(0).discards.size()); }
+
+private slots:
+    void init() {
+        if (!open_window()) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+    }
+    void cleanup() {
+        delete _table.data();
+        _win.reset();
+        _svc.reset();
+    }
+
+    void solo_round_as_a_player() {
+        const ScriptedWall wall = pung_wall();
+        MahjongTable::Services s;
+        s.state = _svc->state.get();
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        s.engine_factory = [wall] {
+            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
+            e->start_round(wall.dealer);  // the next round is dealt by seat 2
+            return e;
+        };
+        _table = new MahjongTable(_win->contentItem(), s);
+        _table->setSize(QSizeF(1280, 720));
+        _table->configure_route({{"mode", "solo"}});
+        QVERIFY(_table->hasActiveFocus());
+
+        // The dealer's 5p: the player is offered the pung (and a pass).
+        QVERIFY(advance_until([&] { return view().available_actions.can_peng; }, 5.0));
+        QVERIFY(seal(QStringLiteral("碰")) && seal(QStringLiteral("过")));
+        advance(0.1);
+        const QImage mid = _win->grabWindow();
+        SceneTestSupport::save_screenshot(mid, QStringLiteral("table_screen_mid_round"));
+        // The pung seal is an azure disc, the pass seal a lacquer one.
+        QVERIFY(count_near(mid, QRect(centre_of(seal(QStringLiteral("碰"))) - QPoint(30, 30), QSize(60, 60)),
+                           DozidezAvezo::AZURE_500, 12) > 800);
+        QVERIFY(count_near(mid, QRect(centre_of(seal(QStringLiteral("过"))) - QPoint(30, 30), QSize(60, 60)),
+                           DozidezAvezo::LACQUER_600, 12) > 800);
+        QVERIFY(is_ivory(mid.pixelColor(centre_of(_table->rack_tiles().first()) + QPoint(0, 26))));
+        QVERIFY(_table->findChild<QQuickItem*>("TableTitle")->property("text").toString().contains("实时军师开放"));
+        QVERIFY(!_table->findChild<QQuickItem*>("TimerLabel")->property("text").toString().isEmpty() ||
+                view().phase == Phase::REACTION_WINDOW);
+
+        // P takes the pung; after the assembly it is the player's turn.
+        QTest::keyClick(_win.get(), Qt::Key_P);
+        QVERIFY(advance_until([&] { return view().current_turn_seat == 0 && view().available_actions.can_discard; },
+                              5.0));
+        QCOMPARE(view().seats.at(0).melds.size(), std::size_t(1));
+        QCOMPARE(view().seats.at(0).melds.at(0).type, std::string("PENG"));
+
+        // Tap, tap: the tile goes to the river.
+        const int before = my_discards();
+        QQuickItem* tile = _table->rack_tiles().first();
+        const int id = tile->property("tile_id").toInt();
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(tile));
+        QCOMPARE(_table->selected_tile(), id);
+        QCOMPARE(my_discards(), before);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(rack_tile(id)));
+        QCOMPARE(my_discards(), before + 1);
+        QCOMPARE(view().seats.at(0).discards.back().id, id);
+
+        // Play on as a player: drag discards on the player's turn, calls by
+        // their keys or seals, until the round ends.
+        int drags = 0, keys = 0, seal_clicks = 0;
+        const auto my_turn = [&] {
+            const PlayerView& v = view();
+            return v.phase == Phase::ROUND_END ||
+                   (v.current_turn_seat == 0 && v.available_actions.can_discard && !_table->controller()->meld_locked()) ||
+                   v.available_actions.can_pass || v.available_actions.can_zimo;
+        };
+        for (int turn = 0; turn < 80 && view().phase != Phase::ROUND_END; ++turn) {
+            QVERIFY2(advance_until(my_turn, 60.0), "the round stalled");
+            const PlayerView v = view();
+            if (v.phase == Phase::ROUND_END) break;
+            const AvailableActions& a = v.available_actions;
+            if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
+                QTest::keyClick(_win.get(), Qt::Key_H);
+                ++keys;
+            } else if (a.can_pass) {
+                if (seal_clicks <= keys) {
+                    QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(seal(QStringLiteral("过"))));
+                    ++seal_clicks;
+                } else {
+                    QTest::keyClick(_win.get(), Qt::Key_Space);
+                    ++keys;
+                }
+            } else {
+                QQuickItem* last = _table->rack_tiles().last();
+                const QPoint from = centre_of(last);
+                QTest::mousePress(_win.get(), Qt::LeftButton, {}, from);
+                for (int dy = 10; dy <= 100; dy += 10) QTest::mouseMove(_win.get(), from - QPoint(0, dy));
+                QTest::mouseRelease(_win.get(), Qt::LeftButton, {}, from - QPoint(0, 100));
+                ++drags;
+            }
+            QVERIFY2(view() != v, "the screen did not act on the player's input");
+        }
+        QCOMPARE(view().phase, std::string(Phase::ROUND_END));
+
+        // The round-end banner, then the settlement.
+        QVERIFY(advance_until([&] { return _table->settlement() != nullptr; }, 6.0));
+        advance(0.1);
+        const QImage settled = _win->grabWindow();
+        SceneTestSupport::save_screenshot(settled, QStringLiteral("table_settlement"));
+        QQuickItem* panel = _table->settlement();
+        const QRect pr = QRectF(panel->mapToScene(QPointF(0, 0)), panel->size()).toRect();
+        // The title in gold, the table dimmed behind the panel.
+        QVERIFY(count_near(settled, QRect(pr.left(), pr.top() + 20, pr.width(), 80), DozidezAvezo::GOLD_300) > 150);
+        const QColor behind = settled.pixelColor(pr.left() - 60, pr.center().y());
+        QVERIFY2(behind.blue() < 0x62 / 2, qPrintable(behind.name()));
+        // The panel hides what lies behind it: its inside is one lacquer colour
+        // between the cards and the buttons.
+        QCOMPARE(share_unlike(settled, QRect(pr.left() + 30, pr.top() + 310, pr.width() - 60, 45),
+                              DozidezAvezo::LACQUER_800, 6),
+                 0.0);
+        const PlayerView end = view();
+        const QString title = panel->findChild<QQuickItem*>("SettlementTitle")->property("text").toString();
+        QVERIFY(!title.isEmpty());
+
+        // "再来一局": the next round, scores and dealer carried on.
+        auto* next = panel->findChild<StyledButton*>("SettlementNextBtn");
+        QVERIFY(next);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(next));
+        QVERIFY(!_table->settlement());
+        QCOMPARE(view().round_number, end.round_number + 1);
+        for (int seat = 0; seat < 4; ++seat) QCOMPARE(view().seats.at(seat).score, end.seats.at(seat).score);
+        QCOMPARE(view().dealer_seat, _table->engine()->dealer_seat());
+        QVERIFY(drags + keys + seal_clicks > 0);
+    }
+
+#ifdef VELMORA_HAVE_SERVER
+    // One person and three computer seats on the local server: created,
+    // started, played by seals, keys and rack taps to the settlement, then
+    // "再来一局" and the next round's view, with no server error on the way.
+    void online_round_on_the_local_server() {
+        LocalServer server;
+        QString error;
+        QVERIFY2(server.start(&error, 5), qPrintable(error));
+        _svc->config->server_base_url = server.base_url();
+        NetworkManager net(_svc->state.get(), _svc->config.get(), _svc->clock.get());
+        GameState* gs = _svc->state.get();
+        QStringList errors;
+        connect(&net, &NetworkManager::ws_error, this, [&](const QString& code, const QString& msg) {
+            errors << code + ": " + msg;
+        });
+        const auto pump = [&](const std::function<bool()>& done, int ms = 10000) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < ms) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                _svc->clock->tick(1.0 / 60);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            return done();
+        };
+        bool ok = false;
+        net.ensure_session([&](const ApiResult& r) { ok = r.ok; });
+        QVERIFY(pump([&] { return ok && gs->ws_state == QLatin1String("connected"); }));
+        bool created = false;
+        net.create_room(QJsonObject{{"gameType", "fuzhou_mahjong"}, {"totalRounds", 4}},
+                        [&](const ApiResult& r) { created = r.ok; });
+        QVERIFY(pump([&] { return created && !gs->active_room_code.isEmpty(); }));
+        QVERIFY(net.start_match());
+        QVERIFY(pump([&] { return gs->current_view.has_value(); }));
+
+        MahjongTable::Services s;
+        s.state = gs;
+        s.network = &net;
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        _table = new MahjongTable(_win->contentItem(), s);
+        _table->setSize(QSizeF(1280, 720));
+        _table->configure_route({{"mode", "online"}});
+        QVERIFY(_table->view().has_value());  // this room's stored view, no second ask
+        QVERIFY(!_table->sync_requested());
+        const int first_round = view().round_number;
+        bool shot = false;
+
+        int inputs = 0;
+        QVERIFY(pump(
+            [&] {
+                if (!_table->view()) return false;
+                const PlayerView& v = view();
+                if (v.phase == Phase::ROUND_END) return true;
+                if (_table->controller()->action_latched() || _table->controller()->meld_locked()) return false;
+                const AvailableActions& a = v.available_actions;
+                if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
+                    QTest::keyClick(_win.get(), Qt::Key_H);
+                } else if (a.can_pass) {
+                    if (auto* b = seal(QStringLiteral("过"))) QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(b));
+                } else if (a.can_discard && v.current_turn_seat == v.viewer_seat) {
+                    if (!shot) {
+                        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("table_online"));
+                        shot = true;
+                    }
+                    QQuickItem* t = _table->rack_tiles().last();
+                    QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
+                    QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
+                } else {
+                    return false;
+                }
+                ++inputs;
+                return false;
+            },
+            90000));
+        QVERIFY(pump([&] { return _table->settlement() != nullptr; }, 15000));
+        const QImage online_end = _win->grabWindow();
+        QVERIFY(share_unlike(online_end, QRect(400, 300, 480, 100), QColor(0, 0, 0)) > 0.2);
+        auto* next = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(next));
+        QVERIFY(pump([&] { return view().round_number == first_round + 1 && view().phase != Phase::ROUND_END; }, 20000));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QVERIFY(inputs > 0);
+        QVERIFY(shot || inputs > 0);
+        net.disconnect_ws();
+    }
+#endif
+};
+
+QTEST_MAIN(TestTableScreen)
+#include "test_table_screen.moc"

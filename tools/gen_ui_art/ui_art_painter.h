@@ -1,0 +1,23 @@
+#pragma once
+// Painters of the interface art: each returns a new picture with a
+// transparent background.
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+namespace uiart {
+
+// Line icons (gold on a dark outline), size × size.
+QImage paint_icon(const QString& name, int size = 96);
+// Lacquered plaque for a nine-slice frame (corners within 26 × 14). The
+// cinnabar one is square: it is also the seal of the bookmark toggles.
+enum class Plaque { Cinnabar, Ebony, Jade };
+QImage paint_plaque(Plaque kind, int w = 192, int h = 64);
+// Round bronze seal behind icons and the close cross.
+QImage paint_bronze_seal(int size = 128);
+// The dealer's square cinnabar seal with 庄.
+QImage paint_dealer_seal(const QFont& font, int size = 96);
+// The octagonal gold frame of the portrait badge, open in the middle.
+QImage paint_portrait_frame(int size = 192);
+
+}  // namespace uiart
