@@ -477,6 +477,12 @@ void AppConfig::set_target_fps(int fps) {
     emit config_changed(QStringLiteral("target_fps"));
 }
 
+void AppConfig::set_reduce_motion(bool on) {
+    reduce_motion = on;
+    save_config();
+    emit config_changed(QStringLiteral("reduce_motion"));
+}
+
 void AppConfig::set_server_base_url(const QString& url) {
     const QString s = clean_base_url(url);
     server_base_url = s.isEmpty() ? DEFAULT_SERVER_BASE : s;

@@ -276,6 +276,9 @@ public:
     void apply_graphics_settings();
 
     void set_target_fps(int fps);
+    // Screens that keep moving (the lobby's shafts and host) follow this
+    // setting live, so unlike a direct write it is announced.
+    void set_reduce_motion(bool on);
     void set_server_base_url(const QString& url);
     void set_jwt_token(const QString& token);
     void set_cosmetic(const QString& key, const QString& value);
@@ -316,7 +319,8 @@ public:
     static QString win_pattern_name(const QString& key);
 
 signals:
-    // "target_fps", "server_base_url" or "jwt_token"; nothing else emits it.
+    // "target_fps", "reduce_motion", "server_base_url" or "jwt_token";
+    // nothing else emits it.
     void config_changed(const QString& key);
     // After set_cosmetic (any key) and after a theme-pack rescan.
     void cosmetics_changed();

@@ -293,8 +293,11 @@ private slots:
         QCOMPARE(cfg->server_base_url, AppConfig::LEGACY_SERVER_BASE);  // only loading rewrites it
         cfg->set_server_base_url(" / ");
         QCOMPARE(cfg->server_base_url, AppConfig::DEFAULT_SERVER_BASE);
+        cfg->set_reduce_motion(true);
+        QVERIFY(cfg->reduce_motion);
 
-        QCOMPARE(seen.size(), 5);
+        QCOMPARE(seen.size(), 6);
+        QVERIFY(seen[5].startsWith("reduce_motion|") && seen[5].contains("reduce_motion=true\n"));
         QVERIFY(seen[0].startsWith("target_fps|") && seen[0].contains("target_fps=60\n"));
         QVERIFY(seen[1].contains("target_fps=120\n"));
         QVERIFY(seen[2].startsWith("server_base_url|") &&

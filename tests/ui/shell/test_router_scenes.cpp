@@ -22,22 +22,24 @@ private slots:
     void cleanup() { _svc.reset(); }
 
     void lobby_hall() {
-        LobbyScreen lobby;
-        auto* title = lobby.findChild<QQuickItem*>(QStringLiteral("HallTitle"));
-        QCOMPARE(lobby.current_hall(), QStringLiteral("mahjong"));
+        LobbyScreen lobby(nullptr, {nullptr, _svc->state.get(), nullptr, _svc->config.get(), _svc->audio.get(),
+                                    _svc->clock.get()});
+        auto shown = [&] { return lobby.item(QStringLiteral("PokerGrid")) ? "poker" : "mahjong"; };
+        QCOMPARE(lobby.hall_tab(), QStringLiteral("mahjong"));
         const int built = lobby.hall_builds();
         lobby.configure_route({});
         QCOMPARE(lobby.hall_builds(), built);
         lobby.configure_route({{"initial_hall", "poker"}});
-        QCOMPARE(lobby.current_hall(), QStringLiteral("poker"));
-        QCOMPARE(title->property("text").toString(), QStringLiteral("扑克馆"));
+        QCOMPARE(lobby.hall_tab(), QStringLiteral("poker"));
         QCOMPARE(lobby.hall_builds(), built + 1);
-        QVERIFY(!lobby.start_button());  // solo play starts from the mahjong hall
+        QCOMPARE(shown(), "poker");
+        QVERIFY(!lobby.item(QStringLiteral("ModeCard")));  // solo play starts from the mahjong hall
         lobby.configure_route({{"initial_hall", "mahjong"}});
-        QCOMPARE(title->property("text").toString(), QStringLiteral("麻将馆"));
-        QVERIFY(lobby.start_button());
+        QCOMPARE(shown(), "mahjong");
+        QVERIFY(lobby.item(QStringLiteral("ModeCard")));
+        // any other value shows the card hall
         lobby.configure_route({{"initial_hall", "cards"}});
-        QCOMPARE(lobby.current_hall(), QStringLiteral("poker"));
+        QCOMPARE(shown(), "poker");
     }
 
     void solo_table_deals_with_router_fields() {

@@ -63,7 +63,7 @@ private slots:
         QVERIFY(!_shell->invite_panel()->isVisible());
         auto* lobby = qobject_cast<LobbyScreen*>(_router->current_scene());
         QVERIFY(lobby);
-        QCOMPARE(lobby->current_hall(), QStringLiteral("mahjong"));
+        QCOMPARE(lobby->hall_tab(), QStringLiteral("mahjong"));
         QCOMPARE(route(), QStringLiteral("lobby"));
         QCOMPARE(_shell->toast_stack()->parentItem(), _shell->overlay_layer());
         // headless: no session was attempted
@@ -184,7 +184,7 @@ private slots:
         gs()->set_room(room(QStringLiteral("waiting")));
         settle();
         QCOMPARE(route(), QStringLiteral("lobby"));
-        QCOMPARE(qobject_cast<LobbyScreen*>(_router->current_scene())->current_hall(), QStringLiteral("mahjong"));
+        QCOMPARE(qobject_cast<LobbyScreen*>(_router->current_scene())->hall_tab(), QStringLiteral("mahjong"));
         // a solo table stays when a room turns to waiting or playing
         QVERIFY(_router->go_to_mahjong_table(QStringLiteral("solo")));
         settle();

@@ -86,8 +86,10 @@ private slots:
     }
 
     void without_a_server() {
+        // a closed port fails at once; the toast holds 2.6 s, so the picture is
+        // taken well inside that even when frames are slow on a loaded machine
         const Run r = run_client(QStringLiteral("http://127.0.0.1:%1").arg(closed_port()),
-                                 QStringLiteral("client_offline"));
+                                 QStringLiteral("client_offline"), {}, 1000);
         QVERIFY2(r.exit_code == 0, qPrintable(r.output));
         QVERIFY2(r.output.contains(QStringLiteral("[MainShell] Online session unavailable")), qPrintable(r.output));
         QCOMPARE(r.image.size(), QSize(1280, 720));

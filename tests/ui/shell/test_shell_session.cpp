@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(gs()->ws_state, QStringLiteral("disconnected"));
         // solo play stays usable: the lobby's start button opens a solo table
         auto* lobby = qobject_cast<LobbyScreen*>(_router->current_scene());
-        StyledButton* start = lobby->start_button();
+        StyledButton* start = lobby->start_card();
         QVERIFY(start);
         const QPointF c = start->mapToScene(QPointF(start->width() / 2, start->height() / 2));
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, c.toPoint());
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(_net->request_dissolve());
         QVERIFY(pump([&] { return _router->current_route == "lobby" && !_router->is_switching(); }, 15000));
         QCOMPARE(gs()->current_room.value("status").toString(), QStringLiteral("waiting"));
-        QCOMPARE(qobject_cast<LobbyScreen*>(_router->current_scene())->current_hall(), QStringLiteral("mahjong"));
+        QCOMPARE(qobject_cast<LobbyScreen*>(_router->current_scene())->hall_tab(), QStringLiteral("mahjong"));
         _net->disconnect_ws();
 #endif
     }

@@ -1,0 +1,228 @@
+// What the lobby costs, as ratios within one run:
+//  - start-up: the main shell started against the local server on loopback
+//    until the lobby has drawn a frame and takes input, against a bare
+//    window's first frame; the route switch's fixed fades are shown apart,
+//    and the lobby's own build (made in the shell's stage until its first
+//    frame) against the same bare frame. Once with an empty shader cache,
+//    once warm.
+//  - steady frames: the lobby against the same window idle and empty, with
+//    draw calls per frame;
+//  - heap allocations per steady clock tick (the lobby's per-frame step, its
+//    emitters and materials), counted by this program's operator new.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "app_config.h"
+#include "audio_manager.h"
+#include "game_clock.h"
+#include "game_server.h"
+#include "game_state.h"
+#include "gl_draw_counter.h"
+#include "lobby_screen.h"
+#include "main_shell.h"
+#include "network_manager.h"
+#include "scene_router.h"
+#include "scene_window.h"
+#include "ui_test_support.h"
+
+namespace {
+std::atomic<std::uint64_t> g_allocs{0};
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Services {
+    QTemporaryDir dir;
+    std::unique_ptr<AppConfig> config;
+    std::unique_ptr<GameState> state;
+    std::unique_ptr<AudioManager> audio;
+    explicit Services(GameClock* clock) {
+        config = std::make_unique<AppConfig>(dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
+        state = std::make_unique<GameState>(config.get());
+        AudioManager::Options o;
+        o.output = AudioMixer::Output::None;
+        o.headless = false;
+        o.speech = false;
+        o.clock = clock;
+        audio = std::make_unique<AudioManager>(o);
+    }
+};
+
+double ms_since(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+double bare_first_frame_ms() {
+    GameClock clock;
+    QElapsedTimer t;
+    t.start();
+    SceneWindow w(&clock);
+    w.resize(1280, 720);
+    w.show();
+    w.wait_frames(1);
+    return ms_since(t);
+}
+
+struct Startup {
+    double total_ms = 0, fades_ms = 0, lobby_build_ms = 0, construct_ms = 0;
+};
+
+// The shell against the local server until the lobby has drawn and the
+// router lets input through.
+Startup shell_to_lobby(GameServer& server) {
+    Startup r;
+    GameClock clock;
+    Services svc(&clock);
+    svc.config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    QElapsedTimer t;
+    t.start();
+    SceneWindow w(&clock);
+    w.resize(1280, 720);
+    NetworkManager net(svc.state.get(), svc.config.get(), &clock);
+    SceneRouter router({&clock, svc.state.get(), svc.config.get(), svc.audio.get()});
+    double made_at = -1, built_at = -1;
+    SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
+        made_at = ms_since(t);
+        auto* lobby = new LobbyScreen(stage);
+        r.construct_ms = ms_since(t) - made_at;
+        return lobby;
+    });
+    QObject::connect(&router, &SceneRouter::route_changed, &router, [&] { built_at = ms_since(t); });
+    w.show();
+    auto* shell = new MainShell(w.layer(QStringLiteral("shell")),
+                                MainShell::Services{&router, svc.state.get(), &net, svc.config.get(), svc.audio.get(),
+                                                    &clock, false});
+    shell->start();
+    // the lobby's own build: from its construction to its first frame
+    while (built_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
+    w.wait_frames(1);
+    r.lobby_build_ms = ms_since(t) - made_at;
+    while (router.is_switching() && t.elapsed() < 20000) w.wait_frames(1);
+    w.wait_frames(1);
+    r.total_ms = ms_since(t);
+    // the switch's fixed fades: the ink wash, or the plain fade without its shader
+    r.fades_ms = router.ink_material() ? 1000 * (SceneRouter::INK_COVER_SEC + SceneRouter::INK_UNCOVER_SEC)
+                                       : 1000 * (SceneRouter::FADE_COVER_SEC + SceneRouter::FADE_UNCOVER_SEC);
+    delete shell;
+    return r;
+}
+
+struct Steady {
+    GameClock clock;
+    std::unique_ptr<Services> svc;
+    std::unique_ptr<SceneWindow> window;
+    QPointer<LobbyScreen> lobby;
+};
+
+void frames(benchmark::State& state, Steady& s) {
+    SceneWindow& w = *s.window;
+    w.show();
+    w.wait_frames(30);
+    const auto draws0 = GlDrawCounter::draw_calls();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        w.wait_frames(1);
+        ++n;
+    }
+    state.counters["draw_calls_per_frame"] = double(GlDrawCounter::draw_calls() - draws0) / double(std::max<std::int64_t>(1, n));
+    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
+    w.hide();
+}
+
+void BM_BareWindowFrame(benchmark::State& state) {
+    static Steady s;
+    if (!s.window) {
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+    }
+    frames(state, s);
+}
+BENCHMARK(BM_BareWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_LobbyFrame(benchmark::State& state) {
+    static Steady s;
+    if (!s.window) {
+        s.svc = std::make_unique<Services>(&s.clock);
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        s.lobby = new LobbyScreen(s.window->layer(QStringLiteral("screens")),
+                                  {nullptr, s.svc->state.get(), nullptr, s.svc->config.get(), s.svc->audio.get(), &s.clock});
+    }
+    frames(state, s);
+}
+BENCHMARK(BM_LobbyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Allocations of one clock tick with the lobby up and settled (no render).
+void BM_LobbyTickAllocations(benchmark::State& state) {
+    static Steady s;
+    if (!s.window) {
+        s.svc = std::make_unique<Services>(&s.clock);
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        s.lobby = new LobbyScreen(s.window->layer(QStringLiteral("screens")),
+                                  {nullptr, s.svc->state.get(), nullptr, s.svc->config.get(), s.svc->audio.get(), &s.clock});
+        s.window->setVisible(false);
+        for (int i = 0; i < 600; ++i) s.clock.tick(1.0 / 60);  // past the speech fade, emitters full
+    }
+    const std::uint64_t a0 = g_allocs;
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        s.clock.tick(1.0 / 60);
+        ++n;
+    }
+    state.counters["allocs_per_tick"] = double(g_allocs - a0) / double(std::max<std::int64_t>(1, n));
+}
+BENCHMARK(BM_LobbyTickAllocations)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // a fresh shader cache for the cold start
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    QGuiApplication app(argc, argv);
+    {
+        QTemporaryDir data;
+        GameServerOptions opt;
+        opt.port = 0;
+        opt.data_folder = data.path();
+        opt.pbkdf2_iterations = 1000;
+        GameServer server;
+        QString error;
+        if (!server.start(opt, &error)) {
+            std::fprintf(stderr, "local server: %s\n", qPrintable(error));
+            return 1;
+        }
+        for (const char* pass : {"cold", "warm"}) {
+            const double bare = bare_first_frame_ms();
+            const Startup s = shell_to_lobby(server);
+            const double rest = s.total_ms - s.fades_ms;
+            std::printf("startup %s: bare first frame %.0f ms; shell to interactive lobby %.0f ms = %.0f ms of fixed "
+                        "route fades + %.0f ms (%.2fx bare, goal <= 2x); lobby build to first frame %.0f ms (%.2fx bare, "
+                        "goal <= 0.5x), of which construction %.0f ms\n",
+                        pass, bare, s.total_ms, s.fades_ms, rest, rest / bare, s.lobby_build_ms, s.lobby_build_ms / bare,
+                        s.construct_ms);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
