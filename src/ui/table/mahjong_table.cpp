@@ -136,6 +136,15 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
 }
 
 MahjongTable::~MahjongTable() {
+    // The ceremony layer and the rack signal this screen while they go
+    // (a ceremony cut short ends, a drag is cancelled): they go first, while
+    // the screen is whole, and without their connections to it.
+    if (Hand3DRack* rack = hand_rack()) disconnect(rack, nullptr, this, nullptr);
+    if (_ceremony) {
+        disconnect(_ceremony, nullptr, this, nullptr);
+        delete _ceremony.data();
+    }
+    _assembly_wait.reset();
     // The controller calls back into this screen: it goes first.
     _controller.reset();
     _room.reset();

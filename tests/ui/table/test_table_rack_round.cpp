@@ -55,6 +55,9 @@ double ivory_share(const QImage& img, const QRect& r) {
 class TestTableRackRound : public QObject {
     Q_OBJECT
     std::unique_ptr<ShellServices> _svc;
+    // The window's frames tick a clock of their own: the table runs on the
+    // manual clock alone, advanced by hand.
+    std::unique_ptr<GameClock> _frame_clock;
     std::unique_ptr<SceneWindow> _win;
     QPointer<MahjongTable> _table;
 
@@ -96,17 +99,20 @@ private slots:
         TileMeshFactory::clear_caches();
         _svc = std::make_unique<ShellServices>();
         _svc->config->ceremony_speed = QStringLiteral("fast");
-        _win = std::make_unique<SceneWindow>(_svc->clock.get());
+        _frame_clock = std::make_unique<GameClock>();
+        _win = std::make_unique<SceneWindow>(_frame_clock.get());
         _win->resize(1280, 720);
         _win->show();
         _win->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
+        QVERIFY(QTest::qWaitForWindowActive(_win.get()));
     }
     void cleanup() {
         delete _table.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (_win) QVERIFY(!_win->ui_root()->findChild<QQuickItem*>(QStringLiteral("Hand3DRackInput")));
         _win.reset();
+        _frame_clock.reset();
         _svc.reset();
     }
 
@@ -162,6 +168,7 @@ private slots:
         // The player's turn after the pung: the coach's bar over its best
         // discard, the tiles ivory on the table.
         QVERIFY(view().available_actions.can_discard);
+        _svc->advance(0.6);  // the rack's glide settles
         _win->wait_frames(3);
         QVERIFY(rack->coach_bar(0).object()->property("visible").toBool());
         const QImage mid = _win->grabWindow();
