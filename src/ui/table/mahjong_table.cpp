@@ -489,6 +489,15 @@ void MahjongTable::draw_board(const PlayerView& view) {
     const std::string gold = view.gold_kind.value_or(std::string());
     const char* winds[4] = {"东", "南", "西", "北"};
 
+    // Over the 3D table, the table itself shows the middle, the rivers, the
+    // melds and the hands: the board keeps only the seat plates.
+    const bool on_3d = _table_3d != nullptr;
+    _compass->setVisible(!on_3d);
+    for (SeatDecor& d : _seat_decor) {
+        if (d.river) d.river->setVisible(!on_3d);
+        if (d.melds) d.melds->setVisible(!on_3d);
+    }
+
     // The middle: the gold and the wall.
     _compass->setPosition(QPointF((w - 150) / 2, h * 0.40 - 40));
     if (gold != _compass_gold) {
@@ -521,7 +530,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
         SceneFactory::set(d.plate, QStringLiteral("text"), plate);
         SceneFactory::set(d.plate, QStringLiteral("color"), active ? DA::GOLD_300 : DA::COLOR_TEXT);
         const bool side = rel == 1 || rel == 3;
-        lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
+        if (!on_3d)
+            lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
         // Opponents' melds beside their plate, and at the round's end their hands.
         TileList row;
         for (const Meld& m : sv.melds) row.insert(row.end(), m.tiles.begin(), m.tiles.end());
@@ -533,7 +543,7 @@ void MahjongTable::draw_board(const PlayerView& view) {
             if (!hand_rack()) lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
             row.clear();
         }
-        lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+        if (!on_3d) lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
         const double pw = d.plate->implicitWidth();
         QQuickItem* river = d.river;
         QQuickItem* melds = d.melds;
@@ -548,7 +558,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
             melds->setPosition(QPointF(w - 48 - melds->width(), 180 + std::max(river->height(), 90.0) + 8));
             break;
         case 2:
-            d.plate->setPosition(QPointF((w - pw) / 2, 128));
+            // above the far wall on the 3D table
+            d.plate->setPosition(QPointF((w - pw) / 2, on_3d ? 70 : 128));
             melds->setPosition(QPointF((w - melds->width()) / 2, 152));
             river->setPosition(QPointF((w - river->width()) / 2, 152 + (melds->height() > 0 ? melds->height() + 6 : 0)));
             break;
