@@ -20,8 +20,10 @@
 #include "scene_handles.h"
 #include "scene_router.h"
 #include "scene_window.h"
+#include "hand_3d_rack.h"
 #include "style_box_item.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
 #include "win_pattern_names.h"
@@ -53,14 +55,6 @@ int rel_of(int seat, int viewer) { return ((seat - viewer) % 4 + 4) % 4; }
 
 SceneItem label(QQuickItem* parent, const QString& text, const QFont& font, const QColor& color) {
     return Scene::text(parent, text, {{"font", font}, {"color", color}, {"textFormat", 0}, {"renderType", 1}});
-}
-
-void clear_children(QQuickItem* item) {
-    if (!item) return;
-    for (QQuickItem* c : item->childItems()) {
-        c->setParentItem(nullptr);
-        c->deleteLater();
-    }
 }
 
 }  // namespace
@@ -126,6 +120,7 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    build_hud();
     build_table_3d();
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
@@ -171,7 +166,54 @@ void MahjongTable::build_table_3d() {
     _table_3d->setObjectName(QStringLiteral("Table3DScene"));
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
+    connect(_table_3d, &Table3DScene::reveal_state_changed, this, [this](bool on) {
+        if (_hud) _hud->set_round_hud_suppressed(on);
+    });
+    if (_hud && _table_3d->hand_rack()) _table_3d->hand_rack()->set_input_blocked(_hud->hand_input_blocked());
 }
+
+// The heads-up display over the board, with the modal layer; the flat
+// board's own title, round label and back button give way to it.
+void MahjongTable::build_hud() {
+    TableHud::Services hs;
+    hs.state = _svc.state;
+    hs.network = _svc.network;
+    hs.config = _svc.config;
+    hs.clock = _svc.clock;
+    hs.router = _svc.router;
+    _hud = new TableHud(this, hs);
+    _hud->setZ(10);
+    _hud->set_mode(mode());
+    _hud->set_my_seat_source([this] { return _controller ? _controller->my_seat() : 0; });
+    _hud->set_compass_rect_source([this] {
+        return _compass ? QRectF(_compass->mapToItem(this, QPointF(0, 0)), _compass->size()).adjusted(-10, -10, 10, 10)
+                        : QRectF();
+    });
+    _hud->set_input_block_sink([this](bool blocked) {
+        _rack_blocked = blocked;
+        if (_table_3d && _table_3d->hand_rack()) _table_3d->hand_rack()->set_input_blocked(blocked);
+    });
+    _hud->set_sort_handler([this] {
+        if (!view()) return false;
+        if (_shown) draw_board(*_shown);
+        return true;
+    });
+    _hud->set_gallery_opener([this] { show_gallery(); });
+    connect(_hud, &TableHud::peek_back_requested, this, [this] { _controller->on_peek_back(); });
+    connect(_hud, &TableHud::peek_next_requested, this, [this] { _controller->on_peek_next(); });
+    connect(_hud, &TableHud::round_hud_suppression_changed, this, [this](bool on) {
+        if (!_prompt) return;
+        if (on) _prompt->clear_prompt();
+        else if (view()) _prompt->update_from_view(*view(), false);
+    });
+    // A vote that ends at the round's end brings the settlement back.
+    connect(_hud, &TableHud::dissolve_ended, this, [this] { _controller->show_settlement_after_delay(0.0); });
+    for (QQuickItem* old : {_title.data(), _round_label.data(), _info.data(), _hud_backing.data(),
+                            static_cast<QQuickItem*>(_back.data())})
+        if (old) old->setVisible(false);
+}
+
+QQuickItem* MahjongTable::peek_bar() const { return _hud ? _hud->peek_bar() : _peek_bar.data(); }
 
 // ------------------------------------------------------------------ building
 
@@ -285,7 +327,6 @@ void MahjongTable::layout() {
     if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
     if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.51));
-    if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
         const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
         const double x0 = std::max(16.0, (w - total) / 2);
@@ -390,6 +431,7 @@ void MahjongTable::build_board() {
         SceneFactory::set(p.object(), QStringLiteral("style"), 1 /* Outline */);
         SceneFactory::set(p.object(), QStringLiteral("styleColor"), QColor(0x06, 0x0a, 0x14));
         d.plate = p.item();
+        d.plate->setVisible(false);  // the display's nameplates show the seats
         SceneItem river = Scene::item(_board);
         river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
         d.river = river.item();
@@ -537,6 +579,7 @@ QList<QQuickItem*> MahjongTable::rack_tiles() const {
 void MahjongTable::tap_tile(int tile_id) { on_rack_release(tile_id, 0); }
 
 void MahjongTable::on_rack_release(int tile_id, double drag_dy) {
+    if (_rack_blocked) return;
     if (drag_dy <= -RELEASE_DRAG_PX || tile_id == _selected) {
         discard(tile_id);
         return;
@@ -570,6 +613,10 @@ void MahjongTable::keyPressEvent(QKeyEvent* event) {
 
 void MahjongTable::reset_for_session(bool coach_allowed) {
     _coach_allowed = coach_allowed;
+    if (_hud) {
+        _hud->set_mode(mode());
+        _hud->reset_for_session(coach_allowed, coach_allowed && config() && config()->coach_default_enabled);
+    }
     GameState* gs = state();
     if (mode() == QLatin1String("online")) {
         SceneFactory::set(_title, QStringLiteral("text"),
@@ -586,6 +633,7 @@ void MahjongTable::reset_for_session(bool coach_allowed) {
 
 void MahjongTable::reset_for_round() {
     _selected = -1;
+    if (_hud) _hud->reset_for_round();
     if (_banner) _banner->setVisible(false);
 }
 
@@ -606,6 +654,10 @@ void MahjongTable::play_seat_call(const std::string& call_type, int) {
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    if (_hud) {
+        _hud->set_round_label(round_label);
+        _hud->update_portraits(view);
+    }
     layout();
     if (_prompt) {
         _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
@@ -663,28 +715,34 @@ void MahjongTable::show_banner(const QString& text, double seconds) {
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {
+    // A running dissolve vote keeps its place: the settlement follows its end.
+    if (_hud && _hud->dissolve_vote_open()) return;
     close_settlement();
     if (_banner) _banner->setVisible(false);
-    SceneItem dim = Scene::rectangle(_modal_layer, QColor::fromRgbF(0.02f, 0.03f, 0.06f, 0.72f));
-    dim.object()->setObjectName(QStringLiteral("ModalBackdrop"));
-    dim.fill_parent();
     QPointer<MahjongTable> self = this;
     QStringList chars;
-    for (int s = 0; s < 4; ++s) chars << AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))];
+    for (int s = 0; s < 4; ++s)
+        chars << (_hud ? _hud->seat_char_id(rel_of(s, view.viewer_seat))
+                       : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))]);
+    QStringList names;
+    for (int s = 0; s < 4; ++s) names << (_hud ? _hud->seat_display_name(s) : seat_name(s));
     _settlement = TableModals::build_settlement_modal(
-        view, seat_names(), [self] { if (self) self->_controller->on_settlement_peek(); },
+        view, names, [self] { if (self) self->_controller->on_settlement_peek(); },
         [self] { if (self) self->_controller->on_settlement_next(); },
-        [self] { if (self) self->_controller->on_settlement_home(); }, chars, _modal_layer);
-    layout();
+        [self] { if (self) self->_controller->on_settlement_home(); }, chars, nullptr);
+    _hud->show_modal(_settlement);
 }
 
 void MahjongTable::close_settlement() {
-    clear_children(_modal_layer);
+    // Session and round starts close whatever modal is open.
+    if (_hud) _hud->close_modal();
     _settlement = nullptr;
 }
 
+bool MahjongTable::settlement_open() const { return _settlement && _hud && _hud->active_modal() == _settlement; }
+
 void MahjongTable::set_peek_bar_visible(bool visible) {
-    if (_peek_bar) _peek_bar->setVisible(visible);
+    if (_hud) _hud->set_peek_bar_visible(visible);
 }
 
 void MahjongTable::redraw_timer() {

@@ -36,6 +36,7 @@
 #include "match_controller.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 
 class AppConfig;
 #include "call_prompt.h"
@@ -86,8 +87,8 @@ public:
     MatchController* controller() const { return _controller.get(); }
     CallPrompt* call_prompt() const { return _prompt.data(); }
     // The settlement panel shown; null when none.
-    QQuickItem* settlement() const { return _settlement; }
-    QQuickItem* peek_bar() const { return _peek_bar; }
+    QQuickItem* settlement() const { return settlement_open() ? _settlement.data() : nullptr; }
+    QQuickItem* peek_bar() const;
     // The rack's tile items, left to right (each has the property "tile_id").
     QList<QQuickItem*> rack_tiles() const;
     int selected_tile() const { return _selected; }
@@ -98,6 +99,8 @@ public:
     // The 3D table under the board, made once the screen is shown in the
     // client window (null elsewhere).
     Table3DScene* table_3d() const { return _table_3d; }
+    // The heads-up display with its modal layer.
+    TableHud* hud() const { return _hud; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -127,7 +130,7 @@ private:
     void present_events(const PlayerView& view, const EventList& events, bool calls_here) override;
     void open_settlement(const PlayerView& view) override;
     void close_settlement() override;
-    bool settlement_open() const override { return _settlement != nullptr; }
+    bool settlement_open() const override;
     void set_peek_bar_visible(bool visible) override;
     void redraw_timer() override;
     void show_gallery() override {}
@@ -145,6 +148,7 @@ private:
     void build();
     void build_board();
     void build_table_3d();
+    void build_hud();
     void layout();
     void draw_board(const PlayerView& view);
     void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
@@ -197,4 +201,6 @@ private:
     QPointer<QQuickItem> _peek_bar;
     QPointer<StyledButton> _back;
     std::uint64_t _banner_serial = 0;
+    QPointer<TableHud> _hud;
+    bool _rack_blocked = false;
 };
