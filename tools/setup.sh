@@ -18,6 +18,8 @@ PACKAGES=(
   qml6-module-quick3d-particles3d qml6-module-quick3d-assetutils qml6-module-quick3d-effects
   qml6-module-qtmultimedia qml6-module-qtwebsockets qml6-module-qtcore
   qt6-speech-speechd-plugin
+  # WebP and the other image formats Qt reads only through plugins
+  qt6-image-formats-plugins
   # audio mixing and sound files
   libopenal-dev libsndfile1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

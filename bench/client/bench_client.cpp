@@ -166,39 +166,129 @@ void BM_144TilesSeparate(benchmark::State& state) {
 }
 BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// One table per case key in a window of its own, built on first use (then
+// fresh is true) and freed while the application still exists.
+struct TableSlot {
+    std::unique_ptr<Stage> stage;
+    std::unique_ptr<Table3DScene> table;
+};
+TableSlot& table_slot(const std::string& key, bool& fresh) {
+    static std::map<std::string, TableSlot> by_key;
+    if (by_key.empty()) before_exit().push_back([] {
+        for (auto& [k, v] : by_key) {
+            v.table.reset();
+            v.stage.reset();
+        }
+    });
+    TableSlot& slot = by_key[key];
+    fresh = !slot.stage;
+    if (fresh) {
+        slot.stage = std::make_unique<Stage>();
+        Stage& s = *slot.stage;
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        slot.table = std::make_unique<Table3DScene>(s.window.get());
+        s.camera = slot.table->camera();
+        s.home = TableCameraMotion::BASE_POS;
+    }
+    return slot;
+}
+
 // The empty table as the table screen shows it, with one of its costs
 // taken away: 0 none, 1 occlusion, 2 the post effect, 3 the spot's shadow.
 void BM_EmptyTable(benchmark::State& state) {
-    static std::map<std::int64_t, std::pair<std::unique_ptr<Stage>, std::unique_ptr<Table3DScene>>> stages;
-    if (stages.empty()) before_exit().push_back([] {
-        for (auto& [k, v] : stages) {
-            v.second.reset();
-            v.first.reset();
-        }
-    });
-    auto& slot = stages[state.range(0)];
-    if (!slot.first) {
-        slot.first = std::make_unique<Stage>();
-        Stage& s = *slot.first;
-        s.window = std::make_unique<SceneWindow>(&s.clock);
-        s.window->resize(1280, 720);
-        slot.second = std::make_unique<Table3DScene>(s.window.get());
-        Table3DScene& t = *slot.second;
+    const std::string key = "table:" + std::to_string(state.range(0));
+    bool fresh = false;
+    TableSlot& slot = table_slot(key, fresh);
+    if (fresh) {
+        Table3DScene& t = *slot.table;
         switch (state.range(0)) {
         case 1: t.environment().set("aoStrength", 0.0); break;
         case 2: SceneFactory::clear_list(t.environment().object(), QStringLiteral("effects")); break;
         case 3: t.key_spot().set("castsShadow", false); break;
         default: break;
         }
-        s.camera = t.camera();
-        s.home = TableCameraMotion::BASE_POS;
     }
-    run_frames(state, *slot.first, "table:" + std::to_string(state.range(0)));
+    run_frames(state, *slot.stage, key);
 }
 BENCHMARK(BM_EmptyTable)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
     ->ArgNames({"without"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+#endif
+
+#ifdef VELMORA_HAS_TILES
+// A view of a round in progress: `discards` river tiles in all, spread over
+// the four seats, `remaining` live tiles, two melds on the far seat, 16
+// tiles in every hand.
+PlayerView bench_view(int discards, int remaining) {
+    PlayerView v;
+    v.phase = std::string(Phase::PLAYER_TURN);
+    v.round_number = 1;
+    v.remaining_live_tiles = remaining;
+    v.gold_kind = "5p";
+    static const char* kinds[] = {"1m", "3p", "7s", "9m", "2s", "6p"};
+    int id = 0;
+    for (int a = 0; a < 4; ++a) {
+        SeatView st;
+        st.seat = a;
+        st.hand_count = 16;
+        const int n = discards / 4 + (a < discards % 4 ? 1 : 0);
+        for (int i = 0; i < n; ++i) st.discards.push_back({id++ % 144, kinds[(a + i) % 6]});
+        v.seats.push_back(st);
+    }
+    for (int m = 0; m < 2; ++m) {
+        Meld meld{"PENG", {}, 0, std::nullopt};
+        for (int i = 0; i < 3; ++i) meld.tiles.push_back({100 + m * 3 + i, kinds[m]});
+        v.seats[2].melds.push_back(meld);
+    }
+    for (int i = 0; i < 16; ++i) v.hand.push_back({120 + i, kinds[i % 6]});
+    v.last_discard = LastDiscard{0, v.seats[0].discards.empty() ? Tile{} : v.seats[0].discards.back()};
+    return v;
+}
+
+// The table drawing a view: 0 mid-round (24 river tiles, 40 left), 1 six
+// river tiles with a full wall, 2 sixty river tiles with a nearly empty
+// wall. The draw calls must not follow the number of river or wall tiles.
+void BM_ViewTable(benchmark::State& state) {
+    const std::string key = "view:" + std::to_string(state.range(0));
+    bool fresh = false;
+    TableSlot& slot = table_slot(key, fresh);
+    if (fresh) {
+        static const int discards[] = {24, 6, 60};
+        static const int remaining[] = {40, 200, 2};
+        slot.table->sync_view(bench_view(discards[state.range(0)], remaining[state.range(0)]));
+    }
+    run_frames(state, *slot.stage, key);
+}
+BENCHMARK(BM_ViewTable)
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->ArgNames({"case"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// One sync_view of a mid-round view (rivers, walls, melds and standing
+// hands rebuilt), the window not rendering.
+void BM_SyncView(benchmark::State& state) {
+    static Stage s;
+    static std::unique_ptr<Table3DScene> table;
+    if (!s.window) {
+        s.window = std::make_unique<SceneWindow>(&s.clock);
+        s.window->resize(1280, 720);
+        table = std::make_unique<Table3DScene>(s.window.get());
+        before_exit().push_back([] {
+            table.reset();
+            s.window.reset();
+        });
+    }
+    const PlayerView a = bench_view(24, 40), b = bench_view(25, 39);
+    bool flip = false;
+    for (auto _ : state) {
+        table->sync_view((flip = !flip) ? a : b);
+        // freed nodes go at the end of the frame's events
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_SyncView)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 #endif
 
 // Frame times of the table's cases against the showcase's, measured in
@@ -214,6 +304,14 @@ void print_ratios() {
     for (int i = 0; i < 4; ++i)
         if (auto it = m.find(names[i]); it != m.end())
             std::printf("  %-30s %.3f\n", what[i], it->second / showcase->second);
+    if (auto e = m.find("table:0"); e != m.end() && e->second > 0) {
+        const char* views[] = {"view:0", "view:1", "view:2"};
+        const char* vwhat[] = {"mid-round table", "6 discards, full wall", "60 discards, wall nearly empty"};
+        std::printf("frame time as a ratio to the empty table's (%.2f ms):\n", e->second);
+        for (int i = 0; i < 3; ++i)
+            if (auto it = m.find(views[i]); it != m.end())
+                std::printf("  %-30s %.3f\n", vwhat[i], it->second / e->second);
+    }
     std::fflush(stdout);
 }
 

@@ -25,6 +25,13 @@ float noise(vec2 p) {
 void main() {
     vec2 uv = qt_TexCoord0;
     vec4 art = texture(source, uv);
+    // Fully drawn: the art alone (the stroke's noise costs a lot a pixel).
+    if (progress >= 1.0) {
+        vec3 c = preserve_art_color != 0 ? art.rgb : art.rgb * ink_tint.rgb;
+        float a1 = art.a * (preserve_art_color != 0 ? 1.0 : ink_tint.a);
+        fragColor = vec4(c, a1) * qt_Opacity;
+        return;
+    }
     // The stroke's front runs from the left edge to past the right one,
     // ragged like a dry brush; it is a band 0.12 wide.
     float front = progress * 1.3 - 0.15;

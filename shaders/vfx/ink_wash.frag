@@ -7,6 +7,7 @@ layout(std140, binding = 0) uniform buf {
     float spread;
     vec4 ink_color;
     float aspect;
+    vec4 edge_tint;
 };
 
 float hash(vec2 p) {
@@ -46,6 +47,10 @@ void main() {
     float a = smoothstep(0.0, 0.14, front) * step(0.0001, spread);
     // darker pools where the ink gathers
     float pool = 0.85 + 0.15 * fbm(uv * 11.0 + 3.7);
+    // The front's fringe, tinted by edge_tint (alpha 0, the default, keeps
+    // the plain ink of the route transition).
+    float fringe = smoothstep(0.0, 0.07, front) * (1.0 - smoothstep(0.07, 0.2, front)) * edge_tint.a;
+    vec3 rgb = mix(ink_color.rgb * pool, edge_tint.rgb, fringe);
     a *= ink_color.a * qt_Opacity;
-    fragColor = vec4(ink_color.rgb * pool * a, a);
+    fragColor = vec4(rgb * a, a);
 }

@@ -4,6 +4,8 @@ import QtQuick
 ShaderEffect {
     property real spread: 0.0
     property color ink_color: Qt.rgba(0.04, 0.055, 0.095, 1.0)
+    // Colour of the ink's advancing fringe; transparent leaves it plain.
+    property color edge_tint: "transparent"
     property real aspect: width > 0 && height > 0 ? width / height : 1.0
     fragmentShader: "ink_wash.frag.qsb"
 }

@@ -8,7 +8,10 @@
 #include "credential_store.h"
 #include "dozidez_avezo.h"
 #include "scene_handles.h"
+#include "hand_3d_rack.h"
+#include "game_types.h"
 #include "scene_window.h"
+#include "table_3d_scene.h"
 #include "vfx_ceremony_layer.h"
 
 using DA = DozidezAvezo;
@@ -40,6 +43,19 @@ QColor tint_of(int tier) {
     case 3: return DA::CINNABAR_500.lighter(160);
     default: return DA::GOLD_300;
     }
+}
+
+// A hand in the rack, so the table under the ceremonies looks played.
+PlayerView sample_view() {
+    static const char* const KINDS[16] = {"5p", "5p", "1m", "2m", "3m", "4m", "4s", "5s",
+                                          "6s", "7p", "8p", "9p", "2s", "2s", "7m", "8m"};
+    PlayerView v;
+    v.phase = "PLAYER_TURN";
+    v.gold_kind = "5p";
+    for (int i = 0; i < 16; ++i) v.hand.push_back({100 + i, KINDS[i]});
+    v.seats.resize(4);
+    for (int s = 0; s < 4; ++s) v.seats[size_t(s)].seat = s;
+    return v;
 }
 
 QFont font_px(const QFont& base, int px) {
@@ -82,12 +98,9 @@ CeremonyShowcasePage::CeremonyShowcasePage(SceneWindow* window, Options options,
         _settings = _own_settings.get();
     }
     QQuickItem* root = window->layer(QStringLiteral("ceremony_page"));
-    SceneItem bg = Scene::rectangle(root, DA::LACQUER_800);
-    bg.fill_parent();
-    if (QQuickItem* v = DA::make_gradient_fade_material(2, QColor::fromRgbF(0.01f, 0.012f, 0.02f, 0.85f), 0.25, 1.1,
-                                                        bg.item())) {
-        SceneItem(v).fill_parent();
-    }
+    // The real table under the ceremonies, which they light and stage on.
+    _table = std::make_unique<Table3DScene>(window, Table3DScene::Services{_clock, _settings});
+    if (Hand3DRack* rack = _table->hand_rack()) rack->sync_view(sample_view());
     SceneItem title = Scene::text(root, QStringLiteral("仪式演示"),
                                   {{"font", font_px(DA::get_font(), DA::FONT_MODAL_TITLE)},
                                    {"color", DA::GOLD_300},
@@ -109,14 +122,17 @@ CeremonyShowcasePage::CeremonyShowcasePage(SceneWindow* window, Options options,
     o.clock = _clock;
     o.settings = _settings;
     _layer = new VfxCeremonyLayer(o, root);
+    _layer->bind_table(_table.get());
     connect(_layer, &VfxCeremonyLayer::ceremony_finished, this, &CeremonyShowcasePage::on_finished);
     if (_clock) connect(_clock, &GameClock::ticked, this, &CeremonyShowcasePage::update_status);
     start_entry();
 }
 
 CeremonyShowcasePage::~CeremonyShowcasePage() {
-    // The layer goes first: it reads the settings this page may own.
+    // The layer goes first: it reads the settings this page may own and
+    // calls the table.
     delete _layer;
+    _table.reset();
 }
 
 void CeremonyShowcasePage::start_entry() {
@@ -124,9 +140,9 @@ void CeremonyShowcasePage::start_entry() {
     _settings->ceremony_speed = e.speed;
     CeremonyDirector* d = _layer->director();
     d->enqueue(e.job);
-    // A hidden call card ("key_only") shows nothing; everything else shows
-    // its name for its length.
-    if (!(e.job.tier == 1 && e.speed == QLatin1String("key_only"))) {
+    // The stagers show every job but the big hand, whose cinematic is not
+    // staged yet: that one shows its name for its length.
+    if (e.job.tier >= 4) {
         d->_spawn_center_brush_banner(QString(), e.title, tint_of(e.job.tier), d->duration() - 0.1, false,
                                       e.job.tier >= 3);
     }

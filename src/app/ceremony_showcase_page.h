@@ -1,9 +1,11 @@
 #pragma once
-// The showcase's ceremony page: the ceremony layer over a plain backdrop,
-// playing every kind of job at every ceremony speed, one after another, in
-// a loop. Each job shows its name in the centre banner for its length and a
-// status line tells tier, speed and the job's clock; taps go to the layer's
-// skip as at the table. A test scene: nothing of the game runs.
+// The showcase's ceremony page: the ceremony layer bound to a 3D table (a
+// hand in its rack), playing every kind of job at every ceremony speed, one
+// after another, in a loop: call cards, key moments (the ready hand and the
+// dealer's seal among them) and wins as the game stages them, the big hand
+// as its name in the centre banner. A status line tells tier, speed and the
+// job's clock; taps go to the layer's skip as at the table. A test scene:
+// nothing of the game runs.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,7 @@ class AppConfig;
 class QQuickItem;
 class QTemporaryDir;
 class SceneWindow;
+class Table3DScene;
 class VfxCeremonyLayer;
 
 class CeremonyShowcasePage : public QObject {
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<QTemporaryDir> _own_dir;
     std::unique_ptr<AppConfig> _own_settings;
     QList<Entry> _program;
+    std::unique_ptr<Table3DScene> _table;
     VfxCeremonyLayer* _layer = nullptr;
     QQuickItem* _status = nullptr;
     int _index = 0;

@@ -23,7 +23,6 @@ namespace {
 
 const QColor BACK_TINT = QColor::fromRgbF(0.2f, 0.14f, 0.24f, 0.82f);
 const QColor RULE_COLOR = QColor::fromRgbF(0.98f, 0.85f, 0.5f, 0.82f);
-const QColor SUBLINE_OUTLINE = QColor(0x12, 0x05, 0x0a);
 constexpr double RULE_W = 40;
 constexpr double RULE_H = 2;
 constexpr double ROW_GAP = 12;
@@ -44,30 +43,6 @@ OutlinedTextItem* outlined(QQuickItem* parent, const QString& text, int px, cons
     t->set_color(color);
     t->set_outline(outline, outline_px);
     return t;
-}
-
-// The sub-line: rule, text, rule, centred in the row.
-QQuickItem* build_sub_line(QQuickItem* stage, const QRectF& row_rect, const QString& text) {
-    SceneItem row = Scene::item(stage);
-    row.set_rect(row_rect);
-    row.object()->setObjectName(QStringLiteral("BannerSubLine"));
-    OutlinedTextItem* label =
-        outlined(row.item(), text, CeremonyBrushBanner::SUBLINE_PX, DA::GOLD_300, SUBLINE_OUTLINE,
-                 CeremonyBrushBanner::SUBLINE_OUTLINE_PX);
-    // The label item pads its glyphs by the outline; the gap is measured
-    // from the glyphs' ink.
-    const double pad = std::ceil(CeremonyBrushBanner::SUBLINE_OUTLINE_PX) + 1;
-    const double glyphs_w = label->implicitWidth() - 2 * pad;
-    const double total = RULE_W + ROW_GAP + glyphs_w + ROW_GAP + RULE_W;
-    const double x0 = (row_rect.width() - total) / 2;
-    const double cy = row_rect.height() / 2;
-    label->setSize(QSizeF(label->implicitWidth(), label->implicitHeight()));
-    label->setPosition(QPointF(std::round(x0 + RULE_W + ROW_GAP - pad), std::round(cy - label->height() / 2)));
-    for (double x : {x0, x0 + total - RULE_W}) {
-        SceneItem rule = Scene::rectangle(row.item(), RULE_COLOR);
-        rule.set_rect(QRectF(std::round(x), std::round(cy - RULE_H / 2), RULE_W, RULE_H));
-    }
-    return row.item();
 }
 
 }  // namespace
@@ -91,6 +66,29 @@ QRectF CeremonyBrushBanner::fit_rect(const QSizeF& art, const QRectF& box) {
     const double k = std::min(box.width() / art.width(), box.height() / art.height());
     const QSizeF s(art.width() * k, art.height() * k);
     return QRectF(QPointF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2), s);
+}
+
+QQuickItem* CeremonyBrushBanner::spawn_rule_row(QQuickItem* parent, const QRectF& row_rect, const QString& text,
+                                                const RowStyle& style) {
+    SceneItem row = Scene::item(parent);
+    row.set_rect(row_rect);
+    OutlinedTextItem* label = outlined(row.item(), text, style.text_px, style.text_color, style.outline,
+                                       style.outline_px);
+    // The label item pads its glyphs by the outline; the gap is measured
+    // from the glyphs' ink.
+    const double pad = std::ceil(style.outline_px) + 1;
+    const double glyphs_w = label->implicitWidth() - 2 * pad;
+    const double total = style.rule_w + style.gap + glyphs_w + style.gap + style.rule_w;
+    const double x0 = (row_rect.width() - total) / 2;
+    const double cy = row_rect.height() / 2;
+    label->setSize(QSizeF(label->implicitWidth(), label->implicitHeight()));
+    label->setPosition(
+        QPointF(std::round(x0 + style.rule_w + style.gap - pad), std::round(cy - label->height() / 2)));
+    for (double x : {x0, x0 + total - style.rule_w}) {
+        SceneItem rule = Scene::rectangle(row.item(), style.rule_color);
+        rule.set_rect(QRectF(std::round(x), std::round(cy - style.rule_h / 2), style.rule_w, style.rule_h));
+    }
+    return row.item();
 }
 
 double CeremonyBrushBanner::hold_of(double hold_sec) { return std::max(0.2, hold_sec - 0.3); }
@@ -157,7 +155,15 @@ CeremonyBrushBanner::Pieces CeremonyBrushBanner::spawn(QQuickItem* stage, const 
         p.text = text;
     }
     if (args.use_glyph && !args.text.isEmpty()) {
-        p.sub_line = build_sub_line(stage, sub_line_rect(screen, args.shift_right), args.text);
+        RowStyle style;
+        style.text_px = SUBLINE_PX;
+        style.outline_px = SUBLINE_OUTLINE_PX;
+        style.rule_w = RULE_W;
+        style.rule_h = RULE_H;
+        style.gap = ROW_GAP;
+        style.rule_color = RULE_COLOR;
+        p.sub_line = spawn_rule_row(stage, sub_line_rect(screen, args.shift_right), args.text, style);
+        p.sub_line->setObjectName(QStringLiteral("BannerSubLine"));
     }
 
     if (Tween* t = make_tween()) {

@@ -62,6 +62,18 @@ public:
     // How long the box stays fully visible.
     static double hold_of(double hold_sec);
 
+    // A row of rule, outlined text, rule, centred in row_rect, on parent.
+    struct RowStyle {
+        int text_px = SUBLINE_PX;
+        QColor text_color = QColor(0xE8, 0xD4, 0xA2);  // GOLD_300
+        QColor outline = QColor(0x12, 0x05, 0x0a);
+        double outline_px = SUBLINE_OUTLINE_PX;
+        double rule_w = 40, rule_h = 2, gap = 12;
+        QColor rule_color;
+    };
+    static QQuickItem* spawn_rule_row(QQuickItem* parent, const QRectF& row_rect, const QString& text,
+                                      const RowStyle& style);
+
     // Builds the banner on the stage; every tween comes from make_tween
     // (the director's tracked, scaled-channel tweens).
     static Pieces spawn(QQuickItem* stage, const QSizeF& screen, const Args& args,

@@ -24,7 +24,6 @@ using DA = DozidezAvezo;
 namespace CT = CeremonyTiming;
 
 namespace {
-const QString FOCUS_SHADER = QStringLiteral("shaders/vfx/desaturate_focus");
 // Warm white of the skip hint, at 78 % opacity.
 const QColor HINT_COLOR = QColor(0xFF, 0xF4, 0xE2);
 constexpr double HINT_OPACITY = 0.78;

@@ -34,6 +34,9 @@ class CeremonyTable;
 class Table3DScene;
 class Tween;
 struct UiTheme;
+namespace CeremonyStyles {
+struct WinStyle;
+}
 
 class CeremonyDirector : public QQuickItem {
     Q_OBJECT
@@ -50,6 +53,15 @@ public:
     };
 
     static inline const QString SKIP_HINT_TEXT = QStringLiteral("点击任意处跳过 ›");
+    // Art and shaders of the stagers; each is looked up before use and its
+    // piece left out (or drawn flat) when missing.
+    static inline const QString SPLASH_ART = QStringLiteral("assets/vfx/ink_splash.png");
+    static inline const QString CUTIN_DIR = QStringLiteral("assets/art/cutin/");
+    static inline const QString FOCUS_SHADER = QStringLiteral("shaders/vfx/desaturate_focus");
+    static inline const QString SLASH_SHADER = QStringLiteral("shaders/vfx/cutin_slash");
+    static inline const QString SHOCKWAVE_SHADER = QStringLiteral("shaders/vfx/impact_shockwave");
+    static inline const QString CUTIN_SHADER = QStringLiteral("shaders/vfx/cutin_character_live");
+    static inline const QString INK_WASH_SHADER = QStringLiteral("shaders/vfx/ink_wash");
     static constexpr double Z = 40;
 
     explicit CeremonyDirector(QQuickItem* parent = nullptr);
@@ -122,6 +134,15 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    // Pieces of the stagers.
+    QQuickItem* make_slash_band(QQuickItem* parent, const QColor& primary, const QColor& secondary, double slant,
+                                double reveal_sec);
+    void build_flower_card(const CeremonyJob& job, double m, const QSizeF& screen);
+    void build_tenpai_glow(const QSizeF& screen);
+    void build_ink_wash(double m);
+    void build_cutin_figure(const CeremonyJob& job, const CeremonyStyles::WinStyle& style, const QSizeF& screen,
+                            bool rm);
+
     void build();
     void layout();
     AppConfig* settings() const;

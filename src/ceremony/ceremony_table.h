@@ -5,6 +5,7 @@
 // the real table (through an adapter that forwards each call) in the game.
 // An implementation whose table has gone does nothing.
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QVector3D>
 
@@ -34,6 +35,11 @@ public:
     virtual void clear_cinematic_stage() = 0;
     virtual QObject* create_animated_flat_tile(const QString& kind, bool gold, bool face_down) = 0;
     virtual void trigger_camera_shake(double intensity = 0.65) = 0;
+
+    // The item that renders the table as a texture (its View3D, offscreen
+    // by default), which the win's focus overlay drains of colour; null
+    // when there is none.
+    virtual QQuickItem* focus_source() { return nullptr; }
 
     // ---- table effects of the key moments and wins
     virtual void play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed = {},

@@ -1,6 +1,27 @@
 #include "table_scene_ceremony_table.h"
 
+#include <QQuick3DObject>
+
+#include "fuzhou_evaluator.h"
+#include "scene_handles.h"
+#include "scene_window.h"
 #include "table_3d_scene.h"
+#include "tile_mesh_factory.h"
+
+namespace {
+
+// Frees the stage's present children at the end of the frame; what is put
+// on the stage after this call stays.
+void free_stage_children(QObject* stage) {
+    auto* root = qobject_cast<QQuick3DObject*>(stage);
+    if (!root) return;
+    for (QQuick3DObject* child : root->childItems()) {
+        child->setParentItem(nullptr);
+        child->deleteLater();
+    }
+}
+
+}  // namespace
 
 TableSceneCeremonyTable::TableSceneCeremonyTable(Table3DScene* table) : _t(table) {}
 
@@ -26,13 +47,61 @@ void TableSceneCeremonyTable::trigger_camera_shake(double intensity) {
     if (_t) _t->trigger_camera_shake(intensity);
 }
 
+// Until the table has a cinematic camera, leaving it only frees the props.
+void TableSceneCeremonyTable::exit_cinematic_camera(double) {
+    if (_t) free_stage_children(_t->cinematic_stage_root().object());
+}
+
+void TableSceneCeremonyTable::clear_cinematic_stage() {
+    if (_t) free_stage_children(_t->cinematic_stage_root().object());
+}
+
+// A lying tile as the table draws them: the porcelain face of the kind (the
+// gold flag and the seal badge on a gold face-up tile) and the table's back;
+// not yet in the tree.
+QObject* TableSceneCeremonyTable::create_animated_flat_tile(const QString& kind, bool gold, bool face_down) {
+    if (!_t) return nullptr;
+    SceneModel tile(SceneFactory::create(QStringLiteral("Model"), nullptr));
+    if (!tile) return nullptr;
+    tile.set_geometry(TileMeshFactory::get_flat_tile_mesh());
+    const bool gold_face = gold && !face_down;
+    if (QObject* face = TileMeshFactory::create_porcelain_material(false)) {
+        face->setParent(tile.object());
+        SceneFactory::set_all(face, {{"tile_index", double(FuzhouEvaluator::kind_to_atlas_index(kind.toStdString()))},
+                                     {"is_gold", gold_face ? 1.0 : 0.0}});
+        tile.add_material(face);
+    }
+    if (QObject* back = TileMeshFactory::create_back_material()) {
+        back->setParent(tile.object());
+        tile.add_material(back);
+    }
+    if (face_down) tile.set_euler({0, 0, 180});
+    if (gold_face) {
+        SceneModel seal = Scene::model(tile.object(), QStringLiteral("#Rectangle"));
+        const double top = TileMeshFactory::TILE_H_IVORY + TileMeshFactory::TILE_H_BACK + 0.004;
+        seal.set_position({-0.18f, float(top), float(-TileMeshFactory::TILE_D / 2 + 0.16)})
+            .set_euler({-90, 0, 0})
+            .set_scale(0.0016f);
+        seal.set_shadows(false, false);
+        if (QObject* sm = TileMeshFactory::create_gold_seal_material()) seal.add_material(sm);
+    }
+    return tile.object();
+}
+
+QQuickItem* TableSceneCeremonyTable::focus_source() {
+    SceneWindow* w = _t ? _t->window() : nullptr;
+    return w ? w->view3d().item() : nullptr;
+}
+
+// The table has no gold flight yet: the tile counts as landed at once, so
+// whoever waits for the landing is never left waiting.
+void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()> on_landed, int) {
+    if (on_landed) on_landed();
+}
+
 // Not offered by the table yet: nothing to forward to.
-void TableSceneCeremonyTable::exit_cinematic_camera(double) {}
 void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {}
 void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) {}
-void TableSceneCeremonyTable::clear_cinematic_stage() {}
-QObject* TableSceneCeremonyTable::create_animated_flat_tile(const QString&, bool, bool) { return nullptr; }
-void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()>, int) {}
 void TableSceneCeremonyTable::play_flower_3d_arc(int, const QString&) {}
 void TableSceneCeremonyTable::play_dealer_compass_stamp(bool) {}
 void TableSceneCeremonyTable::play_ron_arrow_3d(int, int) {}

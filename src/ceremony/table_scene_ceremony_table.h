@@ -28,6 +28,7 @@ public:
     void clear_cinematic_stage() override;
     QObject* create_animated_flat_tile(const QString& kind, bool gold, bool face_down) override;
     void trigger_camera_shake(double intensity) override;
+    QQuickItem* focus_source() override;
     void play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed, int dealer_rel) override;
     void play_flower_3d_arc(int rel_seat, const QString& flower_kind) override;
     void play_dealer_compass_stamp(bool is_streak) override;

@@ -7,8 +7,10 @@
 #include <cfloat>
 
 namespace {
-// position 3, normal 3, uv0 2, uv1 2, tangent 3, binormal 3
+// position 3, normal 3, uv0 2, uv1 2, tangent 3, binormal 3; skinned
+// geometry then 4 joint indices (I32) and 4 weights
 constexpr int kFloats = 16;
+constexpr int kSkinWords = 8;
 }
 
 SceneGeometry::SceneGeometry(QQuick3DObject* parent) : QQuick3DGeometry(parent) {}
@@ -40,7 +42,8 @@ void SceneGeometry::rebuild() {
         nverts += s.vertices.size();
         nidx += s.indices.empty() ? s.vertices.size() : s.indices.size();
     }
-    vb.resize(qsizetype(nverts * kFloats * sizeof(float)));
+    const int words = kFloats + (_skinned ? kSkinWords : 0);
+    vb.resize(qsizetype(nverts * size_t(words) * sizeof(float)));
     ib.resize(qsizetype(nidx * sizeof(quint32)));
     auto* v = reinterpret_cast<float*>(vb.data());
     auto* idx = reinterpret_cast<quint32*>(ib.data());
@@ -60,6 +63,12 @@ void SceneGeometry::rebuild() {
                                          t.z(),           b.x(),           b.y(),           b.z()};
             std::copy(std::begin(data), std::end(data), v);
             v += kFloats;
+            if (_skinned) {
+                auto* j = reinterpret_cast<qint32*>(v);
+                for (int k = 0; k < 4; ++k) j[k] = vx.joints[size_t(k)];
+                for (int k = 0; k < 4; ++k) v[4 + k] = vx.weights[k];
+                v += kSkinWords;
+            }
             for (int k = 0; k < 3; ++k) {
                 smin[k] = std::min(smin[k], vx.position[k]);
                 smax[k] = std::max(smax[k], vx.position[k]);
@@ -84,7 +93,7 @@ void SceneGeometry::rebuild() {
     if (nverts == 0) gmin = gmax = QVector3D();
     setVertexData(vb);
     setIndexData(ib);
-    setStride(kFloats * sizeof(float));
+    setStride(int(words * sizeof(float)));
     setPrimitiveType(PrimitiveType::Triangles);
     addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
     addAttribute(Attribute::NormalSemantic, 3 * sizeof(float), Attribute::F32Type);
@@ -92,6 +101,10 @@ void SceneGeometry::rebuild() {
     addAttribute(Attribute::TexCoord1Semantic, 8 * sizeof(float), Attribute::F32Type);
     addAttribute(Attribute::TangentSemantic, 10 * sizeof(float), Attribute::F32Type);
     addAttribute(Attribute::BinormalSemantic, 13 * sizeof(float), Attribute::F32Type);
+    if (_skinned) {
+        addAttribute(Attribute::JointSemantic, kFloats * sizeof(float), Attribute::I32Type);
+        addAttribute(Attribute::WeightSemantic, (kFloats + 4) * sizeof(float), Attribute::F32Type);
+    }
     addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
     for (const auto& r : ranges) addSubset(r.offset, r.count, r.min, r.max, r.name);
     if (_bounds_override) {

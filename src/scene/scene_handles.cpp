@@ -83,6 +83,11 @@ SceneModel& SceneModel::set_shadows(bool cast, bool receive) {
     return *this;
 }
 
+SceneModel& SceneModel::set_skin(const SceneObject& skin) {
+    set_object(QStringLiteral("skin"), skin);
+    return *this;
+}
+
 QQuickItem* SceneItem::item() const { return qobject_cast<QQuickItem*>(_obj.data()); }
 
 SceneItem& SceneItem::set_rect(const QRectF& r) {
@@ -168,6 +173,13 @@ SceneNode perspective_camera(QObject* parent, const QVariantMap& props) {
 }
 SceneNode orthographic_camera(QObject* parent, const QVariantMap& props) {
     return make<SceneNode>("OrthographicCamera", parent, props);
+}
+SceneObject skin(QObject* owner, const QList<QObject*>& joints, const QList<QMatrix4x4>& inverse_bind_poses) {
+    SceneObject s = make<SceneObject>("Skin", owner, {});
+    if (!s) return s;
+    for (QObject* j : joints) SceneFactory::append(s.object(), QStringLiteral("joints"), j);
+    s.set(QStringLiteral("inverseBindPoses"), QVariant::fromValue(inverse_bind_poses));
+    return s;
 }
 
 SceneItem item(QObject* parent, const QVariantMap& props) { return make<SceneItem>("Item", parent, props); }

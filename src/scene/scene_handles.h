@@ -8,6 +8,8 @@
 //   tile.set_position({0, 0.1f, 0}).set_scale(0.7f);
 //   tile.add_material(Scene::principled_material(tile, {{"baseColor", QColor("#F4EFE6")}}));
 #include <QColor>
+#include <QList>
+#include <QMatrix4x4>
 #include <QPointer>
 #include <QQuaternion>
 #include <QRectF>
@@ -93,6 +95,10 @@ public:
     SceneModel& clear_materials();
     SceneModel& set_instancing(QQuick3DInstancing* instancing);
     SceneModel& set_shadows(bool cast, bool receive);
+    // Skins the model's geometry (a SceneGeometry made skinned) with a Skin
+    // from Scene::skin; the skinned vertices land in scene space, so the
+    // model's own transform no longer places them.
+    SceneModel& set_skin(const SceneObject& skin);
 };
 
 // A 2D item: Item, Rectangle, Text, Image, MouseArea, ShaderEffect, View3D.
@@ -129,6 +135,9 @@ SceneNode point_light(QObject* parent, const QVariantMap& props = {});
 SceneNode spot_light(QObject* parent, const QVariantMap& props = {});
 SceneNode perspective_camera(QObject* parent, const QVariantMap& props = {});
 SceneNode orthographic_camera(QObject* parent, const QVariantMap& props = {});
+// A Skin: the joint nodes in the order the geometry's joint indices count
+// them, and each joint's inverse bind matrix (the same order).
+SceneObject skin(QObject* owner, const QList<QObject*>& joints, const QList<QMatrix4x4>& inverse_bind_poses);
 
 SceneItem item(QObject* parent, const QVariantMap& props = {});
 SceneItem rectangle(QObject* parent, const QColor& color, const QVariantMap& props = {});

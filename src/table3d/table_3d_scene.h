@@ -33,23 +33,39 @@
 #include <QVector3D>
 #include <QVector4D>
 
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+
 #include <array>
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
+
+#include "game_types.h"
 
 #include "lighting_mood.h"
 #include "scene_handles.h"
 #include "table_camera_motion.h"
 
 class AppConfig;
+class AudioManager;
+class ClockedParticles;
 class GameClock;
 class Hand3DRack;
+class HandAvatar3D;
+class Label3D;
+class SceneInstancing;
 class SceneWindow;
 class Tween;
+class QMatrix4x4;
 
 // What the scene stands on; null members: the run's instances.
 struct Table3DSceneServices {
     GameClock* clock = nullptr;
     AppConfig* config = nullptr;
+    AudioManager* audio = nullptr;
 };
 
 class Table3DScene : public QObject {
@@ -155,6 +171,116 @@ public:
     // channel of linear light; the same formula as the shader.
     static double post_tone(double linear, double exposure);
 
+    // ---- compass console and turn timer (table_3d_scene_compass.cpp)
+    static inline const QVector3D COMPASS_POS{0, 0.015f, 0};
+    static inline const QVector3D COMPASS_SCALE{0.86f, 1, 0.86f};
+    // Feeds the ring's four parameters, its turn and the timer label; a
+    // frame that repeats the last call writes nothing.
+    void update_compass_timer(int active_rel, double base_frac, double reserve_frac, int display_sec,
+                              int reserve_sec, bool in_reserve, bool urgent);
+    QPointF get_compass_gold_screen_pos() const;
+    QRectF get_compass_screen_rect() const;
+    void play_hu_implosion_vortex(const QVector3D& world_pos, std::function<void()> on_burst = {});
+
+    struct WindBadge {
+        SceneObject mat;
+        Label3D* lbl = nullptr;
+    };
+    SceneNode compass_root() const { return _compass_root; }
+    SceneModel compass_turn_wedge() const { return _compass_turn_wedge; }
+    SceneObject compass_wedge_mat() const { return _compass_wedge_mat; }
+    SceneObject compass_astrolabe_mat() const { return _compass_astrolabe_mat; }
+    SceneModel compass_timer_ring() const { return _compass_timer_ring; }
+    SceneObject compass_timer_mat() const { return _compass_timer_mat; }
+    const std::array<WindBadge, 4>& compass_wind_badges() const { return _compass_wind_badges; }
+    const std::array<Label3D*, 4>& compass_score_labels() const { return _compass_score_labels; }
+    Label3D* compass_round_label() const { return _compass_round_label; }
+    Label3D* compass_rem_label() const { return _compass_rem_label; }
+    Label3D* compass_timer_label() const { return _compass_timer_label; }
+    SceneModel compass_gold_tile() const { return _compass_gold_tile; }
+    SceneObject compass_gold_mat() const { return _compass_gold_mat; }
+    SceneNode compass_gold_mist() const { return _compass_gold_mist; }
+    // Vortex roots alive now (each win owns one until its sequence ends).
+    int live_vortex_count() const;
+
+    // ---- tile containers, petals, win pillar, hand avatars
+    // (table_3d_scene_containers.cpp)
+    static constexpr int RIVER_CAPACITY = 120;
+    static constexpr int WALL_CAPACITY = 144;
+    void trigger_win_pillar(const QVector3D& world_pos, bool grand = false);
+    void set_seat_characters(const QStringList& char_ids);
+    HandAvatar3D* get_hand_avatar(int rel_seat) const;
+    void hide_all_hand_avatars();
+    const std::array<QString, 4>& seat_char_ids() const { return _seat_char_ids; }
+
+    SceneObject porcelain_multi_mat() const { return _porcelain_multi_mat; }
+    SceneObject back_mat() const { return _back_mat; }
+    SceneObject tile_shadow_mat() const { return _tile_shadow_mat; }
+    SceneModel river_mm() const { return _river_mm; }
+    SceneModel river_shadow_mm() const { return _river_shadow_mm; }
+    SceneModel wall_mm() const { return _wall_mm; }
+    SceneInstancing* river_instancing() const;
+    SceneInstancing* river_shadow_instancing() const;
+    SceneInstancing* wall_instancing() const;
+    const std::vector<SceneModel>& wall_shadows() const { return _wall_shadows; }
+    SceneModel wall_gold_tile() const { return _wall_gold_tile; }
+    SceneNode melds_root() const { return _melds_root; }
+    SceneNode opponents_root() const { return _opponents_root; }
+    SceneNode reveal_root() const { return _reveal_root; }
+    SceneNode last_discard_arrow() const { return _last_discard_arrow; }
+    SceneModel win_pillar() const { return _win_pillar; }
+    SceneObject win_pillar_mat() const { return _win_pillar_mat; }
+    int petal_layer_count() const { return int(_petal_layers.size()); }
+    SceneNode petal_system(int i) const;
+    ClockedParticles* petal_driver(int i) const;
+
+    // ---- view rendering (table_3d_scene_view.cpp)
+    // Redraws the table from one view: compass texts, badges, scores and
+    // wedge, rivers, the other seats' melds, walls, standing hands or the
+    // final-hand reveal, and the rack. An empty view only replaces the
+    // remembered one.
+    void sync_view(const std::optional<PlayerView>& view);
+    void _update_rivers_and_melds(const PlayerView& view);
+    void _update_tile_walls(const PlayerView& view);
+    void _update_opponent_standing_hands(const PlayerView& view);
+    const std::optional<PlayerView>& last_view() const { return _last_view; }
+    // Relative seats (1..3) to their meld tiles, in drawing order, and to
+    // the seat-frame x of the leftmost meld tile's left edge.
+    const std::map<int, std::vector<SceneModel>>& opp_meld_nodes_by_rel() const { return _opp_meld_nodes_by_rel; }
+    const std::map<int, float>& opp_meld_min_x() const { return _opp_meld_min_x; }
+    const std::map<int, std::vector<SceneModel>>& opp_stand_nodes_by_rel() const { return _opp_stand_nodes_by_rel; }
+    int compass_active_rel() const { return _compass_active_rel; }
+    bool last_discard_arrow_visible() const { return _arrow_visible; }
+
+    // ---- flat tiles and queries (table_3d_scene_queries.cpp)
+    // A lying tile (face material of its own, the shared back), unscaled,
+    // under parent; a gold face-up tile carries the seal. Face-down tiles
+    // are turned over by their callers.
+    SceneModel _create_single_flat_tile(const QString& kind, bool is_gold, bool highlighted, bool face_down,
+                                        QObject* parent);
+    SceneModel create_animated_flat_tile(const QString& kind, bool is_gold, bool face_down, QObject* parent);
+    static void _clear_node_children(const SceneNode& node);
+    QVector3D get_last_discard_world_pos() const { return _last_discard_world; }
+    QVector3D get_seat_hand_world_pos(int rel) const;
+    QVector3D get_meld_target_world_pos(int rel) const;
+    void set_discard_ghost(bool vis, const QString& kind = {});
+    void play_hand_draw(int rel);
+    void play_hand_meld_push(int rel);
+    void spawn_hand_slam_airwave(const QVector3D& world_pos, bool is_gold = false);
+    // Screen rectangles of a flat or standing tile's box under a world
+    // transform, through the main camera.
+    QRectF _project_flat_tile_rect(const QMatrix4x4& world) const;
+    QRectF _project_standing_tile_rect(const QMatrix4x4& world) const;
+
+    // ---- final-hand reveal (table_3d_scene_reveal.cpp)
+    void play_final_hand_reveal(const std::vector<FinalHand>& all_final_hands, int viewer_seat,
+                                const QString& gold_kind, bool is_draw_round);
+    bool is_showing_reveal() const { return _showing_reveal; }
+    void _set_walls_visible(bool v);
+    // Relative seat to its row: hand tiles (each under its own fall pivot),
+    // then the viewer's meld tiles.
+    const std::map<int, std::vector<SceneModel>>& reveal_nodes_by_rel() const { return _reveal_nodes_by_rel; }
+
 signals:
     void reveal_state_changed(bool active);
 
@@ -182,6 +308,9 @@ private:
     void build_meld_animator();
     void build_discard_ghost();
     void subscribe_cosmetics();
+
+    void _attach_standing_gold_seal(const SceneNode& standing_tile);
+    AudioManager* audio() const;
 
     void on_tick(double scaled_dt, double real_dt);
     void write_mood(const LightingMood& m);
@@ -242,6 +371,9 @@ private:
     struct PetalLayer {
         mutable SceneNode system;
         mutable SceneObject emitter;
+        QPointer<ClockedParticles> driver;
+        SceneObject sprite;
+        SceneObject gravity;
     };
     std::vector<PetalLayer> _petal_layers;
     bool _petals_paused = false;
@@ -253,4 +385,59 @@ private:
     QString _active_diorama_id;
 
     SceneModel _discard_ghost;
+
+    // compass console
+    SceneNode _compass_root;
+    SceneModel _compass_turn_wedge;
+    SceneObject _compass_wedge_mat, _compass_astrolabe_mat;
+    SceneModel _compass_timer_ring;
+    SceneObject _compass_timer_mat;
+    std::array<WindBadge, 4> _compass_wind_badges{};
+    std::array<Label3D*, 4> _compass_score_labels{};
+    Label3D* _compass_round_label = nullptr;
+    Label3D* _compass_rem_label = nullptr;
+    Label3D* _compass_timer_label = nullptr;
+    SceneModel _compass_gold_tile;
+    SceneObject _compass_gold_mat;
+    SceneNode _compass_gold_mist;
+    SceneObject _compass_gold_mist_sprite;
+    LiveProperty _timer_base, _timer_reserve, _timer_mask, _timer_urgent, _timer_ring_euler;
+    struct TimerInputs {
+        int active_rel = -2;  // never a real input: the first call writes everything
+        double base = -1, reserve = -1;
+        int display = 0, reserve_sec = 0;
+        bool in_reserve = false, urgent = false;
+        bool operator==(const TimerInputs&) const = default;
+    };
+    TimerInputs _timer_last;
+    std::vector<QPointer<QObject>> _vortex_roots;
+
+    // tile containers
+    SceneObject _porcelain_multi_mat, _back_mat, _tile_shadow_mat, _wall_shadow_mat;
+    SceneModel _river_mm, _river_shadow_mm, _wall_mm;
+    std::vector<SceneModel> _wall_shadows;
+    SceneModel _wall_gold_tile;
+    SceneNode _melds_root, _opponents_root, _reveal_root;
+    SceneNode _last_discard_arrow;
+    // win pillar
+    SceneModel _win_pillar;
+    SceneObject _win_pillar_mat;
+    QPointer<Tween> _pillar_tween;
+    // hand avatars by relative seat
+    std::array<QPointer<HandAvatar3D>, 4> _hand_avatars{};
+    // view rendering
+    std::optional<PlayerView> _last_view;
+    QVector3D _last_discard_world{0, 0.02f, 1.8f};
+    QString _highlight_kind;
+    std::map<int, float> _opp_meld_min_x;
+    std::map<int, std::vector<SceneModel>> _opp_meld_nodes_by_rel;
+    std::map<int, std::vector<SceneModel>> _opp_stand_nodes_by_rel;
+    QPointer<Tween> _compass_wedge_tw;
+    bool _showing_reveal = false;
+    std::map<int, std::vector<SceneModel>> _reveal_nodes_by_rel;
+    void leave_reveal(const PlayerView& view);
+    void place_wedge(int turn_rel);
+
+    std::array<QString, 4> _seat_char_ids{QStringLiteral("linqing"), QStringLiteral("shenwan"),
+                                          QStringLiteral("chenbo"), QStringLiteral("luming")};
 };

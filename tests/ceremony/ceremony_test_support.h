@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
+#include <QVector3D>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,11 @@ struct TableRecord {
     bool petals_paused = false;
     bool slow_petals = false;
     bool cinematic = false;
+    // The last cinematic camera asked for.
+    QVector3D cam_position, cam_look;
+    double cam_fov = 0, cam_blend = 0;
+    // The landing callback of the last gold flight, for the test to fire.
+    std::function<void()> landed;
 
     void clear_calls() { calls.clear(); }
 };
@@ -62,9 +68,14 @@ public:
         _r->calls << QStringLiteral("slow_petals %1").arg(int(slow));
         _r->slow_petals = slow;
     }
-    void enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) override {
+    void enter_cinematic_camera(const QVector3D& position, const QVector3D& look, double fov,
+                                double blend) override {
         _r->calls << QStringLiteral("enter_camera");
         _r->cinematic = true;
+        _r->cam_position = position;
+        _r->cam_look = look;
+        _r->cam_fov = fov;
+        _r->cam_blend = blend;
     }
     void move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) override {
         _r->calls << QStringLiteral("move_camera");
@@ -73,13 +84,20 @@ public:
     void clear_cinematic_stage() override { _r->calls << QStringLiteral("clear_stage"); }
     QObject* create_animated_flat_tile(const QString&, bool, bool) override { return nullptr; }
     void trigger_camera_shake(double) override { _r->calls << QStringLiteral("camera_shake"); }
-    void play_kaijin_3d_flight(const QString&, std::function<void()>, int) override {
-        _r->calls << QStringLiteral("kaijin_flight");
+    void play_kaijin_3d_flight(const QString& kind, std::function<void()> on_landed, int dealer_rel) override {
+        _r->calls << QStringLiteral("kaijin_flight %1 @%2%3").arg(kind).arg(dealer_rel).arg(on_landed ? " landing" : "");
+        _r->landed = std::move(on_landed);
     }
-    void play_flower_3d_arc(int, const QString&) override { _r->calls << QStringLiteral("flower_arc"); }
-    void play_dealer_compass_stamp(bool) override { _r->calls << QStringLiteral("compass_stamp"); }
-    void play_ron_arrow_3d(int, int) override { _r->calls << QStringLiteral("ron_arrow"); }
-    void play_zimo_slam_3d(int, const QString&, bool) override { _r->calls << QStringLiteral("zimo_slam"); }
+    void play_flower_3d_arc(int rel, const QString& kind) override {
+        _r->calls << QStringLiteral("flower_arc %1 %2").arg(rel).arg(kind);
+    }
+    void play_dealer_compass_stamp(bool streak) override {
+        _r->calls << QStringLiteral("compass_stamp %1").arg(int(streak));
+    }
+    void play_ron_arrow_3d(int from, int to) override { _r->calls << QStringLiteral("ron_arrow %1 %2").arg(from).arg(to); }
+    void play_zimo_slam_3d(int rel, const QString& kind, bool gold) override {
+        _r->calls << QStringLiteral("zimo_slam %1 %2 %3").arg(rel).arg(kind).arg(int(gold));
+    }
 
 private:
     TableRecord* _r;

@@ -474,7 +474,9 @@ private slots:
         const QStringList rest{"exit_camera 0", "light normal 0", "petals_paused 0", "slow_petals 0"};
         const bool win = job_named(job).tier >= 3;
         _d->enqueue(job_named(job));
-        QCOMPARE(_table.calls, win ? rest + QStringList{"petals_paused 1"} : rest);
+        // Rest first; the stager's own calls follow.
+        const QStringList start = win ? rest + QStringList{"petals_paused 1"} : rest;
+        QCOMPARE(_table.calls.mid(0, start.size()), start);
         _table.clear_calls();
         double blend_time = -1;
         const double t0 = _clock->real_time();
@@ -516,9 +518,16 @@ private slots:
         QPointer<Tween> shake;
         _d->on_stage = [&](ProbeDirector* d, const CeremonyJob&) {
             piece = Scene::rectangle(d->stage_overlay(), QColor(Qt::red)).item();
-            // As a win's cut-in shakes the stage: long, so it is cut mid-way.
-            shake = JuiceManager::trigger_canvas_shake(d->stage_overlay(), 11, 2.0, _clock.get());
-            d->track_tween(shake);
+            // As the win's cut-in shakes the stage, but long, so it is cut
+            // mid-way; started after the cut-in's own shake, which it
+            // replaces.
+            _clock->schedule(
+                0.1,
+                [&, d] {
+                    shake = JuiceManager::trigger_canvas_shake(d->stage_overlay(), 11, 2.0, _clock.get());
+                    d->track_tween(shake);
+                },
+                GameClock::Channel::Real, d);
         };
         _d->enqueue(job_named("zimo"));
         run_for(0.6);
@@ -553,7 +562,12 @@ private slots:
         _clock->tick(STEP);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(second_piece);
-        QCOMPARE(_d->stage_overlay()->childItems(), QList<QQuickItem*>{second_piece.data()});
+        const QList<QQuickItem*> left = _d->stage_overlay()->childItems();
+        QVERIFY(left.contains(second_piece.data()));
+        // Only the ready-hand pulse's own pieces: its glow and banner.
+        QVERIFY(_d->stage_overlay()->findChild<QQuickItem*>(QStringLiteral("TenpaiGlow")));
+        QVERIFY(!_d->stage_overlay()->findChild<QQuickItem*>(QStringLiteral("FlowerCard")));
+        for (QQuickItem* i : left) QVERIFY(i->isVisible());
     }
 
     void a_dead_on_done_context_is_skipped() {
@@ -723,7 +737,7 @@ private slots:
         _d->_spawn_center_brush_banner(QString(), QStringLiteral("听 牌"), QColor("#5eead4"), 1.05, false);
         _clock->tick(STEP);
         _clock->tick(STEP);
-        QQuickItem* box = _d->stage_overlay()->childItems().value(0);
+        QQuickItem* box = _d->stage_overlay()->findChildren<QQuickItem*>(QStringLiteral("BrushBanner")).value(1);  // the win's own comes first
         QVERIFY(box);
         const double opacity_before = box->opacity();
         t_allocations = 0;
@@ -733,11 +747,12 @@ private slots:
         QVERIFY(_d->is_playing());
         QVERIFY(box->opacity() > opacity_before);
         QCOMPARE(t_allocations, 0L);
-        // The director's own tick, with no tween of its job running.
+        // The director's own tick during a big hand, once the cinematic's
+        // pieces are all up (its title lands at 1.29 s) and only move.
         _cfg->ceremony_speed = QStringLiteral("standard");
         QVERIFY(_d->request_skip());
         _d->enqueue(job_named("big_jinlong"));
-        run_for(1.0);
+        run_for(2.0);
         t_allocations = 0;
         t_counting = true;
         for (int i = 0; i < 30; ++i) _clock->tick(STEP);

@@ -294,7 +294,8 @@ private slots:
         SceneTestSupport::save_screenshot(img, QStringLiteral("ceremony_skip_hint"));
         int lit = 0, elsewhere = 0;
         const QRect hint = bounds_of(img, corner, is_hint, &lit);
-        bounds_of(img, QRect(0, 480, 1280, 240), is_hint, &elsewhere);
+        // Below the cut-in figure (which ends at 85 % of the height).
+        bounds_of(img, QRect(0, 630, 1280, 90), is_hint, &elsewhere);
         QVERIFY2(lit > 60, qPrintable(QString::number(lit)));
         QCOMPARE(elsewhere, lit);
         // Right-aligned in the corner, inside the margins, one small line.

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     ok &= save(paint_back_medallion(), root, QStringLiteral("assets/textures/tile_back_medallion.png"));
     ok &= save(paint_gold_seal(fonts.serif), root, QStringLiteral("assets/textures/gold_tile_seal.png"));
     ok &= save(paint_contact_shadow(), root, QStringLiteral("assets/textures/tile_contact_shadow.png"));
+    ok &= save(paint_soft_oval_shadow(), root, QStringLiteral("assets/textures/tile_shadow.png"));
     ok &= save(paint_gold_bokeh(), root, QStringLiteral("assets/textures/gold_bokeh.png"));
     ok &= save(paint_sakura_petal(), root, QStringLiteral("assets/textures/sakura_petal.png"));
     ok &= save(paint_ember_glow(), root, QStringLiteral("assets/vfx/ember_glow_soft.png"));

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tileart {
@@ -153,6 +154,23 @@ QImage paint_contact_shadow(int w, int h) {
         p.drawRoundedRect(QRectF(mx, my, w - 2 * mx, h - 2 * my), w * 0.12, w * 0.12);
     }
     blur_alpha(img, std::max(2, w / 28));
+    return img;
+}
+
+QImage paint_soft_oval_shadow(int size) {
+    // white, so a material's colour tints it; the alpha falls off smoothly
+    // from the centre and is zero well inside the edge
+    QImage img = blank(size, size);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x - c) / (c * 0.92), dy = (y - c) / (c * 0.92);
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double t = std::clamp(1.0 - r, 0.0, 1.0);
+            const double a = t * t * (3 - 2 * t);
+            img.setPixelColor(x, y, QColor(255, 255, 255, int(std::lround(a * 255))));
+        }
+    }
     return img;
 }
 

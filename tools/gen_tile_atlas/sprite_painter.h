@@ -14,6 +14,9 @@ QImage paint_back_medallion(int size = 512);
 QImage paint_gold_seal(const QFont& serif, int size = 256);
 // Soft dark rounded rectangle of a tile's footprint (alpha only).
 QImage paint_contact_shadow(int w = 256, int h = 348);
+// Soft white oval, opaque in the middle and fading to nothing before the
+// edge (the hands' contact shadow; a material tints it).
+QImage paint_soft_oval_shadow(int size = 128);
 // Soft round glow, white core to warm edge (drawn additively).
 QImage paint_ember_glow(int size = 128);
 // Gold disc with a soft rim, as light out of focus.

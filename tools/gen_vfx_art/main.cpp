@@ -1,8 +1,10 @@
 // gen_vfx_art <output root> [<font folder>]
 //
-// Draws the ceremony art into <output root>/assets/vfx/...: the ink-brush
-// banner (a dry horizontal stroke in white, which the banner tints) and one
-// calligraphy picture per glyph key. Glyphs that keep their own colours are
+// Draws the ceremony art into <output root>/assets/...: the ink-brush
+// banner (a dry horizontal stroke in white, which the banner tints), the
+// ink splash behind a call card (white too), one calligraphy picture per
+// glyph key, and a brush-drawn half figure of each character for the win
+// cut-in (assets/art/cutin/<id>.png, see cutin_figures.cpp). Glyphs that keep their own colours are
 // gold with an ink rim and a soft shadow; the others are white with a grey
 // rim, so a multiply tint colours them. The brush face is the packaged
 // calligraphy font when the font folder has it (Ma Shan Zheng), else the
@@ -16,11 +18,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+
+#include "cinematic_art.h"
+#include "cutin_figures.h"
 
 namespace {
 
@@ -39,7 +45,7 @@ struct Glyph {
 const Glyph GLYPHS[] = {
     {"zimo", "自摸", true},        {"ronghe", "荣和", true},     {"qiangjin", "抢金", true},
     {"tianhu", "天胡", true},      {"jinlong", "金龙", true},    {"jinque", "金雀", true},
-    {"sanjindao", "三金倒", true}, {"qingyise", "清一色", true}, {"baxian", "八仙", true},
+    {"sanjindao", "三金倒", true}, {"qingyise", "清一色", true}, {"baxian", "八仙过海", true},
     {"chi", "吃", true},           {"peng", "碰", true},         {"kong", "杠", true},
     {"hu", "胡", true},            {"lianzhuang", "连庄", false}, {"huanzhuang", "换庄", false},
     {"liuju", "流局", false},
@@ -125,6 +131,66 @@ QImage banner(std::mt19937& rng) {
     return img;
 }
 
+// A burst of ink: a ragged blot, flung droplets and a few streaks, white on
+// transparent, densest in the middle.
+QImage ink_splash(std::mt19937& rng) {
+    const int S = 512;
+    QImage img(S, S, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const QPointF c(S * 0.5, S * 0.5);
+    // The blot: a closed outline whose radius wobbles on several scales.
+    QPainterPath blot;
+    const int n = 180;
+    const double ph1 = u(rng) * 6.28, ph2 = u(rng) * 6.28;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 6.28318 * i / n;
+        const double r = S * (0.26 + 0.035 * std::sin(a * 5 + ph1) + 0.02 * std::sin(a * 11 + ph2) +
+                              0.012 * (u(rng) - 0.5));
+        const QPointF q = c + QPointF(std::cos(a) * r * 1.08, std::sin(a) * r * 0.92);
+        if (i == 0) blot.moveTo(q);
+        else blot.lineTo(q);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 235));
+    p.drawPath(blot);
+    // Spikes flung outward, each a thin tapering wedge ending in a drop.
+    for (int i = 0; i < 26; ++i) {
+        const double a = 6.28318 * u(rng);
+        const double r0 = S * 0.22, r1 = S * (0.3 + 0.17 * u(rng));
+        const double w = S * (0.008 + 0.018 * u(rng));
+        const QPointF dir(std::cos(a), std::sin(a) * 0.9), nrm(-dir.y(), dir.x());
+        QPainterPath spike;
+        spike.moveTo(c + dir * r0 + nrm * w);
+        spike.lineTo(c + dir * r1);
+        spike.lineTo(c + dir * r0 - nrm * w);
+        spike.closeSubpath();
+        p.setBrush(QColor(255, 255, 255, 220));
+        p.drawPath(spike);
+        const double dr = S * (0.006 + 0.014 * u(rng));
+        p.drawEllipse(c + dir * (r1 + dr * 1.5), dr, dr);
+    }
+    // Loose droplets further out, fainter.
+    for (int i = 0; i < 60; ++i) {
+        const double a = 6.28318 * u(rng);
+        const double r = S * (0.3 + 0.18 * std::sqrt(u(rng)));
+        const double dr = S * (0.003 + 0.01 * u(rng) * u(rng));
+        p.setBrush(QColor(255, 255, 255, int(120 + 110 * u(rng))));
+        p.drawEllipse(c + QPointF(std::cos(a) * r, std::sin(a) * r * 0.9), dr, dr);
+    }
+    // A paler wash inside the blot so the centre reads as wet ink.
+    QRadialGradient wet(c, S * 0.26);
+    wet.setColorAt(0.0, QColor(255, 255, 255, 40));
+    wet.setColorAt(1.0, QColor(255, 255, 255, 0));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.setBrush(wet);
+    p.drawEllipse(c, S * 0.26, S * 0.26);
+    p.end();
+    return img;
+}
+
 QImage glyph(const Glyph& g, const QFont& base) {
     const QString text = QString::fromUtf8(g.text);
     QFont f = base;
@@ -182,10 +248,17 @@ int main(int argc, char** argv) {
     const QString fonts = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     std::mt19937 rng(1907);
     bool ok = save(banner(rng), root, QStringLiteral("assets/vfx/ink_brush_banner.png"));
+    ok = save(ink_splash(rng), root, QStringLiteral("assets/vfx/ink_splash.png")) && ok;
+    for (const char* id : {"linqing", "shenwan", "chenbo", "luming"}) {
+        ok = save(cutin_figure(QLatin1String(id)), root,
+                  QStringLiteral("assets/art/cutin/%1.png").arg(QLatin1String(id))) &&
+             ok;
+    }
     const QFont face = brush_font(fonts);
     for (const Glyph& g : GLYPHS) {
         ok = save(glyph(g, face), root, QStringLiteral("assets/vfx/calligraphy/%1.png").arg(QLatin1String(g.key))) &&
              ok;
     }
+    ok = draw_cinematic_art(root) && ok;
     return ok ? 0 : 1;
 }

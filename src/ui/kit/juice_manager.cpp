@@ -112,6 +112,11 @@ Tween* JuiceManager::trigger_canvas_shake(QQuickItem* target, double intensity_p
     tw->tween_property(shift, "x", 0.0, 0.05).set_easing(QEasingCurve::OutExpo);
     tw->parallel().tween_property(shift, "y", 0.0, 0.05).set_easing(QEasingCurve::OutExpo);
     shift->setProperty(SHAKE_TWEEN, QVariant::fromValue<QObject*>(tw));
+    // A killed or finished shake is freed later; forget it then, so the next
+    // shake never looks at a freed tween.
+    QObject::connect(tw, &QObject::destroyed, shift, [shift, tw] {
+        if (shift->property(SHAKE_TWEEN).value<QObject*>() == tw) shift->setProperty(SHAKE_TWEEN, QVariant());
+    });
     return tw;
 }
 
