@@ -85,7 +85,13 @@ TableHud::TableHud(QQuickItem* parent, Services services) : QQuickItem(parent), 
     const auto resized = [this] { relayout(); };
     connect(this, &QQuickItem::widthChanged, this, resized);
     connect(this, &QQuickItem::heightChanged, this, resized);
-    if (parent) setSize(parent->size());
+    // The display fills the screen it lies on.
+    if (parent) {
+        const auto follow = [this, parent] { setSize(parent->size()); };
+        connect(parent, &QQuickItem::widthChanged, this, follow);
+        connect(parent, &QQuickItem::heightChanged, this, follow);
+        follow();
+    }
     relayout();
 }
 
@@ -323,7 +329,9 @@ void TableHud::relayout() {
     if (_tool_row) _tool_row->setPosition(QPointF(W - _tool_row->width(), 0));
     if (_peek_bar) _peek_bar->setPosition(QPointF(W - _peek_bar->width(), ICON + 8));
     const double side_y = ICON + 2 * 10 + 44;  // under the round bar and the peek bar
-    const QPointF plate_pos[4] = {{0, H - PLATE_H - 118}, {W - PLATE_W, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
+    // The right-hand plate keeps room for a status beside its flower count.
+    const double right_x = W - PLATE_W - 44;
+    const QPointF plate_pos[4] = {{0, H - PLATE_H - 118}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
     for (int rel = 0; rel < 4; ++rel)
         if (_plates[std::size_t(rel)]) _plates[std::size_t(rel)]->setPosition(plate_pos[rel]);
 
@@ -335,14 +343,10 @@ void TableHud::relayout() {
             y += t->height() + RAIL_GAP;
         }
         const QSizeF rs(ICON + 2 * RAIL_PAD, y - RAIL_GAP + RAIL_PAD);
-        _rail->setSize(rs);
-        for (QQuickItem* k : _rail->childItems())
-            if (qobject_cast<StyleBoxItem*>(k)) k->setSize(rs);
+        _rail->setSize(rs);  // its frame follows
         _rail->setPosition(QPointF(0, H * 0.445 - rs.height() / 2));
     }
     if (_sticker_tag) {
-        for (QQuickItem* k : _sticker_tag->childItems())
-            if (qobject_cast<StyleBoxItem*>(k)) k->setSize(_sticker_tag->size());
         _sticker_tag->setPosition(QPointF(W - _sticker_tag->width(), H * 0.445 - _sticker_tag->height() / 2));
     }
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));
