@@ -137,18 +137,21 @@ void Table3DScene::build_compass_console() {
         shape(root, SceneShapes::plane(2.86f, 2.86f), {0.085f, -0.01f, 0.095f}, pad_mat, false)
             .object()->setObjectName(QStringLiteral("CompassShadowPad"));
     }
+    // Only the console's outline and the gold tile throw a shadow that shows
+    // (on the felt); the pieces flush on the deck would cost their shadow
+    // passes (six for the spot) for nothing.
     box(root, {2.44f, 0.046f, 2.44f}, {0, 0.023f, 0}, skirt);
-    box(root, {2.38f, 0.056f, 2.38f}, {0, 0.028f, 0}, brass);
+    box(root, {2.38f, 0.056f, 2.38f}, {0, 0.028f, 0}, brass, false);
     box(root, {2.32f, 0.068f, 2.32f}, {0, 0.034f, 0}, skirt);
     shape(root, SceneShapes::plane(2.32f, 2.32f), {0, 0.0695f, 0}, deck, false);
-    box(root, {0.36f, 0.016f, 0.17f}, {0.5f, 0.074f, 0.9f}, skirt);
+    box(root, {0.36f, 0.016f, 0.17f}, {0.5f, 0.074f, 0.9f}, skirt, false);
     for (int i = 0; i < 2; ++i) {
         SceneNode pivot = Scene::node(root);
         pivot.set_position({0.43f + 0.14f * float(i), 0.128f, 0.9f}).set_euler({0, 18.0f + 34.0f * float(i), 0});
-        box(pivot.object(), {0.1f, 0.1f, 0.1f}, {}, die);
+        box(pivot.object(), {0.1f, 0.1f, 0.1f}, {}, die, false);
         box(pivot.object(), {0.032f, 0.01f, 0.032f}, {0, 0.052f, 0}, pip, false);
     }
-    _compass_turn_wedge = box(root, {0.76f, 0.018f, 0.065f}, {}, _compass_wedge_mat);
+    _compass_turn_wedge = box(root, {0.76f, 0.018f, 0.065f}, {}, _compass_wedge_mat, false);
     _compass_turn_wedge.object()->setObjectName(QStringLiteral("CompassTurnWedge"));
     if (_compass_wedge_mat) _compass_wedge_energy.bind(_compass_wedge_mat.object(), "emission_energy");
 
@@ -158,14 +161,15 @@ void Table3DScene::build_compass_console() {
     static const char16_t* winds[4] = {u"东", u"南", u"西", u"北"};
     const QFont main_font = DozidezAvezo::get_font();
     for (int i = 0; i < 4; ++i) {
-        shape(root, SceneShapes::cylinder(0.195f, 0.205f, 0.022f, 24), corners[i], brass);
+        shape(root, SceneShapes::cylinder(0.195f, 0.205f, 0.022f, 24), corners[i], brass, false);
         SceneObject disc_mat = Scene::material_from_file(LACQUER_SHADER, root,
                                                          {{"base_color", QColor(i == 0 ? "#a81c1c" : "#1c1728")},
                                                           {"metalness", 0.1},
                                                           {"roughness", 0.26},
                                                           {"emission_color", QColor("#f0b74a")},
                                                           {"emission_energy", 0.0}});
-        shape(root, SceneShapes::cylinder(0.165f, 0.165f, 0.026f, 24), corners[i] + QVector3D(0, 0.002f, 0), disc_mat);
+        shape(root, SceneShapes::cylinder(0.165f, 0.165f, 0.026f, 24), corners[i] + QVector3D(0, 0.002f, 0), disc_mat,
+              false);
         Label3D::Style st;
         st.font = main_font;
         st.font_size = 42;
@@ -210,16 +214,17 @@ void Table3DScene::build_compass_console() {
     }
     _timer_ring_euler.bind(_compass_timer_ring.object(), "eulerRotation");
 
-    SceneModel astrolabe = shape(root, SceneShapes::torus(0.62f, 0.675f, 32, 14), {0, 0.072f, 0}, _compass_astrolabe_mat);
+    SceneModel astrolabe =
+        shape(root, SceneShapes::torus(0.62f, 0.675f, 32, 14), {0, 0.072f, 0}, _compass_astrolabe_mat, false);
     astrolabe.set_scale(QVector3D(1, 0.42f, 1));
     astrolabe.object()->setObjectName(QStringLiteral("CompassAstrolabe"));
     if (_compass_astrolabe_mat) {
         _astrolabe_energy.bind(_compass_astrolabe_mat.object(), "emission_energy");
         _astrolabe_color.bind(_compass_astrolabe_mat.object(), "emission_color");
     }
-    shape(root, SceneShapes::cylinder(0.615f, 0.615f, 0.014f, 32), {0, 0.068f, 0}, jade_well);
-    box(root, {0.44f, 0.026f, 0.36f}, {-0.27f, 0.082f, 0.05f}, jade_pedestal);
-    box(root, {0.47f, 0.012f, 0.39f}, {-0.27f, 0.077f, 0.05f}, brass);
+    shape(root, SceneShapes::cylinder(0.615f, 0.615f, 0.014f, 32), {0, 0.068f, 0}, jade_well, false);
+    box(root, {0.44f, 0.026f, 0.36f}, {-0.27f, 0.082f, 0.05f}, jade_pedestal, false);
+    box(root, {0.47f, 0.012f, 0.39f}, {-0.27f, 0.077f, 0.05f}, brass, false);
 
     // gold mist: motes rising from the cradle
     _compass_gold_mist = SceneNode(SceneFactory::create(QStringLiteral("ParticleSystem3D"), root,
@@ -399,8 +404,6 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"normalized", true},
                                                  {"magnitude", 3.5},
                                                  {"magnitudeVariation", 0.7}}));
-        QObject* burst = SceneFactory::create(QStringLiteral("EmitBurst3D"), s,
-                                              {{"time", 0}, {"amount", 64}, {"duration", int(0.65 * 480)}});
         QObject* emitter = SceneFactory::create(QStringLiteral("ParticleEmitter3D"), s,
                                                 {{"particle", QVariant::fromValue(sprite.object())},
                                                  {"shape", QVariant::fromValue(ring_shape.object())},
@@ -409,7 +412,12 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"lifeSpan", 480},
                                                  {"particleScale", SPRITE_HALF * 0.28 * 0.14},
                                                  {"particleScaleVariation", SPRITE_HALF * 0.28 * 0.06}});
-        if (emitter && burst) SceneFactory::append(emitter, QStringLiteral("emitBursts"), burst);
+        // A burst made under its emitter joins the emitter's bursts by
+        // itself, and the emitter frees it (listed twice it would be freed
+        // twice).
+        if (emitter && SceneFactory::create(QStringLiteral("EmitBurst3D"), emitter,
+                                            {{"time", 0}, {"amount", 64}, {"duration", int(0.65 * 480)}}))
+            Q_ASSERT(SceneFactory::list_count(emitter, QStringLiteral("emitBursts")) == 1);
         SceneFactory::create(QStringLiteral("PointRotator3D"), s,
                              {{"direction", QVector3D(0, 1, 0)}, {"magnitude", 400.0}});
     }

@@ -257,9 +257,13 @@ void Table3DScene::build_ambient_petals() {
                                                           {"particleRotationVariation", QVector3D(0, 0, 180)},
                                                           {"particleRotationVelocityVariation", QVector3D(0, 0, 48)}}));
         // Qt's emitter, jumped three seconds ahead, lets its particles leave
-        // at the end of the jump; one leaves at the start, as a flow that had
-        // been running would have one falling already.
-        if (layer.emitter) SceneFactory::invoke(layer.emitter.object(), "burst", {1});
+        // at the end of the jump; one leaves at the start (a burst at time 0,
+        // which joins its emitter by itself), as a flow that had been running
+        // would have one falling already. (The emitter's burst() writes into
+        // the system's particles at once: before the first frame it has none.)
+        if (layer.emitter)
+            SceneFactory::create(QStringLiteral("EmitBurst3D"), layer.emitter.object(),
+                                 {{"time", 0}, {"amount", 1}, {"duration", 0}});
         layer.gravity = SceneObject(SceneFactory::create(QStringLiteral("Gravity3D"), sys,
                                                          {{"direction", p.gravity.normalized()},
                                                           {"magnitude", double(p.gravity.length())}}));

@@ -57,14 +57,8 @@ void OutlinedTextItem::relayout() {
 }
 
 void OutlinedTextItem::paint(QPainter* p) {
-    const QString text = shown_text();
-    QRectF box(0, 0, width(), height());
-    if (_h_align & Qt::AlignLeft) {
-        // from the left padding, as wide as the line
-        const double pad = std::ceil(std::max(0.0, _outline_w)) + 1;
-        box = QRectF(pad, 0, QFontMetricsF(_font).horizontalAdvance(text), height());
-    }
-    paint_text(p, box, _font, text, _color, _outline_color, _outline_w);
+    paint_text(p, QRectF(0, 0, width(), height()), _font, shown_text(), _color, _outline_color, _outline_w,
+               _h_align & Qt::AlignLeft);
 }
 
 QSizeF OutlinedTextItem::measure(const QFont& font, const QString& text, double outline_w) {
@@ -74,12 +68,13 @@ QSizeF OutlinedTextItem::measure(const QFont& font, const QString& text, double 
 }
 
 void OutlinedTextItem::paint_text(QPainter* p, const QRectF& box, const QFont& font, const QString& text,
-                                  const QColor& fill, const QColor& outline, double outline_w) {
+                                  const QColor& fill, const QColor& outline, double outline_w, bool left) {
     if (text.isEmpty()) return;
     const QFontMetricsF m(font);
-    // centred in the box, baseline from the font's ascent
+    // centred in the box (or from its left past the outline), baseline from
+    // the font's ascent
     const double tw = m.horizontalAdvance(text);
-    const double x = box.x() + (box.width() - tw) / 2.0;
+    const double x = box.x() + (left ? std::ceil(std::max(0.0, outline_w)) + 1 : (box.width() - tw) / 2.0);
     const double y = box.y() + (box.height() - m.height()) / 2.0 + m.ascent();
     QPainterPath path;
     path.addText(QPointF(x, y), font, text);
