@@ -244,6 +244,7 @@ void MahjongTable::build_hud() {
     _hud->set_mode(mode());
     _hud->set_my_seat_source([this] { return _controller ? _controller->my_seat() : 0; });
     _hud->set_compass_rect_source([this] {
+        if (_table_3d) return _table_3d->get_compass_screen_rect();
         return _compass ? QRectF(_compass->mapToItem(this, QPointF(0, 0)), _compass->size()).adjusted(-10, -10, 10, 10)
                         : QRectF();
     });
@@ -763,6 +764,15 @@ void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     if (_hud) {
         _hud->set_round_label(round_label);
         _hud->update_portraits(view);
+        if (_table_3d) {
+            QStringList chars;
+            for (int rel = 0; rel < 4; ++rel) chars << _hud->seat_char_id(rel);
+            // Only when a seat's character changed: a restyle dissolves the hand in again.
+            if (chars != _seat_chars) {
+                _seat_chars = chars;
+                _table_3d->set_seat_characters(chars);
+            }
+        }
     }
     layout();
     if (_prompt) {

@@ -227,4 +227,5 @@ private:
     QPointer<StyledButton> _back;
     QPointer<TableHud> _hud;
     bool _rack_blocked = false;
+    QStringList _seat_chars;  // last given to the 3D table
 };
