@@ -32,6 +32,8 @@
 #include "scene_window.h"
 #include "showcase_scene.h"
 #ifdef VELMORA_HAS_TILES
+#include "hand_mesh_builder.h"
+#include "hand_rig_cache.h"
 #include "table_3d_scene.h"
 #include "tile_mesh_factory.h"
 #endif
@@ -168,36 +170,79 @@ BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 // The empty table as the table screen shows it, with one of its costs
 // taken away: 0 none, 1 occlusion, 2 the post effect, 3 the spot's shadow.
-void BM_EmptyTable(benchmark::State& state) {
-    static std::map<std::int64_t, std::pair<std::unique_ptr<Stage>, std::unique_ptr<Table3DScene>>> stages;
-    if (stages.empty()) before_exit().push_back([] {
+using TableStages = std::map<std::int64_t, std::pair<std::unique_ptr<Stage>, std::unique_ptr<Table3DScene>>>;
+
+// The table of one case, built once in its own 1280 x 720 window and
+// dressed by `configure`; freed before the application goes.
+Stage& table_stage(TableStages& stages, std::int64_t key, const std::function<void(Table3DScene&)>& configure) {
+    if (stages.empty()) before_exit().push_back([&stages] {
         for (auto& [k, v] : stages) {
             v.second.reset();
             v.first.reset();
         }
     });
-    auto& slot = stages[state.range(0)];
+    auto& slot = stages[key];
     if (!slot.first) {
         slot.first = std::make_unique<Stage>();
         Stage& s = *slot.first;
         s.window = std::make_unique<SceneWindow>(&s.clock);
         s.window->resize(1280, 720);
+        // the shared tile and hand meshes belong to one window at a time
+        TileMeshFactory::clear_caches();
+        HandMeshBuilder::clear_caches();
+        HandRigCache::forget_geometry();
         slot.second = std::make_unique<Table3DScene>(s.window.get());
-        Table3DScene& t = *slot.second;
+        configure(*slot.second);
+        s.camera = slot.second->camera();
+        s.home = TableCameraMotion::BASE_POS;
+    }
+    return *slot.first;
+}
+
+void BM_EmptyTable(benchmark::State& state) {
+    static TableStages stages;
+    Stage& s = table_stage(stages, state.range(0), [&state](Table3DScene& t) {
         switch (state.range(0)) {
         case 1: t.environment().set("aoStrength", 0.0); break;
         case 2: SceneFactory::clear_list(t.environment().object(), QStringLiteral("effects")); break;
         case 3: t.key_spot().set("castsShadow", false); break;
         default: break;
         }
-        s.camera = t.camera();
-        s.home = TableCameraMotion::BASE_POS;
-    }
-    run_frames(state, *slot.first, "table:" + std::to_string(state.range(0)));
+    });
+    run_frames(state, s, "table:" + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_EmptyTable)
     ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
     ->ArgNames({"without"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The table's own pieces over the bare stage: 0 the stage with the compass
+// and the petal layers hidden (what the stage alone draws), 1 the table as
+// built (compass, mist, petals; containers, pillar and hands hidden while
+// empty or at rest), 2 as built with the empty tile containers shown, to
+// see whether an instanced model without instances costs a draw call, 3 as
+// built with the timer running (ring drawn, label counting).
+void BM_TablePieces(benchmark::State& state) {
+    static TableStages stages;
+    Stage& s = table_stage(stages, state.range(0), [&state](Table3DScene& t) {
+        switch (state.range(0)) {
+        case 0:
+            t.compass_root().set_visible(false);
+            for (int i = 0; i < t.petal_layer_count(); ++i) t.petal_system(i).set_visible(false);
+            break;
+        case 2:
+            for (SceneModel m : {t.river_mm(), t.wall_mm(), t.river_shadow_mm()})
+                if (m) m.set_visible(true);
+            break;
+        case 3: t.update_compass_timer(2, 0.5, 0.75, 5, 15, false, false); break;
+        default: break;
+        }
+    });
+    run_frames(state, s, "pieces:" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_TablePieces)
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)
+    ->ArgNames({"case"})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 
@@ -214,6 +259,14 @@ void print_ratios() {
     for (int i = 0; i < 4; ++i)
         if (auto it = m.find(names[i]); it != m.end())
             std::printf("  %-30s %.3f\n", what[i], it->second / showcase->second);
+    if (const auto bare = m.find("pieces:0"); bare != m.end() && bare->second > 0) {
+        const char* pieces[] = {"pieces:1", "pieces:2", "pieces:3"};
+        const char* label[] = {"table as built", "  with empty containers shown", "  with the timer running"};
+        std::printf("\nframe time as a ratio to the bare stage's (%.2f ms):\n", bare->second);
+        for (int i = 0; i < 3; ++i)
+            if (auto it = m.find(pieces[i]); it != m.end())
+                std::printf("  %-30s %.3f\n", label[i], it->second / bare->second);
+    }
     std::fflush(stdout);
 }
 

@@ -1,5 +1,11 @@
 #include "scene_image_texture.h"
 
+namespace {
+long g_uploads = 0;
+}
+
+long SceneImageTexture::upload_count() { return g_uploads; }
+
 SceneImageTexture::SceneImageTexture(QQuick3DObject* parent) : QQuick3DTextureData(parent) {}
 
 void SceneImageTexture::set_image(const QImage& image) {
@@ -8,5 +14,6 @@ void SceneImageTexture::set_image(const QImage& image) {
     setSize(rgba.size());
     setFormat(Format::RGBA8);
     setHasTransparency(rgba.hasAlphaChannel());
+    ++g_uploads;
     setTextureData(QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes()));
 }

@@ -10,6 +10,9 @@ public:
     explicit SceneImageTexture(QQuick3DObject* parent = nullptr);
     void set_image(const QImage& image);
     QSize image_size() const { return _size; }
+    // Images handed to the renderer by every instance so far (each
+    // set_image is one upload); tests compare it across steady frames.
+    static long upload_count();
 
 private:
     QSize _size;

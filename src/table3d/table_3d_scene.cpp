@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "app_config.h"
+#include "clocked_particles.h"
+#include "hand_avatar_3d.h"
 #include "dozidez_avezo.h"
 #include "game_clock.h"
 #include "resource_locator.h"
@@ -164,6 +166,8 @@ Table3DScene::~Table3DScene() {
         // ours go.
         _window->restore_own_camera_and_environment();
     }
+    // The avatars own their nodes, which stand under the root: they go first.
+    for (auto& a : _hand_avatars) delete a.data();
     delete _env.object();
     delete _root.object();
 }
@@ -398,27 +402,9 @@ void Table3DScene::build_table_body() {
     add(L::Material::Brass, _corner_brass_mat, "FrameBrass", true, true);
 }
 
-// ---- steps 4-9: the parts of the table that come later
+// ---- steps 4-8: table_3d_scene_compass.cpp, table_3d_scene_containers.cpp
 
-void Table3DScene::build_compass_console() {
-    // The compass console and turn timer: binds _compass_wedge_energy,
-    // _wind_badge_energy and the astrolabe's emission for the frame loop.
-}
-
-void Table3DScene::build_tile_containers() {
-    // The instanced tile containers, the per-seat group nodes and the
-    // last-discard arrow (binds _arrow_position and _arrow_euler).
-}
-
-void Table3DScene::build_ambient_petals() {
-    // The three ambient particle layers, into _petal_layers.
-}
-
-void Table3DScene::build_win_pillar() {}
-
-void Table3DScene::build_hand_avatars() {
-    // The pool of four hand avatars, by relative seat.
-}
+// ---- step 9
 
 void Table3DScene::build_meld_animator() {
     // A MeldAnimator named "MeldAnimator", bound with bind_table, child of
@@ -542,7 +528,7 @@ void Table3DScene::set_youjin_tension_aura(bool active, bool is_youjin) {
 
 void Table3DScene::set_slow_petals(bool slow) {
     for (const PetalLayer& l : _petal_layers)
-        if (l.system) l.system.set("speed", slow ? 0.28 : 1.0);
+        if (l.driver) l.driver->set_speed(slow ? 0.28 : 1.0);
 }
 
 void Table3DScene::set_petals_ceremony_paused(bool paused) {

@@ -33,7 +33,12 @@
 #include <QVector3D>
 #include <QVector4D>
 
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "lighting_mood.h"
@@ -41,8 +46,13 @@
 #include "table_camera_motion.h"
 
 class AppConfig;
+class AudioManager;
+class ClockedParticles;
 class GameClock;
 class Hand3DRack;
+class HandAvatar3D;
+class Label3D;
+class SceneInstancing;
 class SceneWindow;
 class Tween;
 
@@ -50,6 +60,7 @@ class Tween;
 struct Table3DSceneServices {
     GameClock* clock = nullptr;
     AppConfig* config = nullptr;
+    AudioManager* audio = nullptr;
 };
 
 class Table3DScene : public QObject {
@@ -155,6 +166,69 @@ public:
     // channel of linear light; the same formula as the shader.
     static double post_tone(double linear, double exposure);
 
+    // ---- compass console and turn timer (table_3d_scene_compass.cpp)
+    static inline const QVector3D COMPASS_POS{0, 0.015f, 0};
+    static inline const QVector3D COMPASS_SCALE{0.86f, 1, 0.86f};
+    // Feeds the ring's four parameters, its turn and the timer label; a
+    // frame that repeats the last call writes nothing.
+    void update_compass_timer(int active_rel, double base_frac, double reserve_frac, int display_sec,
+                              int reserve_sec, bool in_reserve, bool urgent);
+    QPointF get_compass_gold_screen_pos() const;
+    QRectF get_compass_screen_rect() const;
+    void play_hu_implosion_vortex(const QVector3D& world_pos, std::function<void()> on_burst = {});
+
+    struct WindBadge {
+        SceneObject mat;
+        Label3D* lbl = nullptr;
+    };
+    SceneNode compass_root() const { return _compass_root; }
+    SceneModel compass_turn_wedge() const { return _compass_turn_wedge; }
+    SceneObject compass_wedge_mat() const { return _compass_wedge_mat; }
+    SceneObject compass_astrolabe_mat() const { return _compass_astrolabe_mat; }
+    SceneModel compass_timer_ring() const { return _compass_timer_ring; }
+    SceneObject compass_timer_mat() const { return _compass_timer_mat; }
+    const std::array<WindBadge, 4>& compass_wind_badges() const { return _compass_wind_badges; }
+    const std::array<Label3D*, 4>& compass_score_labels() const { return _compass_score_labels; }
+    Label3D* compass_round_label() const { return _compass_round_label; }
+    Label3D* compass_rem_label() const { return _compass_rem_label; }
+    Label3D* compass_timer_label() const { return _compass_timer_label; }
+    SceneModel compass_gold_tile() const { return _compass_gold_tile; }
+    SceneObject compass_gold_mat() const { return _compass_gold_mat; }
+    SceneNode compass_gold_mist() const { return _compass_gold_mist; }
+    // Vortex roots alive now (each win owns one until its sequence ends).
+    int live_vortex_count() const;
+
+    // ---- tile containers, petals, win pillar, hand avatars
+    // (table_3d_scene_containers.cpp)
+    static constexpr int RIVER_CAPACITY = 120;
+    static constexpr int WALL_CAPACITY = 144;
+    void trigger_win_pillar(const QVector3D& world_pos, bool grand = false);
+    void set_seat_characters(const QStringList& char_ids);
+    HandAvatar3D* get_hand_avatar(int rel_seat) const;
+    void hide_all_hand_avatars();
+    const std::array<QString, 4>& seat_char_ids() const { return _seat_char_ids; }
+
+    SceneObject porcelain_multi_mat() const { return _porcelain_multi_mat; }
+    SceneObject back_mat() const { return _back_mat; }
+    SceneObject tile_shadow_mat() const { return _tile_shadow_mat; }
+    SceneModel river_mm() const { return _river_mm; }
+    SceneModel river_shadow_mm() const { return _river_shadow_mm; }
+    SceneModel wall_mm() const { return _wall_mm; }
+    SceneInstancing* river_instancing() const;
+    SceneInstancing* river_shadow_instancing() const;
+    SceneInstancing* wall_instancing() const;
+    const std::vector<SceneModel>& wall_shadows() const { return _wall_shadows; }
+    SceneModel wall_gold_tile() const { return _wall_gold_tile; }
+    SceneNode melds_root() const { return _melds_root; }
+    SceneNode opponents_root() const { return _opponents_root; }
+    SceneNode reveal_root() const { return _reveal_root; }
+    SceneNode last_discard_arrow() const { return _last_discard_arrow; }
+    SceneModel win_pillar() const { return _win_pillar; }
+    SceneObject win_pillar_mat() const { return _win_pillar_mat; }
+    int petal_layer_count() const { return int(_petal_layers.size()); }
+    SceneNode petal_system(int i) const;
+    ClockedParticles* petal_driver(int i) const;
+
 signals:
     void reveal_state_changed(bool active);
 
@@ -182,6 +256,9 @@ private:
     void build_meld_animator();
     void build_discard_ghost();
     void subscribe_cosmetics();
+
+    void _attach_standing_gold_seal(const SceneNode& standing_tile);
+    AudioManager* audio() const;
 
     void on_tick(double scaled_dt, double real_dt);
     void write_mood(const LightingMood& m);
@@ -242,6 +319,9 @@ private:
     struct PetalLayer {
         mutable SceneNode system;
         mutable SceneObject emitter;
+        QPointer<ClockedParticles> driver;
+        SceneObject sprite;
+        SceneObject gravity;
     };
     std::vector<PetalLayer> _petal_layers;
     bool _petals_paused = false;
@@ -253,4 +333,46 @@ private:
     QString _active_diorama_id;
 
     SceneModel _discard_ghost;
+
+    // compass console
+    SceneNode _compass_root;
+    SceneModel _compass_turn_wedge;
+    SceneObject _compass_wedge_mat, _compass_astrolabe_mat;
+    SceneModel _compass_timer_ring;
+    SceneObject _compass_timer_mat;
+    std::array<WindBadge, 4> _compass_wind_badges{};
+    std::array<Label3D*, 4> _compass_score_labels{};
+    Label3D* _compass_round_label = nullptr;
+    Label3D* _compass_rem_label = nullptr;
+    Label3D* _compass_timer_label = nullptr;
+    SceneModel _compass_gold_tile;
+    SceneObject _compass_gold_mat;
+    SceneNode _compass_gold_mist;
+    SceneObject _compass_gold_mist_sprite;
+    LiveProperty _timer_base, _timer_reserve, _timer_mask, _timer_urgent, _timer_ring_euler;
+    struct TimerInputs {
+        int active_rel = -2;  // never a real input: the first call writes everything
+        double base = -1, reserve = -1;
+        int display = 0, reserve_sec = 0;
+        bool in_reserve = false, urgent = false;
+        bool operator==(const TimerInputs&) const = default;
+    };
+    TimerInputs _timer_last;
+    std::vector<QPointer<QObject>> _vortex_roots;
+
+    // tile containers
+    SceneObject _porcelain_multi_mat, _back_mat, _tile_shadow_mat, _wall_shadow_mat;
+    SceneModel _river_mm, _river_shadow_mm, _wall_mm;
+    std::vector<SceneModel> _wall_shadows;
+    SceneModel _wall_gold_tile;
+    SceneNode _melds_root, _opponents_root, _reveal_root;
+    SceneNode _last_discard_arrow;
+    // win pillar
+    SceneModel _win_pillar;
+    SceneObject _win_pillar_mat;
+    QPointer<Tween> _pillar_tween;
+    // hand avatars by relative seat
+    std::array<QPointer<HandAvatar3D>, 4> _hand_avatars{};
+    std::array<QString, 4> _seat_char_ids{QStringLiteral("linqing"), QStringLiteral("shenwan"),
+                                          QStringLiteral("chenbo"), QStringLiteral("luming")};
 };

@@ -4,6 +4,8 @@
 
 #include "app_config.h"
 #include "hand_3d_rack.h"
+#include "hand_avatar_3d.h"
+#include "scene_factory.h"
 #include "table_3d_scene.h"
 #include "table_theme_config.h"
 
@@ -44,8 +46,24 @@ void Table3DScene::apply_table_theme(const QString& theme_id) {
 void Table3DScene::apply_cosmetics() {
     const AppConfig* c = config();
     apply_table_theme(c ? c->tablecloth_id : QString());
+    // The tile backs: the shared back material, which the compass gold tile
+    // takes in place of its own so it follows later changes too; then the
+    // rack's own backs. Each step skips a member that does not exist.
+    if (_back_mat) {
+        const QColor base = AppConfig::get_tile_back(c ? c->tile_back_id : QString()).color;
+        _back_mat.set("baseColor", QColor::fromRgbF(base.redF() * 0.94f, base.greenF() * 0.94f, base.blueF() * 0.94f,
+                                                    base.alphaF()));
+        if (_compass_gold_tile && SceneFactory::list_count(_compass_gold_tile.object(), QStringLiteral("materials")) == 2) {
+            QObject* face = _compass_gold_mat.object();
+            _compass_gold_tile.clear_materials();
+            if (face) _compass_gold_tile.add_material(face);
+            _compass_gold_tile.add_material(_back_mat);
+        }
+    }
     if (Hand3DRack* rack = hand_rack()) rack->apply_tile_back_cosmetic();
-    // The tile backs (shared back material and the compass gold tile's back)
-    // and the near seat's hand avatar follow here once those members are
-    // built; each step skips a member that does not exist.
+    // The near seat's hand wears the player's character and ring.
+    if (HandAvatar3D* a = get_hand_avatar(0); a && c) {
+        _seat_char_ids[0] = c->player_character_id;
+        a->apply_style(c->player_character_id, c->hand_ring_id, true);
+    }
 }

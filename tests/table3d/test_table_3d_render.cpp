@@ -35,7 +35,7 @@ private slots:
         const QImage img = s.picture();
         SceneTestSupport::save_screenshot(img, "table_mood_rest");
         // the felt: lighter at its centre than toward the side rails, blue
-        const QColor centre = mean(img, s.pixel_of({0, 0, 0.5f}));
+        const QColor centre = mean(img, s.pixel_of({0, 0, 1.6f}));  // clear of the compass
         const QColor side = mean(img, s.pixel_of({6.6f, 0, 0.5f}));
         QVERIFY2(luminance(centre) > luminance(side) * 1.1, qPrintable(name(centre) + " " + name(side)));
         QVERIFY2(centre.blue() > centre.red() * 2, qPrintable(name(centre)));
@@ -56,7 +56,7 @@ private slots:
         TableStage s;
         QVERIFY(s.show());
         const QImage rest = s.picture();
-        const QVector3D centre(0, 0, 0.3f);
+        const QVector3D centre(0, 0, 1.6f);  // the open felt in front of the compass
         const QColor rest_c = mean(rest, s.pixel_of(centre));
 
         struct Focus { int rel; QVector3D toward, away; const char* shot; };

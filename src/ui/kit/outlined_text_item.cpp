@@ -50,30 +50,41 @@ QString OutlinedTextItem::shown_text() const {
 }
 
 void OutlinedTextItem::relayout() {
-    const QFontMetricsF m(_font);
-    const double pad = std::ceil(_outline_w) + 1;
-    setImplicitWidth(m.horizontalAdvance(_text) + 2 * pad);
-    setImplicitHeight(m.height() + 2 * pad);
+    const QSizeF sz = measure(_font, _text, _outline_w);
+    setImplicitWidth(sz.width());
+    setImplicitHeight(sz.height());
     update();
 }
 
 void OutlinedTextItem::paint(QPainter* p) {
-    const QString text = shown_text();
+    paint_text(p, QRectF(0, 0, width(), height()), _font, shown_text(), _color, _outline_color, _outline_w,
+               _h_align & Qt::AlignLeft);
+}
+
+QSizeF OutlinedTextItem::measure(const QFont& font, const QString& text, double outline_w) {
+    const QFontMetricsF m(font);
+    const double pad = std::ceil(std::max(0.0, outline_w)) + 1;
+    return QSizeF(m.horizontalAdvance(text) + 2 * pad, m.height() + 2 * pad);
+}
+
+void OutlinedTextItem::paint_text(QPainter* p, const QRectF& box, const QFont& font, const QString& text,
+                                  const QColor& fill, const QColor& outline, double outline_w, bool left) {
     if (text.isEmpty()) return;
-    const QFontMetricsF m(_font);
-    // centred in the item, baseline from the font's ascent
+    const QFontMetricsF m(font);
+    // centred in the box (or from its left past the outline), baseline from
+    // the font's ascent
     const double tw = m.horizontalAdvance(text);
-    const double x = _h_align & Qt::AlignLeft ? std::ceil(_outline_w) + 1 : (width() - tw) / 2.0;
-    const double y = (height() - m.height()) / 2.0 + m.ascent();
+    const double x = box.x() + (left ? std::ceil(std::max(0.0, outline_w)) + 1 : (box.width() - tw) / 2.0);
+    const double y = box.y() + (box.height() - m.height()) / 2.0 + m.ascent();
     QPainterPath path;
-    path.addText(QPointF(x, y), _font, text);
+    path.addText(QPointF(x, y), font, text);
     p->setRenderHint(QPainter::Antialiasing, true);
-    if (_outline_w > 0 && _outline_color.alpha() > 0) {
-        p->setPen(QPen(_outline_color, _outline_w * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p->setBrush(_outline_color);
+    if (outline_w > 0 && outline.alpha() > 0) {
+        p->setPen(QPen(outline, outline_w * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->setBrush(outline);
         p->drawPath(path);
     }
     p->setPen(Qt::NoPen);
-    p->setBrush(_color);
+    p->setBrush(fill);
     p->drawPath(path);
 }

@@ -31,6 +31,14 @@ public:
 
     void paint(QPainter* painter) override;
 
+    // The drawing itself, shared with the table's 3D labels: the size one
+    // line needs (text plus the outline's padding on every side) and the
+    // line painted centred in box (left: from its left edge past the
+    // outline).
+    static QSizeF measure(const QFont& font, const QString& text, double outline_w);
+    static void paint_text(QPainter* p, const QRectF& box, const QFont& font, const QString& text,
+                           const QColor& fill, const QColor& outline, double outline_w, bool left = false);
+
 private:
     void relayout();
 
