@@ -334,7 +334,8 @@ void MahjongTable::sync_view(const PlayerView& view) {
     draw_board(view);
 }
 
-void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std::function<void()> on_done) {
+void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) {
+    if (_table_3d) _table_3d->play_hand_meld_push(assembly.rel_seat);
     // The flat table has no flight of its own: the meld shows with the held
     // view once the assembly's time has passed.
     clock()->schedule(ASSEMBLY_SEC, std::move(on_done), GameClock::Channel::Scaled, this);
@@ -624,7 +625,19 @@ double MahjongTable::ceremony_factor() const {
 void MahjongTable::present_events(const PlayerView& view, const EventList& events, bool calls_here) {
     const GameEvent* win = nullptr;
     const GameEvent* draw = nullptr;
+    // the deal's batch (it turns the gold) draws without the hands
+    const bool opening = std::any_of(events.begin(), events.end(),
+                                     [](const GameEvent& e) { return e.type == EventType::KAI_JIN_FLIPPED; });
     for (const GameEvent& e : events) {
+        if (_table_3d && e.seat) {
+            // each seat's hand draws and discards (reduced motion or hand
+            // animation off: the table plays no hand)
+            const int rel = rel_of(*e.seat, view.viewer_seat);
+            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
+            else if (e.type == EventType::DISCARD && e.tile)
+                _table_3d->play_hand_discard(rel, QString::fromStdString(e.tile->kind),
+                                             e.tile->kind == view.gold_kind);
+        }
         if (e.type == EventType::WIN) win = &e;
         else if (e.type == EventType::ROUND_DRAW) draw = &e;
         else if (calls_here && MatchController::is_call_event(e))
