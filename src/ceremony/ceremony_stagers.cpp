@@ -277,25 +277,37 @@ void CeremonyDirector::build_flower_card(const CeremonyJob& job, double m, const
 }
 
 void CeremonyDirector::build_tenpai_glow(const QSizeF& screen) {
-    // A jade glow rising from the bottom edge: clear at its top, full below.
-    QObject* obj = SceneFactory::create_from_qml(
-        "import QtQuick\n"
-        "Rectangle { property color glow: \"#2A7D68\"\n"
-        "  gradient: Gradient {\n"
-        "    GradientStop { position: 0.0; color: Qt.rgba(glow.r, glow.g, glow.b, 0) }\n"
-        "    GradientStop { position: 0.55; color: Qt.rgba(glow.r, glow.g, glow.b, 0.7) }\n"
-        "    GradientStop { position: 1.0; color: glow } } }\n",
-        _stage, {{"glow", DA::JADE_500}, {"opacity", 0.0}});
-    auto* band = qobject_cast<QQuickItem*>(obj);
-    if (!band) {
-        delete obj;
-        band = Scene::rectangle(_stage, DA::JADE_500, {{"opacity", 0.0}}).item();
+    // A jade glow rising from the bottom edge, soft at both ends: strips
+    // that fade out toward the sides, fuller the lower they lie.
+    SceneItem band = Scene::item(_stage, {{"opacity", 0.0}});
+    band.set_rect(QRectF(QPointF(screen.width() * 0.16, screen.height() * 0.76),
+                         QPointF(screen.width() * 0.84, screen.height())));
+    band.object()->setObjectName(QStringLiteral("TenpaiGlow"));
+    constexpr int STRIPS = 10;
+    const double w = band.item()->width(), h = band.item()->height();
+    for (int i = 0; i < STRIPS; ++i) {
+        QColor c = DA::JADE_500;
+        c.setAlphaF(float(std::pow((i + 1.0) / STRIPS, 1.6)));
+        QObject* obj = SceneFactory::create_from_qml(
+            "import QtQuick\n"
+            "Rectangle { property color glow\n"
+            "  gradient: Gradient { orientation: Gradient.Horizontal\n"
+            "    GradientStop { position: 0.0; color: \"transparent\" }\n"
+            "    GradientStop { position: 0.22; color: glow }\n"
+            "    GradientStop { position: 0.78; color: glow }\n"
+            "    GradientStop { position: 1.0; color: \"transparent\" } } }\n",
+            band.item(), {{"glow", c}});
+        auto* strip = qobject_cast<QQuickItem*>(obj);
+        if (!strip) {
+            delete obj;
+            strip = Scene::rectangle(band.item(), c).item();
+        }
+        const double y0 = std::round(h * i / STRIPS), y1 = std::round(h * (i + 1) / STRIPS);
+        strip->setPosition(QPointF(0, y0));
+        strip->setSize(QSizeF(w, y1 - y0));
     }
-    band->setObjectName(QStringLiteral("TenpaiGlow"));
-    band->setPosition(QPointF(screen.width() * 0.16, screen.height() * 0.76));
-    band->setSize(QSizeF(screen.width() * 0.68, screen.height() * 0.24));
     if (Tween* t = create_tween()) {
-        t->tween_property(band, "opacity", 0.38, 0.2).tween_property(band, "opacity", 0.0, 0.65);
+        t->tween_property(band.item(), "opacity", 0.38, 0.2).tween_property(band.item(), "opacity", 0.0, 0.65);
     }
 }
 

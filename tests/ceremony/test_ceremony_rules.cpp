@@ -3,6 +3,7 @@
 #include "ceremony_brush_banner.h"
 #include "ceremony_job.h"
 #include "ceremony_placement.h"
+#include "ceremony_styles.h"
 
 // The pure rules of the ceremonies: how a request becomes a job, where a
 // card goes, where the banner sits.
@@ -171,6 +172,27 @@ private slots:
         QCOMPARE(CeremonyBrushBanner::hold_of(0.3), 0.2);
         QVERIFY(CeremonyBrushBanner::is_full_art(QStringLiteral("zimo")));
         QVERIFY(!CeremonyBrushBanner::is_full_art(QStringLiteral("liuju")));
+    }
+
+    // Lightening moves red, green and blue toward 1, keeping alpha: the
+    // dealer streak's and a discard win's red from cinnabar #A82824.
+    void lightening_moves_each_channel_toward_white_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<QColor>("want");
+        QTest::newRow("streak red") << QColor(0xA8, 0x28, 0x24) << 0.22 << QColor(187, 87, 84);
+        QTest::newRow("win red") << QColor(0xA8, 0x28, 0x24) << 0.25 << QColor(190, 94, 91);
+        QTest::newRow("none") << QColor(10, 20, 30) << 0.0 << QColor(10, 20, 30);
+        QTest::newRow("translucent") << QColor(0, 0, 0, 128) << 0.5 << QColor(128, 128, 128, 128);
+    }
+    void lightening_moves_each_channel_toward_white() {
+        QFETCH(QColor, base);
+        QFETCH(double, k);
+        QFETCH(QColor, want);
+        const QColor got = CeremonyStyles::lightened(base, k);
+        QVERIFY2(qAbs(got.red() - want.red()) <= 1 && qAbs(got.green() - want.green()) <= 1 &&
+                     qAbs(got.blue() - want.blue()) <= 1 && qAbs(got.alpha() - want.alpha()) <= 1,
+                 qPrintable(got.name(QColor::HexArgb)));
     }
 };
 
