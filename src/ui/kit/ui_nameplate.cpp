@@ -178,6 +178,15 @@ void UiNameplate::geometryChange(const QRectF& now, const QRectF& old) {
     if (now.size() != old.size()) relayout();
 }
 
+UiNameplate::~UiNameplate() {
+    // QQuickItem's own destructor unparents the children, and the lines then
+    // report a visibility change: by that time the plate is gone, so none of
+    // them may reach relayout any more.
+    for (QQuickItem* l : {static_cast<QQuickItem*>(_name_lbl), static_cast<QQuickItem*>(_score_lbl),
+                          static_cast<QQuickItem*>(_flower_lbl), static_cast<QQuickItem*>(_status_lbl)})
+        if (l) disconnect(l, nullptr, this, nullptr);
+}
+
 void UiNameplate::relayout() {
     if (!_row || !_column || !_name_lbl) return;
     const double h = std::max(MIN_H, height());

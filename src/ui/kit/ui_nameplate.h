@@ -30,6 +30,7 @@ public:
 
     explicit UiNameplate(int p_rel = 0, const QString& char_id = QStringLiteral("linqing"),
                          QQuickItem* parent = nullptr);
+    ~UiNameplate() override;
 
     void set_character(const QString& char_id, const QString& override_name = {});
     void update_seat(const QString& player_name, int score, const QString& wind_char, bool is_dealer, int flowers,

@@ -59,6 +59,14 @@ void UiPanel::geometryChange(const QRectF& now, const QRectF& old) {
     if (now.size() != old.size()) relayout();
 }
 
+UiPanel::~UiPanel() {
+    // QQuickItem's own destructor unparents the children, and each of them
+    // then reports a visibility change: by that time this panel is gone, so
+    // nothing of theirs may reach relayout any more.
+    _bg = nullptr;
+    for (QQuickItem* c : childItems()) disconnect(c, nullptr, this, nullptr);
+}
+
 void UiPanel::relayout() {
     if (_laying_out || !_bg) return;
     _laying_out = true;

@@ -28,6 +28,7 @@ class UiPanel : public QQuickItem {
 public:
     explicit UiPanel(int p_radius = 12, int p_pad_h = 14, int p_pad_v = 10, bool p_solid = false,
                      const QColor& p_border = QColor(0, 0, 0, 0), QQuickItem* parent = nullptr);
+    ~UiPanel() override;
 
     int radius = 12;
     int pad_h = 14;
