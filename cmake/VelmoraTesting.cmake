@@ -14,6 +14,11 @@ function(velmora_add_test name)
     ENVIRONMENT "VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    # A rendering test keeps several software-rasteriser threads busy: count
+    # it as three processors so a parallel run does not starve the windows.
+    if("display" IN_LIST T_LABELS)
+      set_tests_properties(${name} PROPERTIES PROCESSORS 3)
+    endif()
   endif()
 endfunction()
 
