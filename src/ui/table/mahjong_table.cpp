@@ -14,6 +14,7 @@
 #include "fuzhou_local_engine.h"
 #include "game_clock.h"
 #include "game_state.h"
+#include "hand_3d_rack.h"
 #include "live_room.h"
 #include "network_manager.h"
 #include "scene_factory.h"
@@ -24,7 +25,9 @@
 #include "table_3d_scene.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
+#include "vfx_ceremony_layer.h"
 #include "win_pattern_names.h"
+#include "wwyd_coach.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -133,6 +136,15 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
 }
 
 MahjongTable::~MahjongTable() {
+    // The ceremony layer and the rack signal this screen while they go
+    // (a ceremony cut short ends, a drag is cancelled): they go first, while
+    // the screen is whole, and without their connections to it.
+    if (Hand3DRack* rack = hand_rack()) disconnect(rack, nullptr, this, nullptr);
+    if (_ceremony) {
+        disconnect(_ceremony, nullptr, this, nullptr);
+        delete _ceremony.data();
+    }
+    _assembly_wait.reset();
     // The controller calls back into this screen: it goes first.
     _controller.reset();
     _room.reset();
@@ -171,6 +183,51 @@ void MahjongTable::build_table_3d() {
     _table_3d->setObjectName(QStringLiteral("Table3DScene"));
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
+    if (_ceremony) _ceremony->bind_table(_table_3d.data());
+    wire_rack();
+}
+
+VfxCeremonyLayer* MahjongTable::ceremony_layer() const { return _ceremony.data(); }
+
+Hand3DRack* MahjongTable::hand_rack() const { return _table_3d ? _table_3d->hand_rack() : nullptr; }
+
+// The hand leaves the flat rack for the 3D one: its discards go the way the
+// flat rack's do, its selection is the screen's.
+void MahjongTable::wire_rack() {
+    Hand3DRack* rack = hand_rack();
+    if (!rack) return;
+    if (_hand_row) _hand_row->setVisible(false);
+    if (_meld_row) _meld_row->setVisible(false);
+    clear_children(_hand_row);
+    clear_children(_meld_row);
+    _rack_pool.clear();
+    _meld_pool.clear();
+    connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
+    connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
+    rack->set_input_blocked(_settlement != nullptr);
+    if (_shown) sync_rack(*_shown);
+}
+
+void MahjongTable::sync_rack(const PlayerView& view) {
+    Hand3DRack* rack = hand_rack();
+    if (!rack) return;
+    const QString gold = view.gold_kind ? QString::fromStdString(*view.gold_kind) : QString();
+    std::vector<Meld> melds;
+    for (const SeatView& sv : view.seats)
+        if (sv.seat == view.viewer_seat) melds = sv.melds;
+    rack->set_melds(melds, gold, false);
+    rack->sync_view(view);
+    // The coach's bars on its best discards, while the player has one to make.
+    std::vector<int> advised;
+    const bool coach_on = _coach_allowed && (!config() || config()->coach_default_enabled);
+    if (coach_on && view.available_actions.can_discard && view.current_turn_seat == view.viewer_seat &&
+        view.phase != Phase::ROUND_END)
+        for (const DiscardOption& o : WwydCoach::analyze_discard_options(view).options) advised.push_back(o.tile_id);
+    rack->set_recommended_tiles(advised);
+}
+
+void MahjongTable::play_opening_deal_wave() {
+    if (Hand3DRack* rack = hand_rack()) rack->play_opening_deal_wave();
 }
 
 // ------------------------------------------------------------------ building
@@ -210,13 +267,21 @@ void MahjongTable::build() {
     _prompt->setZ(5);
     connect(_prompt, &CallPrompt::action_chosen, this, [this](const GameAction& a) { _controller->submit_action(a); });
 
-    SceneItem banner = label(this, QString(), font_px(DA::get_calligraphy_font(), 64), DA::GOLD_300);
-    banner.object()->setObjectName(QStringLiteral("Banner"));
-    SceneFactory::set(banner.object(), QStringLiteral("style"), 1 /* Outline */);
-    SceneFactory::set(banner.object(), QStringLiteral("styleColor"), QColor(0x2a, 0x0c, 0x08));
-    _banner = banner.item();
-    _banner->setZ(8);
-    _banner->setVisible(false);
+    // The ceremonies above the heads-up display, below the modal layer.
+    CeremonyDirector::Options co;
+    co.clock = _svc.clock;
+    co.settings = _svc.config;
+    _ceremony = new VfxCeremonyLayer(co, this);
+    connect(_ceremony, &VfxCeremonyLayer::hud_suppression_requested, this, &MahjongTable::set_hud_suppressed);
+    connect(_ceremony, &VfxCeremonyLayer::ceremony_finished, this, [this](const QString& key) {
+        if (!key.startsWith(QLatin1String("call_")) || !_assembly_wait) return;
+        _assembly_wait->card_done = true;
+        if (_assembly_wait->time_done) {
+            auto done = std::move(_assembly_wait->on_done);
+            _assembly_wait.reset();
+            if (done) done();
+        }
+    });
 
     _back = new StyledButton(QStringLiteral("返回大厅"), this);
     _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
@@ -284,7 +349,6 @@ void MahjongTable::layout() {
     if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
     if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
-    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.51));
     if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
         const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
@@ -330,13 +394,31 @@ void MahjongTable::sync_view(const PlayerView& view) {
     if (_selected >= 0 &&
         std::none_of(view.hand.begin(), view.hand.end(), [this](const Tile& t) { return t.id == _selected; }))
         _selected = -1;
+    sync_rack(view);
     draw_board(view);
 }
 
 void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std::function<void()> on_done) {
-    // The flat table has no flight of its own: the meld shows with the held
-    // view once the assembly's time has passed.
-    clock()->schedule(ASSEMBLY_SEC, std::move(on_done), GameClock::Channel::Scaled, this);
+    // The meld shows with the held view once the call's card (queued just
+    // before) has played and the assembly's own time has passed; a card that
+    // never ends (a long ceremony ahead of it) is not waited for past
+    // ASSEMBLY_MAX_SEC.
+    if (_assembly_wait && _assembly_wait->on_done) std::exchange(_assembly_wait->on_done, {})();
+    auto wait = std::make_shared<AssemblyWait>();
+    wait->on_done = std::move(on_done);
+    _assembly_wait = wait;
+    const auto finish_if_done = [this, wait](bool give_up) {
+        if (!(wait->card_done && wait->time_done) && !give_up) return;
+        if (_assembly_wait == wait) _assembly_wait.reset();
+        if (auto done = std::exchange(wait->on_done, {})) done();
+    };
+    clock()->schedule(
+        ASSEMBLY_SEC, [wait, finish_if_done] {
+            wait->time_done = true;
+            finish_if_done(false);
+        },
+        GameClock::Channel::Scaled, this);
+    clock()->schedule(ASSEMBLY_MAX_SEC, [finish_if_done] { finish_if_done(true); }, GameClock::Channel::Scaled, this);
 }
 
 // Lays the tiles in the container from the left, wrapping after per_row,
@@ -406,6 +488,15 @@ void MahjongTable::draw_board(const PlayerView& view) {
     const std::string gold = view.gold_kind.value_or(std::string());
     const char* winds[4] = {"东", "南", "西", "北"};
 
+    // Over the 3D table, the table itself shows the middle, the rivers, the
+    // melds and the hands: the board keeps only the seat plates.
+    const bool on_3d = _table_3d != nullptr;
+    _compass->setVisible(!on_3d);
+    for (SeatDecor& d : _seat_decor) {
+        if (d.river) d.river->setVisible(!on_3d);
+        if (d.melds) d.melds->setVisible(!on_3d);
+    }
+
     // The middle: the gold and the wall.
     _compass->setPosition(QPointF((w - 150) / 2, h * 0.40 - 40));
     if (gold != _compass_gold) {
@@ -438,7 +529,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
         SceneFactory::set(d.plate, QStringLiteral("text"), plate);
         SceneFactory::set(d.plate, QStringLiteral("color"), active ? DA::GOLD_300 : DA::COLOR_TEXT);
         const bool side = rel == 1 || rel == 3;
-        lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
+        if (!on_3d)
+            lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
         // Opponents' melds beside their plate, and at the round's end their hands.
         TileList row;
         for (const Meld& m : sv.melds) row.insert(row.end(), m.tiles.begin(), m.tiles.end());
@@ -446,10 +538,11 @@ void MahjongTable::draw_board(const PlayerView& view) {
             for (const FinalHand& f : *view.all_final_hands)
                 if (f.seat == sv.seat) row.insert(row.end(), f.hand.begin(), f.hand.end());
         if (rel == 0) {
-            lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
+            // The player's melds: in the 3D rack, else beside the flat rack.
+            if (!hand_rack()) lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
             row.clear();
         }
-        lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+        if (!on_3d) lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
         const double pw = d.plate->implicitWidth();
         QQuickItem* river = d.river;
         QQuickItem* melds = d.melds;
@@ -464,7 +557,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
             melds->setPosition(QPointF(w - 48 - melds->width(), 180 + std::max(river->height(), 90.0) + 8));
             break;
         case 2:
-            d.plate->setPosition(QPointF((w - pw) / 2, 128));
+            // above the far wall on the 3D table
+            d.plate->setPosition(QPointF((w - pw) / 2, on_3d ? 70 : 128));
             melds->setPosition(QPointF((w - melds->width()) / 2, 152));
             river->setPosition(QPointF((w - river->width()) / 2, 152 + (melds->height() > 0 ? melds->height() + 6 : 0)));
             break;
@@ -476,7 +570,20 @@ void MahjongTable::draw_board(const PlayerView& view) {
         }
     }
 
-    // The rack: gold first, then kind order, the drawn tile last.
+    if (!hand_rack()) draw_flat_rack(view, gold);
+
+    SceneFactory::set(_info, QStringLiteral("text"),
+                      QStringLiteral("庄家 %1 · 余牌 %2 · 金 %3")
+                          .arg(seat_name(view.dealer_seat))
+                          .arg(view.remaining_live_tiles)
+                          .arg(gold.empty() ? QStringLiteral("—")
+                                            : QString::fromStdString(FuzhouEvaluator::kind_to_zh(gold))));
+}
+
+// The flat rack of tile cards, where no 3D rack stands: gold first, then
+// kind order, the drawn tile last; the player's melds on its left.
+void MahjongTable::draw_flat_rack(const PlayerView& view, const std::string& gold) {
+    const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
     TileList hand = view.hand;
     std::optional<Tile> drawn;
     if (view.just_drawn_tile_id) {
@@ -517,12 +624,6 @@ void MahjongTable::draw_board(const PlayerView& view) {
     _meld_row->setPosition(QPointF(x0, h - 22 - MELD_TILE.height()));
     _hand_row->setPosition(QPointF(x0 + total - _hand_row->width(), h - 24 - RACK_TILE.height()));
 
-    SceneFactory::set(_info, QStringLiteral("text"),
-                      QStringLiteral("庄家 %1 · 余牌 %2 · 金 %3")
-                          .arg(seat_name(view.dealer_seat))
-                          .arg(view.remaining_live_tiles)
-                          .arg(gold.empty() ? QStringLiteral("—")
-                                            : QString::fromStdString(FuzhouEvaluator::kind_to_zh(gold))));
 }
 
 QList<QQuickItem*> MahjongTable::rack_tiles() const {
@@ -586,7 +687,6 @@ void MahjongTable::reset_for_session(bool coach_allowed) {
 
 void MahjongTable::reset_for_round() {
     _selected = -1;
-    if (_banner) _banner->setVisible(false);
 }
 
 void MahjongTable::clear_prompt() {
@@ -597,11 +697,18 @@ void MahjongTable::hide_chow_tray_and_strip() {
     if (_prompt) _prompt->hide_chi_tray();
 }
 
-void MahjongTable::play_seat_call(const std::string& call_type, int) {
-    const QString glyph = call_type == EventType::CHI ? QStringLiteral("吃")
-                          : call_type == EventType::PENG ? QStringLiteral("碰")
-                                                          : QStringLiteral("杠");
-    show_banner(glyph, 0.7 * ceremony_factor());
+// Where a seat's cards and flights aim: its plate on the board.
+QPointF MahjongTable::seat_anchor(int rel) const {
+    const SeatDecor& d = _seat_decor[std::size_t(((rel % 4) + 4) % 4)];
+    if (!d.plate) return QPointF(width() / 2, height() / 2);
+    return d.plate->mapToItem(this, QPointF(d.plate->implicitWidth() / 2, d.plate->implicitHeight() / 2));
+}
+
+void MahjongTable::play_seat_call(const std::string& call_type, int rel_seat) {
+    if (!_ceremony) return;
+    const QString char_id = AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(((rel_seat % 4) + 4) % 4)];
+    _ceremony->play_seat_call(QString::fromStdString(call_type), seat_anchor(rel_seat),
+                              rel_seat == 0 && config() ? config()->player_character_id : char_id, {}, rel_seat == 0);
 }
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
@@ -613,58 +720,63 @@ void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     }
 }
 
-double MahjongTable::ceremony_factor() const {
-    const QString speed = config() ? config()->ceremony_speed : QStringLiteral("standard");
-    if (speed == QLatin1String("fast")) return 0.65;
-    if (speed == QLatin1String("key_only")) return 0.55;
-    return 1.0;
-}
-
 void MahjongTable::present_events(const PlayerView& view, const EventList& events, bool calls_here) {
     const GameEvent* win = nullptr;
     const GameEvent* draw = nullptr;
+    // The opening batch turns the gold: no flower flights beside it.
+    const bool opening = std::any_of(events.begin(), events.end(),
+                                     [](const GameEvent& e) { return e.type == EventType::KAI_JIN_FLIPPED; });
     for (const GameEvent& e : events) {
-        if (e.type == EventType::WIN) win = &e;
-        else if (e.type == EventType::ROUND_DRAW) draw = &e;
-        else if (calls_here && MatchController::is_call_event(e))
-            play_seat_call(e.type, rel_of(e.seat.value_or(0), view.viewer_seat));
+        const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
+        if (e.type == EventType::WIN) {
+            win = &e;
+        } else if (e.type == EventType::ROUND_DRAW) {
+            draw = &e;
+        } else if (e.type == EventType::KAI_JIN_FLIPPED && _ceremony) {
+            const std::string kind = e.gold_kind ? *e.gold_kind : view.gold_kind.value_or(std::string());
+            _ceremony->play_kai_jin(QString::fromStdString(kind), QPointF(width() / 2, height() * 0.4),
+                                    CeremonyCallback(
+                                        [this] {
+                                            if (Hand3DRack* rack = hand_rack()) rack->play_kai_jin_hand_flash();
+                                        },
+                                        this));
+        } else if (e.type == EventType::FLOWER_REPLACED && !opening && _ceremony && e.flower) {
+            _ceremony->play_flower_arc(QString::fromStdString(e.flower->kind), {}, seat_anchor(rel), rel);
+        } else if (calls_here && MatchController::is_call_event(e)) {
+            play_seat_call(e.type, rel);
+        }
     }
-    QPointer<MahjongTable> self = this;
-    if (win) {
+    // A win beats a drawn round; the settlement follows the ceremony's end,
+    // played out or skipped.
+    if (win && _ceremony) {
         const WinResult r = win->result.value_or(WinResult{});
-        QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自 摸")
-                        : r.pattern == "TIANHU"      ? QStringLiteral("天 胡")
-                                                     : QStringLiteral("荣 和");
-        const double len = 3.0 * ceremony_factor();
-        show_banner(title, len);
-        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.18); },
-                          GameClock::Channel::Scaled, this);
-    } else if (draw) {
-        const double len = 1.6 * ceremony_factor();
-        show_banner(QStringLiteral("荒牌流局"), len);
-        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.25); },
-                          GameClock::Channel::Scaled, this);
+        const int winner = r.winner_seat;
+        const int winner_rel = rel_of(winner, view.viewer_seat);
+        const int loser_rel = r.loser_seat ? rel_of(*r.loser_seat, view.viewer_seat) : winner_rel;
+        const int delta = winner >= 0 && winner < 4 ? r.deltas[std::size_t(winner)] : 0;
+        const QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自摸")
+                              : r.pattern == "TIANHU"      ? QStringLiteral("天胡")
+                                                           : QStringLiteral("荣和");
+        const QString char_id = winner_rel == 0 && config() ? config()->player_character_id
+                                                            : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(winner_rel)];
+        _ceremony->play_win_cutin(
+            title, seat_name(winner), char_id,
+            CeremonyCallback([this] { _controller->show_settlement_after_delay(0.18); }, this),
+            winner_rel, loser_rel, delta, QString::fromStdString(view.gold_kind.value_or(std::string())));
+    } else if (draw && _ceremony) {
+        _ceremony->play_round_draw(CeremonyCallback([this] { _controller->show_settlement_after_delay(0.25); }, this));
     }
 }
 
-void MahjongTable::show_banner(const QString& text, double seconds) {
-    if (!_banner) return;
-    SceneFactory::set(_banner, QStringLiteral("text"), text);
-    _banner->setVisible(true);
-    layout();
-    const std::uint64_t serial = ++_banner_serial;
-    QPointer<MahjongTable> self = this;
-    clock()->schedule(
-        seconds,
-        [self, serial] {
-            if (self && self->_banner_serial == serial && self->_banner) self->_banner->setVisible(false);
-        },
-        GameClock::Channel::Scaled, this);
+void MahjongTable::set_hud_suppressed(bool suppressed) {
+    for (QQuickItem* i : {_hud_backing.data(), _title.data(), _round_label.data(), _info.data(), _timer.data(),
+                          static_cast<QQuickItem*>(_prompt.data())})
+        if (i) i->setVisible(!suppressed);
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {
     close_settlement();
-    if (_banner) _banner->setVisible(false);
+    if (Hand3DRack* rack = hand_rack()) rack->set_input_blocked(true);
     SceneItem dim = Scene::rectangle(_modal_layer, QColor::fromRgbF(0.02f, 0.03f, 0.06f, 0.72f));
     dim.object()->setObjectName(QStringLiteral("ModalBackdrop"));
     dim.fill_parent();
@@ -681,6 +793,8 @@ void MahjongTable::open_settlement(const PlayerView& view) {
 void MahjongTable::close_settlement() {
     clear_children(_modal_layer);
     _settlement = nullptr;
+    if (Hand3DRack* rack = hand_rack()) rack->set_input_blocked(false);
+    if (window()) forceActiveFocus();
 }
 
 void MahjongTable::set_peek_bar_visible(bool visible) {
