@@ -12,6 +12,7 @@
 #include "styled_button.h"
 #include "ui_button.h"
 #include "ui_panel.h"
+#include "ui_tab_bar.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -137,6 +138,106 @@ QQuickItem* MetaModals::build_rules_modal(std::function<void()> on_close, SceneR
     QObject::connect(content, &QQuickItem::heightChanged, panel, layout);
     QObject::connect(header, &QQuickItem::heightChanged, panel, layout);
     QObject::connect(header->childItems().first(), &QQuickItem::heightChanged, panel, layout);
+    layout();
+    return panel;
+}
+
+// ------------------------------------------------------------------ settings
+
+const QString MetaModals::SETTINGS_TITLE = QStringLiteral("系统设置");
+const QString MetaModals::SETTINGS_DISSOLVE_TEXT = QStringLiteral("申请投票解散当前友人房对局");
+
+QQuickItem* MetaModals::build_settings_modal(std::function<void()> on_close, std::function<void()> on_open_gallery,
+                                             std::function<void()> on_dissolve, bool is_online) {
+    auto* panel = new UiPanel(18, 24, 18, true, DA::GOLD_500);
+    panel->setObjectName(QStringLiteral("SettingsModal"));
+    ModalHints hints;
+    hints.ratio = QSizeF(0.8, 0.84);
+    hints.max_w = 1040;
+    hints.attach_to(panel);
+    QQuickItem* content = Scene::item(panel).item();
+    QQuickItem* header = DAS::make_modal_header(SETTINGS_TITLE, on_close, nullptr, content);
+
+    auto* tabs = new UiTabBar(QVariantList{QVariantMap{{"id", "match"}, {"label", "对局"}},
+                                           QVariantMap{{"id", "ceremony"}, {"label", "演出"}}},
+                              0, content);
+    tabs->setObjectName(QStringLiteral("SettingsTabs"));
+
+    // One page per tab, each a column of cards.
+    SceneItem match_page = Scene::item(content);
+    match_page.object()->setObjectName(QStringLiteral("SettingsMatchPage"));
+    SceneItem ceremony_page = Scene::item(content);
+    ceremony_page.object()->setObjectName(QStringLiteral("SettingsCeremonyPage"));
+    ceremony_page.item()->setVisible(false);
+    const auto note = [](QQuickItem* page, const QString& text) {
+        QQuickItem* l = DAS::make_wrapped_label(text, DA::FONT_BODY, DA::COLOR_TEXT_MUTED, 6, page);
+        SceneFactory::set(l, QStringLiteral("textFormat"), 0);
+        return l;
+    };
+    QList<QPointer<QQuickItem>> match_items, ceremony_items;
+    match_items << note(match_page.item(), is_online ? QStringLiteral("友人房对局由服务器裁定；解散需同桌玩家投票，超时默认同意。")
+                                                     : QStringLiteral("单人练牌随时可返回大厅，本局进度不会保留。"));
+    if (is_online && on_dissolve) {
+        auto* dissolve = new UiButton(SETTINGS_DISSOLVE_TEXT, QStringLiteral("danger"), QSizeF(320, 52),
+                                      match_page.item());
+        dissolve->setObjectName(QStringLiteral("SettingsDissolveBtn"));
+        QObject::connect(dissolve, &StyledButton::clicked, dissolve, [on_close, on_dissolve] {
+            if (on_close) on_close();
+            if (on_dissolve) on_dissolve();
+        });
+        match_items << dissolve;
+    }
+    ceremony_items << note(ceremony_page.item(), QStringLiteral("在牌桌上逐一重播开金、补花、吃碰杠、胡牌与五种役满的演出。"));
+    auto* enter = new UiButton(QStringLiteral("进入演出鉴赏"), QStringLiteral("jade"), QSizeF(220, 52),
+                               ceremony_page.item());
+    enter->setObjectName(QStringLiteral("SettingsGalleryBtn"));
+    ceremony_items << enter;
+
+    auto* footer_gallery = new UiButton(QStringLiteral("演出鉴赏"), QStringLiteral("secondary"), QSizeF(150, 50), content);
+    footer_gallery->setObjectName(QStringLiteral("SettingsFooterGalleryBtn"));
+    for (UiButton* b : {enter, footer_gallery})
+        QObject::connect(b, &StyledButton::clicked, b, [on_open_gallery] {
+            if (on_open_gallery) on_open_gallery();
+        });
+
+    QPointer<QQuickItem> mp = match_page.item(), cp = ceremony_page.item();
+    QObject::connect(tabs, &UiTabBar::tab_selected, panel, [mp, cp](int index, const QString&) {
+        if (mp) mp->setVisible(index == 0);
+        if (cp) cp->setVisible(index == 1);
+    });
+
+    QPointer<QQuickItem> c = content, hd = header;
+    QPointer<UiTabBar> tb = tabs;
+    QPointer<UiButton> fg = footer_gallery;
+    auto layout = [c, hd, tb, mp, cp, fg, match_items, ceremony_items] {
+        if (!c || !hd || !tb || !mp || !cp || !fg) return;
+        const double w = c->width(), h = c->height();
+        hd->setWidth(w);
+        const double tabs_y = header_height(hd) + 8;
+        tb->setPosition(QPointF(0, tabs_y));
+        const double page_y = tabs_y + tb->height() + 18;
+        const double page_h = std::max(0.0, h - page_y - fg->height() - 14);
+        const auto stack = [w](QQuickItem* page, const QList<QPointer<QQuickItem>>& items) {
+            double y = 0;
+            for (const QPointer<QQuickItem>& it : items) {
+                if (!it) continue;
+                if (qobject_cast<StyledButton*>(it.data()) == nullptr) it->setWidth(w);
+                it->setPosition(QPointF(0, y));
+                y += std::max(it->height(), it->implicitHeight()) + 16;
+            }
+            page->setWidth(w);
+        };
+        for (QQuickItem* page : {mp.data(), cp.data()}) {
+            page->setPosition(QPointF(0, page_y));
+            page->setHeight(page_h);
+        }
+        stack(mp, match_items);
+        stack(cp, ceremony_items);
+        fg->setPosition(QPointF(w - fg->width(), h - fg->height()));
+    };
+    QObject::connect(content, &QQuickItem::widthChanged, panel, layout);
+    QObject::connect(content, &QQuickItem::heightChanged, panel, layout);
+    QObject::connect(header, &QQuickItem::heightChanged, panel, layout);
     layout();
     return panel;
 }

@@ -8,6 +8,12 @@
 // an opened gold, four cards of fixed text in a scrolling column, and a link
 // that closes the sheet and routes to a solo table with the ceremony
 // gallery open, wherever the sheet was opened.
+//
+// The settings: header "系统设置", a tab per page and a footer. The match
+// page offers the online dissolve request (when online and given the
+// callback: a press closes first, then asks); the ceremony page's "进入演出鉴赏"
+// and the footer's "演出鉴赏" call the gallery opener, and the panel does not
+// close by itself then (the host replaces it with the gallery).
 #include <QList>
 #include <QString>
 
@@ -35,4 +41,9 @@ public:
 
     // router null: the run's instance when the link is pressed.
     static QQuickItem* build_rules_modal(std::function<void()> on_close, SceneRouter* router = nullptr);
+
+    static const QString SETTINGS_TITLE;           // "系统设置"
+    static const QString SETTINGS_DISSOLVE_TEXT;  // "申请投票解散当前友人房对局"
+    static QQuickItem* build_settings_modal(std::function<void()> on_close, std::function<void()> on_open_gallery,
+                                            std::function<void()> on_dissolve, bool is_online);
 };

@@ -21,8 +21,10 @@
 #include "scene_handles.h"
 #include "scene_router.h"
 #include "scene_window.h"
+#include "hand_3d_rack.h"
 #include "style_box_item.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
 #include "vfx_ceremony_layer.h"
@@ -129,6 +131,7 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    build_hud();
     build_table_3d();
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
@@ -184,6 +187,9 @@ void MahjongTable::build_table_3d() {
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
     if (_ceremony) _ceremony->bind_table(_table_3d.data());
+    connect(_table_3d, &Table3DScene::reveal_state_changed, this, [this](bool on) {
+        if (_hud) _hud->set_round_hud_suppressed(on);
+    });
     wire_rack();
 }
 
@@ -204,7 +210,7 @@ void MahjongTable::wire_rack() {
     _meld_pool.clear();
     connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
     connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
-    rack->set_input_blocked(_settlement != nullptr);
+    rack->set_input_blocked(_hud && _hud->hand_input_blocked());
     if (_shown) sync_rack(*_shown);
 }
 
@@ -229,6 +235,54 @@ void MahjongTable::sync_rack(const PlayerView& view) {
 void MahjongTable::play_opening_deal_wave() {
     if (Hand3DRack* rack = hand_rack()) rack->play_opening_deal_wave();
 }
+
+// The heads-up display over the board, with the modal layer; the flat
+// board's own title, round label and back button give way to it.
+void MahjongTable::build_hud() {
+    TableHud::Services hs;
+    hs.state = _svc.state;
+    hs.network = _svc.network;
+    hs.config = _svc.config;
+    hs.clock = _svc.clock;
+    hs.router = _svc.router;
+    _hud = new TableHud(this, hs);
+    _hud->setZ(10);
+    // The modal layer lies above the ceremonies too.
+    _hud->modal_layer()->setParentItem(this);
+    _hud->modal_layer()->setZ(50);
+    _hud->set_mode(mode());
+    _hud->set_my_seat_source([this] { return _controller ? _controller->my_seat() : 0; });
+    _hud->set_compass_rect_source([this] {
+        if (_table_3d) return _table_3d->get_compass_screen_rect();
+        return _compass ? QRectF(_compass->mapToItem(this, QPointF(0, 0)), _compass->size()).adjusted(-10, -10, 10, 10)
+                        : QRectF();
+    });
+    _hud->set_input_block_sink([this](bool blocked) {
+        _rack_blocked = blocked;
+        if (_table_3d && _table_3d->hand_rack()) _table_3d->hand_rack()->set_input_blocked(blocked);
+    });
+    _hud->set_sort_handler([this] {
+        if (!view()) return false;
+        if (_shown) draw_board(*_shown);
+        return true;
+    });
+    _hud->set_gallery_opener([this] { show_gallery(); });
+    connect(_hud, &TableHud::peek_back_requested, this, [this] { _controller->on_peek_back(); });
+    connect(_hud, &TableHud::peek_next_requested, this, [this] { _controller->on_peek_next(); });
+    connect(_hud, &TableHud::round_hud_suppression_changed, this, [this](bool on) {
+        set_hud_suppressed(on);
+        if (!_prompt) return;
+        if (on) _prompt->clear_prompt();
+        else if (view()) _prompt->update_from_view(*view(), false);
+    });
+    // A vote that ends at the round's end brings the settlement back.
+    connect(_hud, &TableHud::dissolve_ended, this, [this] { _controller->show_settlement_after_delay(0.0); });
+    for (QQuickItem* old : {_title.data(), _round_label.data(), _info.data(), _hud_backing.data(),
+                            static_cast<QQuickItem*>(_back.data())})
+        if (old) old->setVisible(false);
+}
+
+QQuickItem* MahjongTable::peek_bar() const { return _hud ? _hud->peek_bar() : _peek_bar.data(); }
 
 // ------------------------------------------------------------------ building
 
@@ -272,7 +326,13 @@ void MahjongTable::build() {
     co.clock = _svc.clock;
     co.settings = _svc.config;
     _ceremony = new VfxCeremonyLayer(co, this);
-    connect(_ceremony, &VfxCeremonyLayer::hud_suppression_requested, this, &MahjongTable::set_hud_suppressed);
+    // One suppression flag for the reveal and the ceremonies: the last report wins.
+    connect(_ceremony, &VfxCeremonyLayer::hud_suppression_requested, this, [this](bool on) {
+        if (_hud) _hud->set_round_hud_suppressed(on);
+    });
+    connect(_ceremony, &VfxCeremonyLayer::full_cinematic_suppression_requested, this, [this](bool hidden) {
+        if (_hud) _hud->set_full_cinematic_hud_hidden(hidden);
+    });
     connect(_ceremony, &VfxCeremonyLayer::ceremony_finished, this, [this](const QString& key) {
         if (!key.startsWith(QLatin1String("call_")) || !_assembly_wait) return;
         _assembly_wait->card_done = true;
@@ -472,6 +532,7 @@ void MahjongTable::build_board() {
         SceneFactory::set(p.object(), QStringLiteral("style"), 1 /* Outline */);
         SceneFactory::set(p.object(), QStringLiteral("styleColor"), QColor(0x06, 0x0a, 0x14));
         d.plate = p.item();
+        d.plate->setVisible(false);  // the display's nameplates show the seats
         SceneItem river = Scene::item(_board);
         river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
         d.river = river.item();
@@ -638,6 +699,7 @@ QList<QQuickItem*> MahjongTable::rack_tiles() const {
 void MahjongTable::tap_tile(int tile_id) { on_rack_release(tile_id, 0); }
 
 void MahjongTable::on_rack_release(int tile_id, double drag_dy) {
+    if (_rack_blocked) return;
     if (drag_dy <= -RELEASE_DRAG_PX || tile_id == _selected) {
         discard(tile_id);
         return;
@@ -671,6 +733,10 @@ void MahjongTable::keyPressEvent(QKeyEvent* event) {
 
 void MahjongTable::reset_for_session(bool coach_allowed) {
     _coach_allowed = coach_allowed;
+    if (_hud) {
+        _hud->set_mode(mode());
+        _hud->reset_for_session(coach_allowed, coach_allowed && config() && config()->coach_default_enabled);
+    }
     GameState* gs = state();
     if (mode() == QLatin1String("online")) {
         SceneFactory::set(_title, QStringLiteral("text"),
@@ -687,6 +753,7 @@ void MahjongTable::reset_for_session(bool coach_allowed) {
 
 void MahjongTable::reset_for_round() {
     _selected = -1;
+    if (_hud) _hud->reset_for_round();
 }
 
 void MahjongTable::clear_prompt() {
@@ -713,6 +780,19 @@ void MahjongTable::play_seat_call(const std::string& call_type, int rel_seat) {
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    if (_hud) {
+        _hud->set_round_label(round_label);
+        _hud->update_portraits(view);
+        if (_table_3d) {
+            QStringList chars;
+            for (int rel = 0; rel < 4; ++rel) chars << _hud->seat_char_id(rel);
+            // Only when a seat's character changed: a restyle dissolves the hand in again.
+            if (chars != _seat_chars) {
+                _seat_chars = chars;
+                _table_3d->set_seat_characters(chars);
+            }
+        }
+    }
     layout();
     if (_prompt) {
         _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
@@ -769,36 +849,39 @@ void MahjongTable::present_events(const PlayerView& view, const EventList& event
 }
 
 void MahjongTable::set_hud_suppressed(bool suppressed) {
-    for (QQuickItem* i : {_hud_backing.data(), _title.data(), _round_label.data(), _info.data(), _timer.data(),
-                          static_cast<QQuickItem*>(_prompt.data())})
+    for (QQuickItem* i : {_timer.data(), static_cast<QQuickItem*>(_prompt.data())})
         if (i) i->setVisible(!suppressed);
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {
+    // A running dissolve vote keeps its place: the settlement follows its end.
+    if (_hud && _hud->dissolve_vote_open()) return;
     close_settlement();
-    if (Hand3DRack* rack = hand_rack()) rack->set_input_blocked(true);
-    SceneItem dim = Scene::rectangle(_modal_layer, QColor::fromRgbF(0.02f, 0.03f, 0.06f, 0.72f));
-    dim.object()->setObjectName(QStringLiteral("ModalBackdrop"));
-    dim.fill_parent();
     QPointer<MahjongTable> self = this;
     QStringList chars;
-    for (int s = 0; s < 4; ++s) chars << AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))];
+    for (int s = 0; s < 4; ++s)
+        chars << (_hud ? _hud->seat_char_id(rel_of(s, view.viewer_seat))
+                       : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))]);
+    QStringList names;
+    for (int s = 0; s < 4; ++s) names << (_hud ? _hud->seat_display_name(s) : seat_name(s));
     _settlement = TableModals::build_settlement_modal(
-        view, seat_names(), [self] { if (self) self->_controller->on_settlement_peek(); },
+        view, names, [self] { if (self) self->_controller->on_settlement_peek(); },
         [self] { if (self) self->_controller->on_settlement_next(); },
-        [self] { if (self) self->_controller->on_settlement_home(); }, chars, _modal_layer);
-    layout();
+        [self] { if (self) self->_controller->on_settlement_home(); }, chars, nullptr);
+    _hud->show_modal(_settlement);
 }
 
 void MahjongTable::close_settlement() {
-    clear_children(_modal_layer);
+    // Session and round starts close whatever modal is open.
+    if (_hud) _hud->close_modal();
     _settlement = nullptr;
-    if (Hand3DRack* rack = hand_rack()) rack->set_input_blocked(false);
     if (window()) forceActiveFocus();
 }
 
+bool MahjongTable::settlement_open() const { return _settlement && _hud && _hud->active_modal() == _settlement; }
+
 void MahjongTable::set_peek_bar_visible(bool visible) {
-    if (_peek_bar) _peek_bar->setVisible(visible);
+    if (_hud) _hud->set_peek_bar_visible(visible);
 }
 
 void MahjongTable::redraw_timer() {

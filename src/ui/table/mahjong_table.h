@@ -43,6 +43,7 @@
 #include "match_controller.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 
 class AppConfig;
 #include "call_prompt.h"
@@ -97,8 +98,8 @@ public:
     MatchController* controller() const { return _controller.get(); }
     CallPrompt* call_prompt() const { return _prompt.data(); }
     // The settlement panel shown; null when none.
-    QQuickItem* settlement() const { return _settlement; }
-    QQuickItem* peek_bar() const { return _peek_bar; }
+    QQuickItem* settlement() const { return settlement_open() ? _settlement.data() : nullptr; }
+    QQuickItem* peek_bar() const;
     // The rack's tile items, left to right (each has the property "tile_id").
     QList<QQuickItem*> rack_tiles() const;
     int selected_tile() const { return _selected; }
@@ -109,6 +110,8 @@ public:
     // The 3D table under the board, made once the screen is shown in the
     // client window (null elsewhere).
     Table3DScene* table_3d() const { return _table_3d; }
+    // The heads-up display with its modal layer.
+    TableHud* hud() const { return _hud; }
     // The player's 3D tile rack (null without the 3D table).
     Hand3DRack* hand_rack() const;
     VfxCeremonyLayer* ceremony_layer() const;
@@ -141,7 +144,7 @@ private:
     void present_events(const PlayerView& view, const EventList& events, bool calls_here) override;
     void open_settlement(const PlayerView& view) override;
     void close_settlement() override;
-    bool settlement_open() const override { return _settlement != nullptr; }
+    bool settlement_open() const override;
     void set_peek_bar_visible(bool visible) override;
     void redraw_timer() override;
     void show_gallery() override {}
@@ -159,6 +162,7 @@ private:
     void build();
     void build_board();
     void build_table_3d();
+    void build_hud();
     void layout();
     void draw_board(const PlayerView& view);
     void draw_flat_rack(const PlayerView& view, const std::string& gold);
@@ -221,4 +225,7 @@ private:
     QPointer<QQuickItem> _settlement;
     QPointer<QQuickItem> _peek_bar;
     QPointer<StyledButton> _back;
+    QPointer<TableHud> _hud;
+    bool _rack_blocked = false;
+    QStringList _seat_chars;  // last given to the 3D table
 };
