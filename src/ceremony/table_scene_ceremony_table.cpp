@@ -93,16 +93,25 @@ QQuickItem* TableSceneCeremonyTable::focus_source() {
     return w ? w->view3d().item() : nullptr;
 }
 
-// The table has no gold flight yet: the tile counts as landed at once, so
-// whoever waits for the landing is never left waiting.
+// The table has no gold flight yet: the viewer's hand flicks the gold and
+// the tile counts as landed at once, so whoever waits for the landing is
+// never left waiting.
 void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()> on_landed, int) {
+    if (_t) _t->play_hand_gold_flick();
     if (on_landed) on_landed();
 }
 
-// Not offered by the table yet: nothing to forward to.
-void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {}
+// The table has no cinematic camera yet; its take-over already hides every
+// hand at once (a running motion is cut, its impact never comes).
+void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {
+    if (_t) _t->hide_all_hand_avatars();
+}
 void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) {}
 void TableSceneCeremonyTable::play_flower_3d_arc(int, const QString&) {}
 void TableSceneCeremonyTable::play_dealer_compass_stamp(bool) {}
 void TableSceneCeremonyTable::play_ron_arrow_3d(int, int) {}
-void TableSceneCeremonyTable::play_zimo_slam_3d(int, const QString&, bool) {}
+// The hand path of the self-drawn slam (the table's drop without a hand is
+// not offered yet).
+void TableSceneCeremonyTable::play_zimo_slam_3d(int rel_seat, const QString& tile_kind, bool is_gold) {
+    if (_t) _t->play_hand_zimo_slam(rel_seat, tile_kind, is_gold);
+}

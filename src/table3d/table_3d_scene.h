@@ -264,8 +264,25 @@ public:
     QVector3D get_seat_hand_world_pos(int rel) const;
     QVector3D get_meld_target_world_pos(int rel) const;
     void set_discard_ghost(bool vis, const QString& kind = {});
+    // Each seat's hand: the draw from its wall, the push of a meld being
+    // assembled. Under reduced motion or with hand animation off nothing plays.
     void play_hand_draw(int rel);
     void play_hand_meld_push(int rel);
+    // Whether a discard or self-drawn slam of that seat goes by its hand
+    // (hand animation on, reduced motion off, the avatar there); otherwise
+    // the tile flies by itself.
+    bool hand_path_available(int rel) const;
+    // The hand path of a discard: a flat tile of the kind carried to the
+    // last-discard spot; at the slam the airwave and, for the viewer's own
+    // or a gold tile, a camera shake. False (nothing played) without a hand path.
+    bool play_hand_discard(int rel, const QString& kind, bool is_gold);
+    // The viewer's hand flicks the gold at the wall's gold indicator.
+    void play_hand_gold_flick();
+    QVector3D gold_flick_point() const;
+    // The hand path of a self-drawn win: the highlighted tile slammed on the
+    // seat's side; at the impact a shake and the gold airwave. False (nothing
+    // played) without a hand path.
+    bool play_hand_zimo_slam(int rel, const QString& kind, bool is_gold);
     void spawn_hand_slam_airwave(const QVector3D& world_pos, bool is_gold = false);
     // Screen rectangles of a flat or standing tile's box under a world
     // transform, through the main camera.

@@ -458,7 +458,8 @@ void MahjongTable::sync_view(const PlayerView& view) {
     draw_board(view);
 }
 
-void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std::function<void()> on_done) {
+void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) {
+    if (_table_3d) _table_3d->play_hand_meld_push(assembly.rel_seat);
     // The meld shows with the held view once the call's card (queued just
     // before) has played and the assembly's own time has passed; a card that
     // never ends (a long ceremony ahead of it) is not waited for past
@@ -808,6 +809,15 @@ void MahjongTable::present_events(const PlayerView& view, const EventList& event
                                      [](const GameEvent& e) { return e.type == EventType::KAI_JIN_FLIPPED; });
     for (const GameEvent& e : events) {
         const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
+        if (_table_3d && e.seat) {
+            // each seat's hand draws and discards (reduced motion or hand
+            // animation off: the table plays no hand); the deal's batch draws
+            // without the hands
+            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
+            else if (e.type == EventType::DISCARD && e.tile)
+                _table_3d->play_hand_discard(rel, QString::fromStdString(e.tile->kind),
+                                             e.tile->kind == view.gold_kind);
+        }
         if (e.type == EventType::WIN) {
             win = &e;
         } else if (e.type == EventType::ROUND_DRAW) {
