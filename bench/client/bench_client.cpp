@@ -246,6 +246,71 @@ BENCHMARK(BM_TablePieces)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 #endif
 
+#ifdef VELMORA_HAS_TILES
+// A view of a round in progress: `discards` river tiles in all, spread over
+// the four seats, `remaining` live tiles, two melds on the far seat, 16
+// tiles in every hand.
+PlayerView bench_view(int discards, int remaining) {
+    PlayerView v;
+    v.phase = std::string(Phase::PLAYER_TURN);
+    v.round_number = 1;
+    v.remaining_live_tiles = remaining;
+    v.gold_kind = "5p";
+    static const char* kinds[] = {"1m", "3p", "7s", "9m", "2s", "6p"};
+    int id = 0;
+    for (int a = 0; a < 4; ++a) {
+        SeatView st;
+        st.seat = a;
+        st.hand_count = 16;
+        const int n = discards / 4 + (a < discards % 4 ? 1 : 0);
+        for (int i = 0; i < n; ++i) st.discards.push_back({id++ % 144, kinds[(a + i) % 6]});
+        v.seats.push_back(st);
+    }
+    for (int m = 0; m < 2; ++m) {
+        Meld meld{"PENG", {}, 0, std::nullopt};
+        for (int i = 0; i < 3; ++i) meld.tiles.push_back({100 + m * 3 + i, kinds[m]});
+        v.seats[2].melds.push_back(meld);
+    }
+    for (int i = 0; i < 16; ++i) v.hand.push_back({120 + i, kinds[i % 6]});
+    v.last_discard = LastDiscard{0, v.seats[0].discards.empty() ? Tile{} : v.seats[0].discards.back()};
+    return v;
+}
+
+// The table drawing a view: 0 mid-round (24 river tiles, 40 left), 1 six
+// river tiles with a full wall, 2 sixty river tiles with a nearly empty
+// wall. The draw calls must not follow the number of river or wall tiles.
+void BM_ViewTable(benchmark::State& state) {
+    static TableStages stages;
+    Stage& s = table_stage(stages, state.range(0), [&state](Table3DScene& t) {
+        static const int discards[] = {24, 6, 60};
+        static const int remaining[] = {40, 200, 2};
+        t.sync_view(bench_view(discards[state.range(0)], remaining[state.range(0)]));
+    });
+    run_frames(state, s, "view:" + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_ViewTable)
+    ->Arg(0)->Arg(1)->Arg(2)
+    ->ArgNames({"case"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// One sync_view of a mid-round view (rivers, walls, melds and standing
+// hands rebuilt), the window not rendering.
+void BM_SyncView(benchmark::State& state) {
+    static TableStages stages;
+    Table3DScene* table = nullptr;
+    table_stage(stages, 0, [&table](Table3DScene& t) { table = &t; });
+    if (!table) table = stages[0].second.get();
+    const PlayerView a = bench_view(24, 40), b = bench_view(25, 39);
+    bool flip = false;
+    for (auto _ : state) {
+        table->sync_view((flip = !flip) ? a : b);
+        // freed nodes go at the end of the frame's events
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_SyncView)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+#endif
+
 // Frame times of the table's cases against the showcase's, measured in
 // this run.
 void print_ratios() {
@@ -259,6 +324,14 @@ void print_ratios() {
     for (int i = 0; i < 4; ++i)
         if (auto it = m.find(names[i]); it != m.end())
             std::printf("  %-30s %.3f\n", what[i], it->second / showcase->second);
+    if (auto e = m.find("table:0"); e != m.end() && e->second > 0) {
+        const char* views[] = {"view:0", "view:1", "view:2"};
+        const char* vwhat[] = {"mid-round table", "6 discards, full wall", "60 discards, wall nearly empty"};
+        std::printf("frame time as a ratio to the empty table's (%.2f ms):\n", e->second);
+        for (int i = 0; i < 3; ++i)
+            if (auto it = m.find(views[i]); it != m.end())
+                std::printf("  %-30s %.3f\n", vwhat[i], it->second / e->second);
+    }
     if (const auto bare = m.find("pieces:0"); bare != m.end() && bare->second > 0) {
         const char* pieces[] = {"pieces:1", "pieces:2", "pieces:3"};
         const char* label[] = {"table as built", "  with empty containers shown", "  with the timer running"};

@@ -39,7 +39,11 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
+
+#include "game_types.h"
 
 #include "lighting_mood.h"
 #include "scene_handles.h"
@@ -55,6 +59,7 @@ class Label3D;
 class SceneInstancing;
 class SceneWindow;
 class Tween;
+class QMatrix4x4;
 
 // What the scene stands on; null members: the run's instances.
 struct Table3DSceneServices {
@@ -229,6 +234,53 @@ public:
     SceneNode petal_system(int i) const;
     ClockedParticles* petal_driver(int i) const;
 
+    // ---- view rendering (table_3d_scene_view.cpp)
+    // Redraws the table from one view: compass texts, badges, scores and
+    // wedge, rivers, the other seats' melds, walls, standing hands or the
+    // final-hand reveal, and the rack. An empty view only replaces the
+    // remembered one.
+    void sync_view(const std::optional<PlayerView>& view);
+    void _update_rivers_and_melds(const PlayerView& view);
+    void _update_tile_walls(const PlayerView& view);
+    void _update_opponent_standing_hands(const PlayerView& view);
+    const std::optional<PlayerView>& last_view() const { return _last_view; }
+    // Relative seats (1..3) to their meld tiles, in drawing order, and to
+    // the seat-frame x of the leftmost meld tile's left edge.
+    const std::map<int, std::vector<SceneModel>>& opp_meld_nodes_by_rel() const { return _opp_meld_nodes_by_rel; }
+    const std::map<int, float>& opp_meld_min_x() const { return _opp_meld_min_x; }
+    const std::map<int, std::vector<SceneModel>>& opp_stand_nodes_by_rel() const { return _opp_stand_nodes_by_rel; }
+    int compass_active_rel() const { return _compass_active_rel; }
+    bool last_discard_arrow_visible() const { return _arrow_visible; }
+
+    // ---- flat tiles and queries (table_3d_scene_queries.cpp)
+    // A lying tile (face material of its own, the shared back), unscaled,
+    // under parent; a gold face-up tile carries the seal. Face-down tiles
+    // are turned over by their callers.
+    SceneModel _create_single_flat_tile(const QString& kind, bool is_gold, bool highlighted, bool face_down,
+                                        QObject* parent);
+    SceneModel create_animated_flat_tile(const QString& kind, bool is_gold, bool face_down, QObject* parent);
+    static void _clear_node_children(const SceneNode& node);
+    QVector3D get_last_discard_world_pos() const { return _last_discard_world; }
+    QVector3D get_seat_hand_world_pos(int rel) const;
+    QVector3D get_meld_target_world_pos(int rel) const;
+    void set_discard_ghost(bool vis, const QString& kind = {});
+    void play_hand_draw(int rel);
+    void play_hand_meld_push(int rel);
+    void spawn_hand_slam_airwave(const QVector3D& world_pos, bool is_gold = false);
+    // Screen rectangles of a flat or standing tile's box under a world
+    // transform, through the main camera.
+    QRectF _project_flat_tile_rect(const QMatrix4x4& world) const;
+    QRectF _project_standing_tile_rect(const QMatrix4x4& world) const;
+
+    // ---- final-hand reveal (table_3d_scene_reveal.cpp)
+    void play_final_hand_reveal(const std::vector<FinalHand>& all_final_hands, int viewer_seat,
+                                const QString& gold_kind, bool is_draw_round);
+    bool is_showing_reveal() const { return _showing_reveal; }
+    void _set_walls_visible(bool v);
+    // Relative seat to its row: hand tiles (each under its own fall pivot),
+    // then the viewer's meld tiles.
+    const std::map<int, std::vector<SceneModel>>& reveal_nodes_by_rel() const { return _reveal_nodes_by_rel; }
+
 signals:
     void reveal_state_changed(bool active);
 
@@ -373,6 +425,19 @@ private:
     QPointer<Tween> _pillar_tween;
     // hand avatars by relative seat
     std::array<QPointer<HandAvatar3D>, 4> _hand_avatars{};
+    // view rendering
+    std::optional<PlayerView> _last_view;
+    QVector3D _last_discard_world{0, 0.02f, 1.8f};
+    QString _highlight_kind;
+    std::map<int, float> _opp_meld_min_x;
+    std::map<int, std::vector<SceneModel>> _opp_meld_nodes_by_rel;
+    std::map<int, std::vector<SceneModel>> _opp_stand_nodes_by_rel;
+    QPointer<Tween> _compass_wedge_tw;
+    bool _showing_reveal = false;
+    std::map<int, std::vector<SceneModel>> _reveal_nodes_by_rel;
+    void leave_reveal(const PlayerView& view);
+    void place_wedge(int turn_rel);
+
     std::array<QString, 4> _seat_char_ids{QStringLiteral("linqing"), QStringLiteral("shenwan"),
                                           QStringLiteral("chenbo"), QStringLiteral("luming")};
 };

@@ -566,10 +566,12 @@ SeatView WireCodec::decode_seat_view(const QJsonValue& value, int seat) {
     return s;
 }
 
-FinalHand WireCodec::decode_final_hand(const QJsonValue& value) {
+FinalHand WireCodec::decode_final_hand(const QJsonValue& value, int index) {
     const QJsonObject o = obj_of(value);
     FinalHand h;
-    h.seat = read_seat(o, "seat").value_or(0);
+    // A hand without a seat belongs to the seat of its place in the list;
+    // reading it as 0 would stack every such hand on one seat.
+    h.seat = read_seat(o, "seat").value_or(std::clamp(index, 0, 3));
     h.hand = decode_tiles(o.value("hand"));
     h.gold_count = read_clamped(o, "goldCount", 0, 0, MAX_LIST);
     h.is_tenpai = read_bool(o, "isTenpai", false);
@@ -579,7 +581,14 @@ FinalHand WireCodec::decode_final_hand(const QJsonValue& value) {
 }
 
 std::vector<FinalHand> WireCodec::decode_final_hands(const QJsonValue& value) {
-    return read_objects<FinalHand>(value, decode_final_hand, 4);
+    std::vector<FinalHand> out;
+    int index = 0;
+    for (const QJsonValue& e : value.toArray()) {
+        if (out.size() >= 4) break;
+        if (e.isObject()) out.push_back(decode_final_hand(e, index));
+        ++index;
+    }
+    return out;
 }
 
 PlayerView WireCodec::decode_player_view(const QJsonValue& value) {

@@ -75,8 +75,10 @@ public:
     static ChiOption decode_chi_option(const QJsonValue& value);
     static AvailableActions decode_available_actions(const QJsonValue& value);
     static SeatView decode_seat_view(const QJsonValue& value, int seat);
-    static FinalHand decode_final_hand(const QJsonValue& value);
-    // At most four hands; entries that are not objects are skipped.
+    // index: the entry's place in its list, the seat when "seat" is missing.
+    static FinalHand decode_final_hand(const QJsonValue& value, int index = 0);
+    // At most four hands; entries that are not objects are skipped (they
+    // still count for the places of the entries after them).
     static std::vector<FinalHand> decode_final_hands(const QJsonValue& value);
     static PlayerView decode_player_view(const QJsonValue& value);
     static ScoringTable decode_scoring(const QJsonValue& value);

@@ -360,7 +360,8 @@ private slots:
         } else if (check == "final") {
             QVERIFY(v.all_final_hands.has_value());
             QCOMPARE(v.all_final_hands->size(), size_t(4));
-            QCOMPARE((*v.all_final_hands)[0].seat, 0);
+            // The bad seat 9 falls back to the entry's place in the list (1).
+            QCOMPARE((*v.all_final_hands)[0].seat, 1);
             QVERIFY(!(*v.all_final_hands)[0].winning_tile_id);
         } else if (check == "win") {
             QVERIFY(v.last_win_result.has_value());
@@ -370,6 +371,24 @@ private slots:
             QCOMPARE(v.last_win_result->winning_melds.size(), size_t(1));
             QCOMPARE(v.last_win_result->deltas, (std::array<int, 4>{}));
         }
+    }
+
+    void final_hands_without_seats_take_their_places_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QList<int>>("seats");
+        QTest::newRow("no seats") << QByteArray(R"([{},{},{},{}])") << QList<int>{0, 1, 2, 3};
+        QTest::newRow("some seats") << QByteArray(R"([{"seat":2},{},{"seat":0},{}])") << QList<int>{2, 1, 0, 3};
+        QTest::newRow("a skipped entry keeps its place")
+            << QByteArray(R"([{},7,{},{}])") << QList<int>{0, 2, 3};
+    }
+
+    void final_hands_without_seats_take_their_places() {
+        QFETCH(QByteArray, json);
+        QFETCH(QList<int>, seats);
+        const std::vector<FinalHand> hands = WC::decode_final_hands(QJsonDocument::fromJson(json).array());
+        QList<int> got;
+        for (const FinalHand& h : hands) got.append(h.seat);
+        QCOMPARE(got, seats);
     }
 
     void malformed_events_are_dropped_data() {

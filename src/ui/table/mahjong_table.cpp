@@ -327,6 +327,7 @@ bool MahjongTable::can_animate_melds() const { return window() != nullptr; }
 
 void MahjongTable::sync_view(const PlayerView& view) {
     _shown = view;
+    if (_table_3d) _table_3d->sync_view(view);
     if (_selected >= 0 &&
         std::none_of(view.hand.begin(), view.hand.end(), [this](const Tile& t) { return t.id == _selected; }))
         _selected = -1;

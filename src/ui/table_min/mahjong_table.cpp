@@ -163,11 +163,7 @@ void MahjongTable::apply_view(const PlayerView& view) {
                           .arg(view.remaining_live_tiles)
                           .arg(gold.isEmpty() ? QStringLiteral("—") : gold));
     if (Hand3DRack* rack = _table_3d && _computer_timer ? _table_3d->hand_rack() : nullptr) {
-        const std::vector<Meld> melds = view.viewer_seat >= 0 && view.viewer_seat < int(view.seats.size())
-                                            ? view.seats[size_t(view.viewer_seat)].melds
-                                            : std::vector<Meld>{};
-        rack->set_melds(melds, gold, false);
-        rack->sync_view(view);
+        _table_3d->sync_view(view);  // the whole table, its rack and the viewer's melds included
         std::vector<int> coach;
         GameState* gs = GameState::instance();
         if (view.available_actions.can_discard && (!gs || gs->is_live_coach_allowed()))

@@ -1,0 +1,164 @@
+// Table3DScene: single lying tiles, the position queries, the discard
+// ghost, the hand-avatar drivers, the slam airwave and the projections of
+// tile boxes onto the screen.
+#include <QMatrix4x4>
+#include <QQuick3DObject>
+
+#include <algorithm>
+#include <limits>
+
+#include "app_config.h"
+#include "fuzhou_evaluator.h"
+#include "game_clock.h"
+#include "hand_3d_rack.h"
+#include "hand_avatar_3d.h"
+#include "scene_factory.h"
+#include "scene_shapes.h"
+#include "scene_window.h"
+#include "table_3d_scene.h"
+#include "table_layout.h"
+#include "tile_mesh_factory.h"
+#include "tween.h"
+
+SceneModel Table3DScene::_create_single_flat_tile(const QString& kind, bool is_gold, bool highlighted, bool face_down,
+                                                  QObject* parent) {
+    SceneModel tile = Scene::model(parent);
+    tile.set_geometry(TileMeshFactory::get_flat_tile_mesh());
+    if (QObject* face = TileMeshFactory::create_porcelain_material(false)) {
+        face->setParent(tile.object());
+        SceneObject(face)
+            .set("tile_index", double(FuzhouEvaluator::kind_to_atlas_index(kind.toStdString())))
+            .set("is_gold", is_gold && !face_down ? 1.0 : 0.0)
+            .set("highlight_amount", highlighted && !face_down ? 1.0 : 0.0);
+        tile.add_material(face);
+    }
+    if (_back_mat) tile.add_material(_back_mat);
+    tile.set_shadows(true, true);
+    if (is_gold && !face_down) {
+        SceneModel seal = Scene::model(tile.object(), QStringLiteral("#Rectangle"));
+        seal.object()->setObjectName(QStringLiteral("GoldSeal"));
+        // the built-in rectangle is 100 units square facing +z: laid face up
+        seal.set_scale(0.185f * 0.01f).set_euler({-90, 0, 0}).set_position({-0.195f, 0.294f, -0.275f});
+        seal.set_shadows(false, false);
+        if (QObject* mat = TileMeshFactory::create_gold_seal_material()) seal.add_material(mat);
+    }
+    return tile;
+}
+
+SceneModel Table3DScene::create_animated_flat_tile(const QString& kind, bool is_gold, bool face_down, QObject* parent) {
+    return _create_single_flat_tile(kind, is_gold, false, face_down, parent);
+}
+
+void Table3DScene::_clear_node_children(const SceneNode& node) {
+    QQuick3DObject* n = node.node();
+    if (!n) return;
+    const QList<QQuick3DObject*> children = n->childItems();
+    for (QQuick3DObject* c : children) SceneObject(c).destroy();
+}
+
+QVector3D Table3DScene::get_seat_hand_world_pos(int rel) const {
+    if (rel == 0) {
+        if (Hand3DRack* rack = hand_rack()) return rack->node().scene_position();
+    }
+    return TableLayout::seat_hand_point(rel);
+}
+
+QVector3D Table3DScene::get_meld_target_world_pos(int rel) const {
+    if (rel == 0 && hand_rack()) return TableLayout::RACK_MELD_TARGET;
+    const auto it = _opp_meld_min_x.find(rel);
+    return TableLayout::meld_target(rel, it == _opp_meld_min_x.end() ? std::nullopt : std::optional<float>(it->second));
+}
+
+void Table3DScene::set_discard_ghost(bool vis, const QString&) {
+    if (!_discard_ghost) return;
+    if (!vis || !_last_view) {
+        _discard_ghost.set_visible(false);
+        return;
+    }
+    const SeatView* me = TableLayout::seat_at(*_last_view, _last_view->viewer_seat);
+    _discard_ghost.set_position(TableLayout::ghost_position(me ? int(me->discards.size()) : 0)).set_visible(true);
+}
+
+void Table3DScene::play_hand_draw(int rel) {
+    if (rel < 0 || rel >= int(_hand_avatars.size()) || !_hand_avatars[size_t(rel)]) return;
+    // The avatar decides whether to move (reduced motion, hand animation
+    // off); until it offers its motions it only keeps its seat.
+    _hand_avatars[size_t(rel)]->seat_rel = rel;
+}
+
+void Table3DScene::play_hand_meld_push(int rel) {
+    if (rel < 0 || rel >= int(_hand_avatars.size()) || !_hand_avatars[size_t(rel)]) return;
+    _hand_avatars[size_t(rel)]->seat_rel = rel;
+}
+
+void Table3DScene::spawn_hand_slam_airwave(const QVector3D& p, bool is_gold) {
+    if (_active_diorama) {
+        const int idx = _active_diorama->metaObject()->indexOfMethod("trigger_water_ripple(QVector3D,bool)");
+        if (idx >= 0) _active_diorama->metaObject()->method(idx).invoke(_active_diorama, Q_ARG(QVector3D, p), Q_ARG(bool, is_gold));
+    }
+    if (!_clock) return;
+    const QVector3D at(p.x(), 0.042f, p.z());
+    struct Ring {
+        float inner, outer, start;
+        QColor normal;
+        double energy_normal, energy_gold;
+        float end_normal, end_gold;
+        double time;
+    };
+    static const Ring rings[2] = {{0.22f, 0.31f, 0.68f, QColor::fromRgbF(1, 0.89f, 0.56f, 0.94f), 2.4, 3.0, 2.55f, 3.1f, 0.38},
+                                  {0.3f, 0.35f, 0.88f, QColor::fromRgbF(1, 0.89f, 0.56f, 0.72f), 1.7, 1.7, 3.1f, 3.6f, 0.46}};
+    const QColor emission(is_gold ? "#fbbf24" : "#f7d57a");
+    for (int i = 0; i < 2; ++i) {
+        const Ring& r = rings[i];
+        SceneModel ring = Scene::model(_root.object());
+        ring.object()->setObjectName(QStringLiteral("AirwaveRing%1").arg(i));
+        ring.set_geometry(SceneShapes::make(SceneShapes::torus(r.inner, r.outer, 32, 10), ring.node()));
+        ring.set_position(at + QVector3D(0, 0.008f * float(i), 0)).set_scale(QVector3D(r.start, 0.18f, r.start));
+        ring.set_shadows(false, false);
+        QColor c = is_gold ? QColor("#fde047") : r.normal;
+        if (is_gold) c.setAlphaF(r.normal.alphaF());
+        SceneObject mat = Scene::principled_material(
+            ring.object(), {{"lighting", 0 /* NoLighting */},
+                            {"alphaMode", 2 /* Blend */},
+                            {"blendMode", 4 /* Additive */},
+                            {"baseColor", c},
+                            {"emissiveFactor", QVector3D(float(emission.redF()), float(emission.greenF()), float(emission.blueF())) *
+                                                   float(is_gold ? r.energy_gold : r.energy_normal)}});
+        ring.add_material(mat);
+        const float end = is_gold ? r.end_gold : r.end_normal;
+        QColor faded = c;
+        faded.setAlphaF(0);
+        Tween* tw = _clock->create_tween();
+        tw->bind_to(ring.object());
+        tw->tween_property(ring.object(), "scale", QVector3D(end, 0.14f, end), r.time)
+            .set_easing(QEasingCurve::OutExpo)
+            .parallel()
+            .tween_property(mat.object(), "baseColor", faded, r.time)
+            .set_easing(QEasingCurve::OutExpo)
+            .tween_callback([ring]() mutable { ring.destroy(); });
+    }
+    // Sparks (Screen sprites) are left out under reduced motion; the rings stay.
+}
+
+namespace {
+QRectF project_box(const SceneWindow* w, const QMatrix4x4& t, const std::array<QVector3D, 8>& box) {
+    if (!w) return {};
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const QVector3D& c : box) {
+        const QVector3D s = w->project(t.map(c));
+        x0 = std::min(x0, double(s.x()));
+        y0 = std::min(y0, double(s.y()));
+        x1 = std::max(x1, double(s.x()));
+        y1 = std::max(y1, double(s.y()));
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+}  // namespace
+
+QRectF Table3DScene::_project_flat_tile_rect(const QMatrix4x4& t) const {
+    return project_box(_window, t, TableLayout::flat_tile_box());
+}
+
+QRectF Table3DScene::_project_standing_tile_rect(const QMatrix4x4& t) const {
+    return project_box(_window, t, TableLayout::standing_tile_box());
+}
