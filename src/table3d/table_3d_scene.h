@@ -56,6 +56,7 @@ class GameClock;
 class Hand3DRack;
 class HandAvatar3D;
 class Label3D;
+class MeldAnimator;
 class SceneInstancing;
 class SceneWindow;
 class Tween;
@@ -163,6 +164,8 @@ public:
     SceneObject apron_mat() const { return _apron_mat; }
     bool has_wood_albedo() const { return bool(_wood_albedo_tex); }
     SceneModel discard_ghost() const { return _discard_ghost; }
+    // The meld assembly ("MeldAnimator"), bound to this table.
+    MeldAnimator* meld_animator() const;
 
     // The clear colour, in linear light, that the post effect turns into
     // BACKGROUND at the rest exposure.
@@ -281,6 +284,24 @@ public:
     // then the viewer's meld tiles.
     const std::map<int, std::vector<SceneModel>>& reveal_nodes_by_rel() const { return _reveal_nodes_by_rel; }
 
+    // ---- table effects (table_3d_scene_effects.cpp)
+    // Each effect owns its nodes under a root of its own and one tween bound
+    // to that root; all are gone at the effect's end.
+    void animate_discard_flight(int rel_seat, const QString& tile_kind, bool is_gold = false,
+                                const QVector3D& custom_start_world = {});
+    // At the last-discard arrow (nothing while it is hidden), or at centre.
+    void spawn_discard_ripple(bool is_gold = false, std::optional<QVector3D> centre = std::nullopt);
+    void play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed = {}, int dealer_rel = 0);
+    void play_flower_3d_arc(int rel_seat, const QString& flower_kind);
+    void play_ron_arrow_3d(int from_rel, int to_rel);
+    // A flat ribbon along the points, outside the scene tree until parented.
+    SceneModel build_3d_spline_ribbon(const std::vector<QVector3D>& points, float half_width, const QColor& core_col,
+                                      const QColor& ink_col);
+    void play_zimo_slam_3d(int rel_seat, const QString& tile_kind, bool is_gold);
+    void play_dealer_compass_stamp(bool is_streak);
+    // Effect roots still in the scene.
+    int live_effect_count() const;
+
 signals:
     void reveal_state_changed(bool active);
 
@@ -385,6 +406,16 @@ private:
     QString _active_diorama_id;
 
     SceneModel _discard_ghost;
+
+    // table effects
+    SceneNode _fx_root(const QString& name);
+    Tween* _fx_tween(const SceneNode& fx);
+    bool _hand_path(int rel) const;
+    SceneModel _fx_ring(const SceneNode& fx, float inner, float outer, const QColor& color, const QColor& emission,
+                        double energy, bool additive, SceneObject* material = nullptr);
+    std::vector<QPointer<QObject>> _fx_nodes;
+    QPointer<Tween> _stamp_tween;
+    QPointer<QObject> _meld_animator;  // a MeldAnimator
 
     // compass console
     SceneNode _compass_root;
