@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "table_scene_ceremony_table.h"
 
 #include <QQuick3DObject>
@@ -93,16 +95,20 @@ QQuickItem* TableSceneCeremonyTable::focus_source() {
     return w ? w->view3d().item() : nullptr;
 }
 
-// The table has no gold flight yet: the tile counts as landed at once, so
-// whoever waits for the landing is never left waiting.
-void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()> on_landed, int) {
-    if (on_landed) on_landed();
+// Without a table the tile counts as landed at once, so whoever waits for
+// the landing is never left waiting.
+void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed,
+                                                    int dealer_rel) {
+    if (_t) _t->play_kaijin_3d_flight(gold_kind, std::move(on_landed), dealer_rel);
+    else if (on_landed) on_landed();
 }
 
 // Not offered by the table yet: nothing to forward to.
 void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {}
 void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) {}
-void TableSceneCeremonyTable::play_flower_3d_arc(int, const QString&) {}
-void TableSceneCeremonyTable::play_dealer_compass_stamp(bool) {}
-void TableSceneCeremonyTable::play_ron_arrow_3d(int, int) {}
-void TableSceneCeremonyTable::play_zimo_slam_3d(int, const QString&, bool) {}
+void TableSceneCeremonyTable::play_flower_3d_arc(int rel, const QString& kind) { if (_t) _t->play_flower_3d_arc(rel, kind); }
+void TableSceneCeremonyTable::play_dealer_compass_stamp(bool streak) { if (_t) _t->play_dealer_compass_stamp(streak); }
+void TableSceneCeremonyTable::play_ron_arrow_3d(int from, int to) { if (_t) _t->play_ron_arrow_3d(from, to); }
+void TableSceneCeremonyTable::play_zimo_slam_3d(int rel, const QString& kind, bool gold) {
+    if (_t) _t->play_zimo_slam_3d(rel, kind, gold);
+}

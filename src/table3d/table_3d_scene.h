@@ -46,6 +46,7 @@
 #include "game_types.h"
 
 #include "lighting_mood.h"
+#include "scene_geometry.h"
 #include "scene_handles.h"
 #include "table_camera_motion.h"
 
@@ -299,6 +300,11 @@ public:
                                       const QColor& ink_col);
     void play_zimo_slam_3d(int rel_seat, const QString& tile_kind, bool is_gold);
     void play_dealer_compass_stamp(bool is_streak);
+    // The ron arrow's 18 points between two hand points (raised 0.75 each;
+    // from the table's centre when they lie within 0.5).
+    static std::vector<QVector3D> ron_arrow_points(const QVector3D& from_hand, const QVector3D& to_hand);
+    // The ribbon's triangles: each segment a quad lying flat across its path.
+    static SceneGeometry::Subset ribbon_mesh(const std::vector<QVector3D>& points, float half_width);
     // Effect roots still in the scene.
     int live_effect_count() const;
 
