@@ -36,6 +36,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -121,6 +122,22 @@ public:
     SceneNode cinematic_cam() const { return _cinematic_cam; }
     SceneNode cinematic_stage_root() const { return _cinematic_stage_root; }
     bool cinematic_active() const { return _cinematic_active; }
+
+    // ---- cinematic camera and layout bounds (table_3d_scene_cinematic.cpp)
+    // Nothing under reduced motion. The first entry hides the rack and the
+    // hand avatars and turns the key spot's shadows off; every entry blends
+    // from the present pose, its aim from the rest target.
+    void enter_cinematic_camera(const QVector3D& target_pos, const QVector3D& look_target, double target_fov = 31.0,
+                                double blend_sec = 0.25);
+    void move_cinematic_camera(const QVector3D& target_pos, const QVector3D& look_target, double target_fov,
+                               double dur_sec, double delay_sec = 0.0);
+    // Blends back to the main camera (at once for 0.01 s or less) and puts
+    // the main camera at rest, also when no cinematic is active; moves still
+    // waiting are dropped.
+    void exit_cinematic_camera(double blend_sec = 0.22);
+    void clear_cinematic_stage();
+    QPointF get_seat_ceremony_anchor(int rel) const;
+    QVariantMap get_layout_bounds_screen() const;
 
     void trigger_camera_shake(double intensity = 0.65);
     void play_table_entry_flyin();
@@ -371,6 +388,11 @@ private:
     TableCameraMotion _motion;
     QPointer<Tween> _entry_flyin_tw;
     bool _cinematic_active = false;
+    QPointer<Tween> _cinematic_cam_tw;
+    std::vector<QPointer<Tween>> _cinematic_moves;  // waiting or run moves
+    void _kill_cinematic_tweens(bool drop_waiting_moves);
+    void _reset_main_camera();
+    void _finish_cinematic_exit();
 
     // table body
     SceneModel _felt_mesh;
