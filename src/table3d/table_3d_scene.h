@@ -162,6 +162,10 @@ public:
     const LightingMood& current_mood() const { return _mood; }
 
     // ---- themes and cosmetics (table_3d_scene_theme.cpp)
+    // Marks one kind (empty: none) in the rivers and the other seats' melds;
+    // a changed kind redraws them from the last view, the same kind nothing.
+    void set_highlight_kind(const QString& kind);
+    QString highlight_kind() const { return _highlight_kind; }
     void apply_table_theme(const QString& theme_id);
     void apply_cosmetics();
 

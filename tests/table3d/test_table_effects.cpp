@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "scene_instancing.h"
 #include "table_scene_fixture.h"
 
 using TablePixels::luminance;
@@ -206,6 +207,27 @@ private slots:
         s.table->play_dealer_compass_stamp(false);
         s.advance(1.0);
         QVERIFY(std::abs(c.euler().y()) < 0.01f);
+    }
+
+    void the_highlight_redraws_the_rivers_only_when_it_changes() {
+        TableStage s;
+        s.table->sync_view(arrow_view());
+        SceneInstancing* rivers = s.table->river_instancing();
+        QVERIFY(rivers && rivers->count() == 16);
+        auto marked = [&] {
+            int n = 0;
+            for (const auto& i : rivers->instances()) n += i.custom.z() >= 0.99f ? 1 : 0;
+            return n;
+        };
+        const int before = marked();
+        s.table->set_highlight_kind("4s");
+        QCOMPARE(marked(), before + 4);  // seat 1's four 4s
+        // the same kind again rewrites nothing: a sentinel written since stays
+        rivers->set_custom(0, QVector4D(0.5f, 0.5f, 0.5f, 0.5f));
+        s.table->set_highlight_kind("4s");
+        QCOMPARE(rivers->instances()[0].custom, QVector4D(0.5f, 0.5f, 0.5f, 0.5f));
+        s.table->set_highlight_kind({});
+        QCOMPARE(marked(), before);
     }
 
     // ---- pictures
