@@ -191,6 +191,11 @@ void GameServer::start_match(QWebSocket *ws, const QString &user_id)
     if (!r.ok())
         return send_error(ws, r.code, r.message);
     const QString code = r.room_code;
+    if (!r.match_started) {
+        // Nothing runs; the members get the room as it stands.
+        broadcast_room(code);
+        return;
+    }
     const QByteArray seed = MatchRunner::new_seed();
     auto *match = new MatchRunner(code, _rooms.room(code)->settings, match_seats(code), _match_options, seed, this);
     if (!_accounts->save_match(code, seed))

@@ -479,13 +479,16 @@ RoomResult RoomRegistry::start_match(const QString &user_id)
     RoomResult r = host_room(user_id, &room, &own);
     if (!r.ok())
         return r;
-    if (room->settings.value(QStringLiteral("gameType")).toString() != QLatin1String("fuzhou_mahjong"))
-        return RoomResult::fail(QStringLiteral("GAME_UNAVAILABLE"), QStringLiteral("该玩法暂不支持实玩对局"));
     for (int i = 0; i < room->seats.size(); ++i) {
         const RoomSeatState &s = room->seats[i];
         if (i != own && s.kind == QLatin1String("human") && !s.ready)
             return RoomResult::fail(QStringLiteral("NOT_READY"), QStringLiteral("还有玩家未准备"));
     }
+    // A card-game room has no match to run: the host's start is accepted
+    // under the same ready rule and the room stays as it is.
+    if (room->settings.value(QStringLiteral("gameType")).toString() != QLatin1String("fuzhou_mahjong"))
+        return r;
+    r.match_started = true;
     // Computer players take the empty seats.
     for (int i = 0; i < room->seats.size(); ++i) {
         if (room->seats[i].kind == QLatin1String("empty"))

@@ -45,6 +45,7 @@ struct RoomResult {
     QString kicked_user_id;      // set by kick
     QString left_room_code;      // a room the member left on the way (join/create)
     int left_seat = -1;          // seat given up in the room that was left
+    bool match_started = false;  // start_match: a match is to run (Fuzhou rooms only)
     bool ok() const { return code.isEmpty(); }
     static RoomResult fail(const QString &code, const QString &message);
 };

@@ -19,11 +19,19 @@ void main() {
     float a = atan(p.y, p.x);
     float t = time * speed;
     // Two ray sets turning opposite ways; soft edges.
-    float rays1 = pow(0.5 + 0.5 * cos(a * 18.0 + t * 0.35), 6.0);
-    float rays2 = pow(0.5 + 0.5 * cos(a * 11.0 - t * 0.22 + 1.3), 10.0);
+    float c1 = 0.5 + 0.5 * cos(a * 18.0 + t * 0.35);
+    float c2 = 0.5 + 0.5 * cos(a * 11.0 - t * 0.22 + 1.3);
+    c1 *= c1;
+    float rays1 = c1 * c1 * c1;  // ^6
+    c2 *= c2;
+    float c2_4 = c2 * c2;
+    float rays2 = c2_4 * c2_4 * c2;  // ^10
     float fall = exp(-r * 1.5);
     // Rings of light leaving the hub.
-    float rings = pow(0.5 + 0.5 * cos((r - t * 0.12) * 34.0), 14.0) * smoothstep(0.08, 0.25, r) * exp(-r * 2.4);
+    float c3 = 0.5 + 0.5 * cos((r - t * 0.12) * 34.0);
+    c3 *= c3;
+    float c3_4 = c3 * c3;
+    float rings = c3_4 * c3_4 * c3_4 * c3 * smoothstep(0.08, 0.25, r) * exp(-r * 2.4);  // ^14
     float hub = exp(-r * r * 40.0);
     vec3 col = gold_color.rgb * (rays1 * 0.55 + hub * 0.8 + rings * 0.6) + accent_color.rgb * rays2 * 0.55;
     float alpha = clamp((rays1 * 0.42 + rays2 * 0.3) * fall + hub * 0.7 + rings * 0.35, 0.0, 1.0) * intensity;

@@ -149,16 +149,29 @@ void AutoplayDriver::on_frame() {
     case Stage::Session: {
         if (!gs || gs->ws_state != QLatin1String("connected")) return;
         auto* lobby = qobject_cast<LobbyScreen*>(r->current_scene());
-        if (!lobby || !lobby->create_room_button()) return fail(QStringLiteral("the lobby cannot create a room"));
-        emit lobby->create_room_button()->clicked();
+        if (!lobby || !lobby->room_card_button()) return fail(QStringLiteral("the lobby has no friend-room card"));
+        emit lobby->room_card_button()->clicked();
+        _stage = Stage::RoomPanel;
+        return;
+    }
+    case Stage::RoomPanel: {
+        // The friend-room panel builds its form once it is shown.
+        auto* lobby = qobject_cast<LobbyScreen*>(r->current_scene());
+        if (!lobby) return fail(QStringLiteral("the lobby went away"));
+        StyledButton* create = lobby->create_room_button();
+        if (!create) return;
+        emit create->clicked();
         _stage = Stage::RoomCreated;
         return;
     }
     case Stage::RoomCreated: {
         if (gs->active_room_code.isEmpty()) return;
         auto* lobby = qobject_cast<LobbyScreen*>(r->current_scene());
-        if (!lobby || !lobby->start_match_button()) return fail(QStringLiteral("the lobby cannot start the match"));
-        emit lobby->start_match_button()->clicked();
+        if (!lobby) return fail(QStringLiteral("the lobby went away"));
+        // The waiting room's start button appears with the room.
+        StyledButton* start = lobby->start_match_button();
+        if (!start) return;
+        emit start->clicked();
         _stage = Stage::Starting;
         return;
     }

@@ -3,8 +3,9 @@
 // shell, lobby route and table screen (--autoplay solo|online --rounds N
 // --out DIR). Solo: it presses the lobby's solo button and lets the computer
 // player play seat 0 through the table's submit path. Online: once the
-// session is open it creates a Fuzhou friend room and starts it from the
-// lobby (computer seats fill the rest) and turns trustee on. Ceremonies run
+// session is open it opens the lobby's friend-room panel, creates a Fuzhou
+// room there and starts it from the waiting room (computer seats fill the
+// rest) and turns trustee on. Ceremonies run
 // at "fast"; every settlement is answered with "再来一局".
 //
 // Writes DIR/rounds.jsonl, one line per round ({"round":n,"end":<the
@@ -57,7 +58,7 @@ private:
     int _rounds;
     QString _out;
     QFile _log;
-    enum class Stage { Boot, Lobby, Session, RoomCreated, Starting, Table, Done } _stage = Stage::Boot;
+    enum class Stage { Boot, Lobby, Session, RoomPanel, RoomCreated, Starting, Table, Done } _stage = Stage::Boot;
     QPointer<MahjongTable> _table;
     int _done_rounds = 0;
     int _mid_round = 0;     // round number of the last mid-round picture

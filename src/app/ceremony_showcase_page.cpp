@@ -36,15 +36,6 @@ QString speed_label(const QString& speed) {
     return QStringLiteral("标准");
 }
 
-QColor tint_of(int tier) {
-    switch (tier) {
-    case 1: return DA::AZURE_500.lighter(150);
-    case 2: return DA::GOLD_300;
-    case 3: return DA::CINNABAR_500.lighter(160);
-    default: return DA::GOLD_300;
-    }
-}
-
 // A hand in the rack, so the table under the ceremonies looks played.
 PlayerView sample_view() {
     static const char* const KINDS[16] = {"5p", "5p", "1m", "2m", "3m", "4m", "4s", "5s",
@@ -85,6 +76,17 @@ QList<CeremonyShowcasePage::Entry> CeremonyShowcasePage::program() {
     QList<Entry> out;
     for (const QString& speed : {QStringLiteral("standard"), QStringLiteral("fast"), QStringLiteral("key_only")}) {
         for (const auto& [title, job] : jobs) out.append({speed, title, job});
+    }
+    const QList<QPair<QString, QString>> big{{QStringLiteral("三金倒"), QStringLiteral("sanjindao")},
+                                             {QStringLiteral("金龙"), QStringLiteral("jinlong")},
+                                             {QStringLiteral("金雀"), QStringLiteral("jinque")},
+                                             {QStringLiteral("清一色"), QStringLiteral("qingyise")},
+                                             {QStringLiteral("八仙过海"), QStringLiteral("baxian")}};
+    for (bool reduced : {false, true}) {
+        for (const auto& [title, key] : big) {
+            out.append({QStringLiteral("standard"), reduced ? title + QStringLiteral("（简）") : title,
+                        CeremonyJob::big_hand(key, QStringLiteral("林清"), {}, QStringLiteral("5p")), reduced});
+        }
     }
     return out;
 }
@@ -138,14 +140,11 @@ CeremonyShowcasePage::~CeremonyShowcasePage() {
 void CeremonyShowcasePage::start_entry() {
     const Entry& e = _program[_index];
     _settings->ceremony_speed = e.speed;
+    // A reduced big hand: its theme has been seen and seen ones play short.
+    _settings->auto_skip_seen_yakuman = e.reduced;
+    if (e.reduced) _settings->seen_yakuman.insert(e.job.theme_key);
     CeremonyDirector* d = _layer->director();
     d->enqueue(e.job);
-    // The stagers show every job but the big hand, whose cinematic is not
-    // staged yet: that one shows its name for its length.
-    if (e.job.tier >= 4) {
-        d->_spawn_center_brush_banner(QString(), e.title, tint_of(e.job.tier), d->duration() - 0.1, false,
-                                      e.job.tier >= 3);
-    }
     update_status();
     emit entry_started(_index);
 }

@@ -34,6 +34,8 @@ public:
         QString speed;  // "standard", "fast", "key_only"
         QString title;  // shown in the banner
         CeremonyJob job;
+        // A big hand played in its reduced form (its theme counts as seen).
+        bool reduced = false;
     };
     // Seconds between one job's end and the next one's start.
     static constexpr double GAP_SEC = 0.4;
@@ -41,7 +43,8 @@ public:
     CeremonyShowcasePage(SceneWindow* window, Options options, QObject* parent = nullptr);
     ~CeremonyShowcasePage() override;
 
-    // Every job kind at each speed, in playing order.
+    // Every job kind at each speed, then the five big hands in full and
+    // reduced at standard speed, in playing order.
     static QList<Entry> program();
 
     VfxCeremonyLayer* layer() const { return _layer; }

@@ -512,8 +512,13 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             wave.object()->setObjectName(QStringLiteral("CinematicShockwave"));
             wave.set_rect(QRectF(QPointF(0, 0), screen));
             if (Tween* t = ctx.tween()) {
+                QPointer<QQuickItem> w = wave.item();
                 t->tween_interval(d + 0.04).tween_property(wave.item(), "radius", 1.35, 0.56).set_easing(
                     QEasingCurve::OutCubic);
+                // Past the screen's corners the ring is gone: stop drawing it.
+                t->tween_callback([w] {
+                    if (w) w->setVisible(false);
+                });
             }
         }
     }
@@ -555,7 +560,8 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
         QQuickItem* art = nullptr;
         SceneItem live = shader_item(CUTIN_SHADER, holder.item(),
                                      {{"rim_color", colours.rim},
-                                      {"grade_tint", QVector4D(colours.grade.redF(), colours.grade.greenF(), colours.grade.blueF(), colours.grade.alphaF())},
+                                      {"grade_tint", QVector4D(float(colours.grade.redF()), float(colours.grade.greenF()),
+                                                               float(colours.grade.blueF()), 1.0f)},
                                       {"rim_strength", 0.92},
                                       {"wind_strength", motion ? 1.0 : 0.0}});
         if (live && ImageTint::make_source(cutin_path, live.item())) {
@@ -869,9 +875,15 @@ QObject* spawn_burst(QObject* stage, const QVector3D& position, const BurstSpec&
          {"particleRotationVelocityVariation", QVector3D(0, 0, float(b.spin))}}));
     SceneFactory::create(QStringLiteral("Gravity3D"), system.object(),
                          {{"direction", QVector3D(0, -1, 0)}, {"magnitude", b.gravity}});
+    // One burst at the system's time 0, every particle leaving within
+    // (1 - explosiveness) of its life. Declared as a burst of the emitter:
+    // the emitter's burst() would write into particles the system makes only
+    // at its first frame.
     if (emitter) {
-        SceneFactory::invoke(emitter.object(), "burst",
-                             {b.count, int(CP::burst_window_sec(b.lifetime, b.explosiveness) * 1000)});
+        SceneFactory::create(QStringLiteral("EmitBurst3D"), emitter.object(),
+                             {{"time", 0},
+                              {"amount", b.count},
+                              {"duration", int(CP::burst_window_sec(b.lifetime, b.explosiveness) * 1000)}});
     }
     return system.object();
 }

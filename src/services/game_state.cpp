@@ -107,12 +107,29 @@ void GameState::set_ws_state(const QString& state) {
 
 void GameState::set_auth(const QJsonObject& user, const QJsonObject& profile,
                          const QString& room_code) {
-    current_user = with_short_id(user);
+    const QJsonObject next = with_short_id(user);
+    const QString before = json_text(current_user.value(QStringLiteral("id")));
+    const QString after = json_text(next.value(QStringLiteral("id")));
+    // Another account: the room, friends and invitation of the old one go.
+    // The same account (a bind, a session check) keeps them.
+    const bool switched = !before.isEmpty() && before != after;
+    current_user = next;
+    if (switched) {
+        active_room_code.clear();
+        current_room = {};
+        friends = {};
+        pending_invite = {};
+        current_profile = {};
+    }
     if (!profile.isEmpty())
         set_profile(profile);
     if (!room_code.isEmpty())
         active_room_code = room_code;
     emit auth_changed(current_user);
+    if (switched) {
+        emit room_changed(current_room);
+        emit friends_changed(friends);
+    }
 }
 
 void GameState::clear_auth() {
@@ -121,6 +138,7 @@ void GameState::clear_auth() {
     active_room_code.clear();
     current_room = {};
     friends = {};
+    pending_invite = {};
     emit auth_changed(current_user);
     emit room_changed(current_room);
     emit friends_changed(friends);

@@ -92,6 +92,9 @@ public:
 
     // ---- setters (NetworkManager)
     void set_ws_state(const QString& state);
+    // A user of another id than the signed-in one first drops the room,
+    // friends, invitation and profile of the old account (room_changed and
+    // friends_changed follow auth_changed); the same id keeps them.
     void set_auth(const QJsonObject& user, const QJsonObject& profile = {},
                   const QString& room_code = {});
     void clear_auth();

@@ -92,6 +92,9 @@ NetworkManager::NetworkManager(GameState* state, AppConfig* config, GameClock* c
                                      " the previous server is dropped";
                 disconnect_ws();
                 c->set_jwt_token(QString());
+                // ... and the account it signed in is no longer ours.
+                if (GameState* gs = this->state())
+                    gs->clear_auth();
             }
             _token_base = base;
         });

@@ -226,7 +226,10 @@ void Table3DScene::build_compass_console() {
     box(root, {0.44f, 0.026f, 0.36f}, {-0.27f, 0.082f, 0.05f}, jade_pedestal, false);
     box(root, {0.47f, 0.012f, 0.39f}, {-0.27f, 0.077f, 0.05f}, brass, false);
 
-    // gold mist: motes rising from the cradle
+    // gold mist: motes rising from the cradle. Its picture is made before
+    // the particles, so it goes first when the table is freed (a texture
+    // outliving what draws with it crashes Qt).
+    const SceneObject mist_bokeh = image_texture(root, BOKEH_PATH);
     _compass_gold_mist = SceneNode(SceneFactory::create(QStringLiteral("ParticleSystem3D"), root,
                                                         {{"position", QVector3D(-0.27f, 0.12f, 0.05f)}}));
     if (_compass_gold_mist) {
@@ -241,8 +244,7 @@ void Table3DScene::build_compass_console() {
              {"fadeInEffect", FADE_NONE},
              {"fadeOutEffect", FADE_NONE},
              {"color", QColor::fromRgbF(0.98f * 1.0f, 0.84f * 0.86f, 0.42f * 0.46f, 0.45f * 0.48f)}}));
-        if (const SceneObject bokeh = image_texture(sys, BOKEH_PATH))
-            _compass_gold_mist_sprite.set_object("sprite", bokeh);
+        if (mist_bokeh) _compass_gold_mist_sprite.set_object("sprite", mist_bokeh);
         SceneObject box_shape(SceneFactory::create(QStringLiteral("ParticleShape3D"), sys,
                                                    {{"type", SHAPE_CUBE}, {"extents", QVector3D(0.18f, 0.04f, 0.14f)}}));
         SceneObject dir(SceneFactory::create(QStringLiteral("VectorDirection3D"), sys,
@@ -384,6 +386,7 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
     _vortex_roots.push_back(fx.object());
 
     // 64 motes drawn in from a ring round the point, orbiting as they fall in
+    const SceneObject bokeh = image_texture(fx.object(), BOKEH_PATH);
     SceneNode sys(SceneFactory::create(QStringLiteral("ParticleSystem3D"), fx.object()));
     if (sys) {
         new ClockedParticles(sys.object(), _clock);
@@ -394,7 +397,7 @@ void Table3DScene::play_hu_implosion_vortex(const QVector3D& world_pos, std::fun
                                                  {"blendMode", BLEND_SCREEN},
                                                  {"fadeInEffect", FADE_NONE},
                                                  {"color", QColor::fromRgbF(0.98f, 0.8f * 0.84f, 0.32f * 0.36f, 0.92f * 0.95f)}}));
-        if (const SceneObject bokeh = image_texture(s, BOKEH_PATH)) sprite.set_object("sprite", bokeh);
+        if (bokeh) sprite.set_object("sprite", bokeh);
         SceneObject ring_shape(SceneFactory::create(QStringLiteral("ParticleShape3D"), s,
                                                     {{"type", SHAPE_CYLINDER},
                                                      {"fill", false},

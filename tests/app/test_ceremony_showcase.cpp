@@ -80,13 +80,15 @@ private slots:
 
     void every_job_plays_at_its_length_one_after_another() {
         const auto program = CeremonyShowcasePage::program();
-        QCOMPARE(program.size(), 36);
+        QCOMPARE(program.size(), 46);
         // Lengths at standard speed, then each speed's factor; a call card
         // under "key_only" only reports its end.
         const QMap<QString, double> standard{{"call_peng", 0.64},     {"kai_jin", 1.45},      {"flower", 1.05},
                                              {"tenpai_aura", 1.15},   {"dealer_streak", 1.35}, {"dealer_swap", 1.35},
                                              {"round_draw", 1.5},     {"zimo", 2.45},         {"ronghe", 2.45},
-                                             {"qiangjin", 2.45},      {"tianhu", 2.45},       {"big_jinlong", 5.05}};
+                                             {"qiangjin", 2.45},      {"tianhu", 2.45},       {"big_jinlong", 5.05},
+                                             {"big_sanjindao", 5.05}, {"big_jinque", 5.05},   {"big_qingyise", 5.05},
+                                             {"big_baxian", 5.05}};
         const QMap<QString, double> factor{{"standard", 1.0}, {"fast", 0.65}, {"key_only", 0.55}};
         CeremonyDirector* d = _page->layer()->director();
         double started_at = 0;
@@ -108,7 +110,7 @@ private slots:
             const auto& e = program[i];
             const double want = e.job.tier == 1 && e.speed == QLatin1String("key_only")
                                     ? 0.05
-                                    : standard.value(e.job.key) * factor.value(e.speed);
+                                    : e.reduced ? 2.2 : standard.value(e.job.key) * factor.value(e.speed);
             QVERIFY2(lengths[i] >= want - 1e-9 && lengths[i] <= want + STEP + 1e-9,
                      qPrintable(QStringLiteral("%1 %2: %3 s").arg(e.job.key, e.speed).arg(lengths[i])));
         }

@@ -110,6 +110,37 @@ private slots:
         }
     }
 
+    // The bursts on the table's stage, without the ink floor over them:
+    // gold leaf and feathers fly out of their point.
+    void the_bursts_fly_on_the_stage_data() {
+        QTest::addColumn<bool>("feathers");
+        QTest::newRow("gold leaf") << false;
+        QTest::newRow("feathers") << true;
+    }
+    void the_bursts_fly_on_the_stage() {
+        QFETCH(bool, feathers);
+        TableStage ts;
+        QVERIFY(ts.show());
+        const QVector3D at(0, 1.2f, 1.5f);
+        const QPoint p = ts.pixel_of(at);
+        const QRect around(p - QPoint(160, 160), QSize(320, 320));
+        const auto lit = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 140; };
+        const int before = count_in(ts.picture(), around, lit, 1);
+        CinematicYakuman::Context ctx;
+        ctx.clock = &ts.clock;
+        ctx.settings = ts.config.get();
+        QObject* stage = ts.table->cinematic_stage_root().object();
+        QObject* burst = feathers ? CinematicYakuman::_spawn_phoenix_feathers_3d(stage, at, ctx)
+                                  : CinematicYakuman::_spawn_gold_leaf_burst_3d(stage, at, ctx);
+        QVERIFY(burst);
+        ts.advance(0.3);
+        const QImage img = ts.picture();
+        SceneTestSupport::save_screenshot(img, feathers ? QStringLiteral("cinematic_burst_feathers")
+                                                        : QStringLiteral("cinematic_burst_gold_leaf"));
+        const int after = count_in(img, around, lit, 1);
+        QVERIFY2(after > before + 150, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    }
+
     // The reduced form 0.6 s in: the title is up, no fan.
     void the_reduced_golden_dragon() {
         Shot s;

@@ -327,6 +327,39 @@ private slots:
         QCOMPARE(glyph->property("progress").toDouble(), 1.0);
     }
 
+    // With the cut-in art: motion on, it slides from 136 px left at 116 %
+    // and drifts on; with reduce_motion it only fades in from 76 px left
+    // to 6 px left, at full size.
+    void the_cut_in_slides_by_the_motion_switch_data() {
+        QTest::addColumn<bool>("reduce_motion");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("settled");
+        QTest::addColumn<double>("late");
+        QTest::newRow("motion on") << false << -136.0 << -6.0 << 10.0;
+        QTest::newRow("reduce_motion on") << true << -76.0 << -6.0 << -6.0;
+    }
+    void the_cut_in_slides_by_the_motion_switch() {
+        QFETCH(bool, reduce_motion);
+        QFETCH(double, from);
+        QFETCH(double, settled);
+        QFETCH(double, late);
+        _cfg->reduce_motion = reduce_motion;
+        stage(QStringLiteral("jinque"), {}, 1.0, true);
+        QQuickItem* cut = overlay_child(QStringLiteral("CinematicCutin"));
+        QVERIFY(cut);  // the build draws every character's cut-in
+        const double left = 0.01 * 1280;
+        QCOMPARE(cut->x() - left, from);
+        QCOMPARE(cut->opacity(), 0.0);
+        QCOMPARE(cut->scale(), reduce_motion ? 1.0 : 1.16);
+        run_for(0.15 + 0.3 + 0.1);  // past the slide, with the hit-stop's slowing
+        if (reduce_motion) QVERIFY(qAbs(cut->x() - left - settled) < 0.5);
+        else QVERIFY(cut->x() - left > settled - 0.5);  // drifting on from there
+        QCOMPARE(cut->opacity(), 1.0);
+        QCOMPARE(cut->scale(), 1.0);
+        run_for(2.4);
+        QVERIFY2(qAbs(cut->x() - left - late) < 0.5, qPrintable(QString::number(cut->x() - left)));
+    }
+
     // ----------------------------------------------------- without table
 
     void without_a_table_only_the_2d_pieces_play() {
@@ -338,6 +371,35 @@ private slots:
         run_for(2.0);
         QVERIFY(_cues.isEmpty());
         QVERIFY(children3d(_stage.object()).isEmpty());
+    }
+
+    // On the real table: the clean-up at the job's start (and the
+    // cinematic's own emptying of the stage) frees only what was there, so
+    // the props put in just after are alive a frame later.
+    void props_outlive_the_start_clean_up_on_the_table() {
+        TableStage ts;
+        QVERIFY(ts.show());
+        auto* d = new CeremonyDirector({&ts.clock, ts.config.get(), nullptr}, ts.window->ui_root());
+        d->bind_table(ts.table.get());
+        QObject* root = ts.table->cinematic_stage_root().object();
+        const auto job = CeremonyJob::big_hand(QStringLiteral("sanjindao"), QStringLiteral("林清"), {},
+                                               QStringLiteral("5m"));
+        d->enqueue(job);
+        ts.advance(1.0);
+        const QList<QQuick3DObject*> first = children3d(root);
+        QVERIFY(!first.isEmpty());
+        QVERIFY(d->request_skip());
+        d->enqueue(job);
+        ts.advance(1.0 / 60.0);
+        flush_deletes();
+        ts.advance(1.0 / 60.0);
+        const QList<QQuick3DObject*> now = children3d(root);
+        // The new job's three golds and its (still hidden) hand showcase.
+        QCOMPARE(now.size(), 4);
+        QCOMPARE(now.back()->objectName(), QStringLiteral("HandShowcase"));
+        QCOMPARE(children3d(now.back()).size(), 17);
+        for (QQuick3DObject* c : now) QVERIFY(!first.contains(c));
+        delete d;
     }
 
     // Through the director: a skip after 0.8 s leaves nothing behind.

@@ -31,6 +31,7 @@ private slots:
     void silent_connection_is_dropped_and_its_seat_shows_offline();
     void peer_that_stops_reading_is_dropped();
     void room_channel_is_not_held_to_the_request_limit();
+    void card_game_start_is_accepted_and_runs_nothing();
 
 private:
     QJsonObject create_room(ServerHarness &h, Player &host, const QJsonObject &params = {});
@@ -583,6 +584,40 @@ void TestServerRooms::room_channel_is_not_held_to_the_request_limit()
     }
     QVERIFY(p.ws->round_trip());
     QVERIFY(!p.ws->closed);
+}
+
+
+// A card-game room has no match to run: the host's start keeps the ready
+// rule, and once accepted the room stays waiting, with no view sent.
+void TestServerRooms::card_game_start_is_accepted_and_runs_nothing()
+{
+    ServerHarness h;
+    Player host = connect_player(h, "房主");
+    Player guest = connect_player(h, "客人");
+    const QString code = create_room(h, host, {{"gameType", "paodekuai"}, {"maxSeats", 3}})["code"].toString();
+    guest.ws->send("join_room", {{"code", code}});
+    QVERIFY(found(guest.ws->wait_for("room_state")));
+    host.ws->skip_all();
+    host.ws->send("start_match");
+    const QJsonObject err = host.ws->wait_for("error");
+    QCOMPARE(err["code"].toString(), QString("NOT_READY"));
+
+    guest.ws->send("set_ready", {{"ready", true}});
+    QVERIFY(found(host.ws->wait_for("room_state")));
+    host.ws->skip_all();
+    guest.ws->skip_all();
+    const int host_from = host.ws->frames.size();
+    host.ws->send("start_match");
+    const QJsonObject seen = guest.ws->wait_for("room_state");
+    QVERIFY(found(seen));
+    QCOMPARE(seen["status"].toString(), QString("waiting"));
+    QVERIFY(found(host.ws->wait_for("room_state")));
+    QVERIFY(host.ws->round_trip());
+    const QStringList types = host.ws->types_since(host_from);
+    QVERIFY2(!types.contains("error") && !types.contains("game_state"), qPrintable(types.join(',')));
+    const QJsonObject room = h.call("GET", "/api/rooms/" + code, {}, host.token).body["room"].toObject();
+    QCOMPARE(room["status"].toString(), QString("waiting"));
+    QCOMPARE(room["seats"].toArray().size(), 3);
 }
 
 QTEST_MAIN(TestServerRooms)

@@ -1,5 +1,9 @@
 #include "lobby_screen.h"
 
+#include "auth_modal.h"
+#include "friends_modal.h"
+#include "online_room_modal.h"
+
 #include <QFontMetricsF>
 #include <QHoverEvent>
 #include <QImageReader>
@@ -1081,24 +1085,20 @@ void LobbyScreen::rebuild_hall_body() {
 
 StyledButton* LobbyScreen::start_button() const { return _start_card; }
 
-StyledButton* LobbyScreen::create_room_button() const {
+StyledButton* LobbyScreen::room_card_button() const {
     return qobject_cast<StyledButton*>(item(QStringLiteral("FriendRoomCard")));
 }
 
-StyledButton* LobbyScreen::start_match_button() const { return create_room_button(); }
+StyledButton* LobbyScreen::modal_button(const QString& name) const {
+    QQuickItem* panel = _modal_layer ? _modal_layer->active_modal() : nullptr;
+    return panel ? panel->findChild<StyledButton*>(name) : nullptr;
+}
 
-void LobbyScreen::quick_room() {
-    NetworkManager* net = _svc.network ? _svc.network : NetworkManager::instance();
-    GameState* gs = state();
-    if (!net || !gs) return;
-    if (gs->active_room_code.isEmpty()) {
-        net->create_room(QJsonObject{{QStringLiteral("gameType"), QStringLiteral("fuzhou_mahjong")}},
-                         [gs = QPointer<GameState>(gs)](const ApiResult& r) {
-                             if (!r.ok && gs) gs->push_toast(r.error, QStringLiteral("error"));
-                         });
-    } else {
-        net->start_match();
-    }
+StyledButton* LobbyScreen::create_room_button() const { return modal_button(QStringLiteral("RoomCreateBtn")); }
+StyledButton* LobbyScreen::start_match_button() const { return modal_button(QStringLiteral("RoomStartBtn")); }
+
+LobbyPanelServices LobbyScreen::panel_services() const {
+    return LobbyPanelServices{_svc.state, _svc.network, _svc.config, _svc.audio, _svc.clock};
 }
 
 void LobbyScreen::set_sel_format(const QString& key) { _sel_format = key; }
@@ -1128,8 +1128,7 @@ void LobbyScreen::build_mahjong_hall() {
     LobbyCardButton* room = build_architectural_blade(
         QStringLiteral("联机开黑"), LobbyTexts::friend_room_title(gs ? gs->active_room_code : QString()),
         QStringLiteral("四人实时联机 · 自由房规"), DA::JADE_500, [this] {
-            if (builders().online_room) open_online_room_modal(QStringLiteral("fuzhou_mahjong"));
-            else quick_room();
+            open_online_room_modal(QStringLiteral("fuzhou_mahjong"));
         });
     room->setObjectName(QStringLiteral("FriendRoomCard"));
     room->setParentItem(row.item());
@@ -1385,16 +1384,22 @@ void LobbyScreen::show_meta_panel(const std::function<QQuickItem*(std::function<
 }
 
 void LobbyScreen::open_auth_modal() {
-    if (builders().auth) show_signal_panel(builders().auth());
+    show_signal_panel(builders().auth ? builders().auth() : new AuthModal(panel_services()));
 }
 
 void LobbyScreen::open_friends_modal() {
-    if (builders().friends) show_signal_panel(builders().friends());
+    show_signal_panel(builders().friends ? builders().friends() : new FriendsModal(panel_services()));
 }
 
 void LobbyScreen::open_online_room_modal(const QString& game_type) {
-    if (!builders().online_room) return;
-    QQuickItem* panel = builders().online_room(game_type);
+    QQuickItem* panel = nullptr;
+    if (builders().online_room) {
+        panel = builders().online_room(game_type);
+    } else {
+        auto* room = new OnlineRoomModal(panel_services());
+        room->initial_game_type = game_type;
+        panel = room;
+    }
     if (!panel) return;
     QPointer<LobbyScreen> self = this;
     if (panel->metaObject()->indexOfSignal("open_mahjong_table_requested()") >= 0) {

@@ -27,9 +27,11 @@
 // host character is a setting: switching it saves it, and the lobby follows
 // the setting whoever changes it.
 //
-// The friend-room, account, friends, dormitory, cosmetics and settings
-// panels are built elsewhere and handed in through set_panel_builders;
-// without a builder their opener shows nothing.
+// The friend-room, account and friends panels are this lobby's own
+// (OnlineRoomModal, AuthModal, FriendsModal, given the lobby's services);
+// the dormitory, cosmetics and settings panels are built elsewhere and
+// handed in through set_panel_builders, and without a builder their opener
+// shows nothing. A registered builder replaces the lobby's own panel.
 //
 // Named children (objectName) for tests and tools: Backdrop, LightShafts,
 // Fireflies, HostCutout, HostImage, Petals, Controls, HostTapArea, Portrait,
@@ -52,6 +54,7 @@
 
 #include "lobby_card_button.h"
 #include "lobby_modal_layer.h"
+#include "lobby_panel_parts.h"
 #include "lobby_motion.h"
 #include "particle_emitter_2d.h"
 
@@ -157,13 +160,14 @@ public:
     // Rebuilds the body of the format and tier overlay (after a choice).
     void rebuild_overlay_body();
 
-    // The buttons the client's autoplay presses: the solo start, and the
-    // friend-room card, which without a friend-room panel creates a Fuzhou
-    // room and, once in it, starts the match (the panel takes that over).
+    // The buttons the client's autoplay presses: the solo start, the
+    // friend-room card (which opens the friend-room panel), and in the open
+    // panel its create and start buttons (null while not shown).
     StyledButton* start_button() const;
+    StyledButton* room_card_button() const;
     StyledButton* create_room_button() const;
     StyledButton* start_match_button() const;
-    void quick_room();
+    LobbyPanelServices panel_services() const;
 
     // Items the refreshes rewrite.
     QQuickItem* item(const QString& object_name) const;
@@ -219,6 +223,7 @@ private:
     void layout_hall_body(double spacing);
     void show_meta_panel(const std::function<QQuickItem*(std::function<void()>)>& builder);
     void show_signal_panel(QQuickItem* panel);
+    StyledButton* modal_button(const QString& name) const;
     QQuickItem* track_material(QQuickItem* mat, double strength, bool seal_cloud);
     void play(const QString& cue);
 
