@@ -168,6 +168,7 @@ private slots:
         const QPointF anchor = s.table->get_seat_ceremony_anchor(0);
         QVERIFY(anchor.y() > s.window->height() / 2.0);  // the player's side is nearer the bottom
         QVERIFY(s.table->get_seat_ceremony_anchor(2).y() < anchor.y());
+        s.picture();  // let the first frames finish before the window goes
     }
 
     void push_in_picture() {
