@@ -267,6 +267,13 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
     if (!reduce_motion()) {
         // The system stays in table space; its emitter rides on the tile, so
         // the trail is left behind along the arc.
+        // The sprite's picture is made before the particles, so it is freed
+        // after them.
+        const QString ember = ResourceLocator::resolve(EMBER_PATH);
+        const SceneObject ember_tex =
+            ember.isEmpty() ? SceneObject()
+                            : Scene::texture(fx.object(), ember.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + ember)
+                                                                                            : QUrl::fromLocalFile(ember));
         SceneNode sys(SceneFactory::create(QStringLiteral("ParticleSystem3D"), fx.object()));
         if (sys) {
             sys.object()->setObjectName(QStringLiteral("FlowerTrail"));
@@ -278,11 +285,7 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
                  {"blendMode", BLEND_SCREEN},
                  {"fadeInEffect", FADE_NONE},
                  {"color", QColor::fromRgbF(0.98f, 0.78f, 0.88f, 0.88f)}}));
-            const QString ember = ResourceLocator::resolve(EMBER_PATH);
-            if (!ember.isEmpty())
-                sprite.set_object("sprite", Scene::texture(sys.object(), ember.startsWith(QLatin1Char(':'))
-                                                                             ? QUrl(QStringLiteral("qrc") + ember)
-                                                                             : QUrl::fromLocalFile(ember)));
+            if (ember_tex) sprite.set_object("sprite", ember_tex);
             SceneObject shape(SceneFactory::create(QStringLiteral("ParticleShape3D"), sys.object(),
                                                    {{"type", SHAPE_SPHERE}, {"extents", QVector3D(0.14f, 0.14f, 0.14f)}}));
             const double speed = 0.6;
