@@ -128,6 +128,7 @@ bool Table3DScene::play_hand_zimo_slam(int rel, const QString& kind, bool is_gol
         if (!self) return;
         self->trigger_camera_shake(0.55);
         self->spawn_hand_slam_airwave(target, true);
+        self->spawn_discard_ripple(true, target);
     });
     return true;
 }

@@ -16,6 +16,7 @@
 #include "game_state.h"
 #include "hand_3d_rack.h"
 #include "live_room.h"
+#include "meld_animator.h"
 #include "network_manager.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -455,6 +456,7 @@ void MahjongTable::sync_view(const PlayerView& view) {
         std::none_of(view.hand.begin(), view.hand.end(), [this](const Tile& t) { return t.id == _selected; }))
         _selected = -1;
     sync_rack(view);
+    if (_table_3d) _table_3d->sync_view(view);
     draw_board(view);
 }
 
@@ -468,17 +470,28 @@ void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly& assem
     auto wait = std::make_shared<AssemblyWait>();
     wait->on_done = std::move(on_done);
     _assembly_wait = wait;
-    const auto finish_if_done = [this, wait](bool give_up) {
-        if (!(wait->card_done && wait->time_done) && !give_up) return;
-        if (_assembly_wait == wait) _assembly_wait.reset();
+    // the animator may end its run while the table is being torn down
+    const auto finish_if_done = [self = QPointer<MahjongTable>(this), wait](bool give_up) {
+        if (!self || (!(wait->card_done && wait->time_done) && !give_up)) return;
+        if (self->_assembly_wait == wait) self->_assembly_wait.reset();
         if (auto done = std::exchange(wait->on_done, {})) done();
     };
-    clock()->schedule(
-        ASSEMBLY_SEC, [wait, finish_if_done] {
-            wait->time_done = true;
-            finish_if_done(false);
-        },
-        GameClock::Channel::Scaled, this);
+    const auto time_done = [wait, finish_if_done] {
+        wait->time_done = true;
+        finish_if_done(false);
+    };
+    if (MeldAnimator* animator = _table_3d ? _table_3d->meld_animator() : nullptr) {
+        // the tiles fly from the river and the hand into the meld row
+        QStringList kinds;
+        for (const std::string& k : assembly.kinds) kinds << QString::fromStdString(k);
+        const auto& r = assembly.river_start;
+        animator->play_meld_assembly(assembly.rel_seat, QString::fromStdString(assembly.meld_type), kinds,
+                                     QString::fromStdString(assembly.gold_kind),
+                                     QVector3D(float(r.x), float(r.y), float(r.z)), time_done,
+                                     assembly.claimed_index);
+    } else {
+        clock()->schedule(ASSEMBLY_SEC, time_done, GameClock::Channel::Scaled, this);
+    }
     clock()->schedule(ASSEMBLY_MAX_SEC, [finish_if_done] { finish_if_done(true); }, GameClock::Channel::Scaled, this);
 }
 
