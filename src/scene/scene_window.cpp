@@ -32,6 +32,10 @@ SceneWindow::SceneWindow(GameClock* clock, QWindow* parent) : QQuickWindow(paren
     _ui_root.fill_parent();
 
     _driver = new FrameClockDriver(this, clock ? clock : GameClock::instance(), this);
+    // Counted on the render thread while the main thread waits in the
+    // synchronisation; the freeing runs on the main thread afterwards.
+    connect(this, &QQuickWindow::afterSynchronizing, this, [this] { ++_syncs; }, Qt::DirectConnection);
+    connect(this, &QQuickWindow::afterSynchronizing, this, &SceneWindow::free_retired, Qt::QueuedConnection);
     connect(this, &QQuickWindow::frameSwapped, this, [this] {
         ++_frames;
         if (_continuous) update();
@@ -52,6 +56,29 @@ SceneWindow::~SceneWindow() {
     // the next window, where they would draw nothing.
     const auto hooks = window_hooks();
     for (const auto& forget : hooks) forget();
+}
+
+void SceneWindow::retire(QObject* object) {
+    if (!object) return;
+    if (auto* node = qobject_cast<QQuick3DObject*>(object)) node->setParentItem(nullptr);
+    // Owned by the content item meanwhile: a window closing first deletes
+    // them after its renderer has stopped.
+    object->setParent(contentItem());
+    _retired.push_back({object, _syncs.load()});
+    update();
+}
+
+void SceneWindow::free_retired() {
+    const quint64 now = _syncs.load();
+    std::vector<Retired> keep;
+    std::vector<QPointer<QObject>> free;
+    for (Retired& r : _retired) {
+        if (!r.object) continue;
+        if (r.sync < now) free.push_back(r.object);
+        else keep.push_back(r);
+    }
+    _retired = std::move(keep);
+    for (QPointer<QObject>& o : free) delete o.data();
 }
 
 void SceneWindow::on_window_destroyed(const QString& key, std::function<void()> forget) {

@@ -16,7 +16,11 @@
 #include <QString>
 #include <QVector3D>
 
+#include <QPointer>
+
+#include <atomic>
 #include <functional>
+#include <vector>
 
 #include "scene_handles.h"
 
@@ -45,6 +49,15 @@ public:
     SceneNode own_camera() const { return _own_camera; }
     SceneObject own_environment() const { return _own_environment; }
     void restore_own_camera_and_environment();
+
+    // Frees 3D objects (a stage's environment, its root node) only once the
+    // renderer has let go of them. The render thread draws the last frame
+    // while the main thread runs on, and its copy of an effect still reads
+    // the effect's own commands, so deleting at once is a use after free.
+    // The object leaves the scene now and is deleted after the next scene
+    // synchronisation (or with the window).
+    void retire(QObject* object);
+    int retired_pending() const { return int(_retired.size()); }
 
     // The parent of all 2D layers (above the 3D view).
     QQuickItem* ui_root() const;
@@ -92,4 +105,12 @@ private:
     FrameClockDriver* _driver = nullptr;
     bool _continuous = true;
     qint64 _frames = 0;
+    // Objects waiting for a synchronisation after the one counted with them.
+    struct Retired {
+        QPointer<QObject> object;
+        quint64 sync;
+    };
+    std::vector<Retired> _retired;
+    std::atomic<quint64> _syncs{0};
+    void free_retired();
 };

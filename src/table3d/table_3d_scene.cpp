@@ -170,7 +170,10 @@ Table3DScene::~Table3DScene() {
     }
     // The avatars own their nodes, which stand under the root: they go first.
     for (auto& a : _hand_avatars) delete a.data();
-    delete _env.object();
+    // The renderer may still be drawing the last frame with the post
+    // effect, whose commands it reads from the effect itself.
+    if (_window) _window->retire(_env.object());
+    else delete _env.object();
     delete _root.object();
 }
 

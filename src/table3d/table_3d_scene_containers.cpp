@@ -228,7 +228,7 @@ void Table3DScene::build_ambient_petals() {
         QObject* sys = layer.system.object();
         sys->setObjectName(QStringLiteral("PetalLayer%1").arg(i));
         // three seconds in already, so petals are falling on the first frame
-        layer.driver = new ClockedParticles(sys, _clock, GameClock::Channel::Scaled, 0.0);
+        layer.driver = new ClockedParticles(sys, _clock, GameClock::Channel::Scaled, 3.0);
         layer.sprite = SceneObject(SceneFactory::create(QStringLiteral("SpriteParticle3D"), sys,
                                                         {{"maxAmount", p.particles},
                                                          {"billboard", true},
