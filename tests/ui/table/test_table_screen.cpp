@@ -103,7 +103,7 @@ class TestTableScreen : public QObject {
     const PlayerView& view() const { return *_table->view(); }
     StyledButton* seal(const QString& glyph) const {
         for (const auto& s : _table->call_prompt()->seals())
-            if (s && s->text() == glyph) return s;
+            if (s && s->property("glyph").toString() == glyph) return s;
         return nullptr;
     }
     QQuickItem* rack_tile(int id) const {
