@@ -137,6 +137,8 @@ public:
     void set_forced_tenpai_preview(bool on);
     // Selects the rack's tile as a tap would (or clears with -1).
     void select_tile(int tile_id);
+    // The turn timer display, as each frame runs it.
+    void update_timer_hud();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -182,8 +184,7 @@ private:
     void win(const EventPresenter::Win& win) override;
     void round_draw() override;
 
-    // ---- timer, coach, strip and aura
-    void update_timer_hud();
+    // ---- coach, strip and aura
     void update_wwyd_coach(const PlayerView& view);
     void on_coach_result(const CoachAnalysis& result);
     void hide_coach_and_strip();
