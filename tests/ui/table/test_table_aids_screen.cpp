@@ -187,6 +187,17 @@ private slots:
         QVERIFY(advance_until([&] { return aids->coach_tab()->isVisible(); }, 1.0));
         QCOMPARE(aids->coach_tab()->text(), QStringLiteral("推荐 九筒 · 听牌 ▴"));
         QVERIFY(!aids->coach_panel()->isVisible());
+        // A burst of three views in one frame costs two analyses, the second
+        // on the newest.
+        const int analyses = _table->coach_analyses();
+        PlayerView burst = view();
+        for (int i = 1; i <= 3; ++i) {
+            burst.remaining_live_tiles = 60 + i;
+            _table->controller()->apply_view_and_events(burst, {});
+        }
+        _svc->advance(3.0 / 60);
+        QCOMPARE(_table->coach_analyses(), analyses + 2);
+        QCOMPARE(_table->last_coach_view()->remaining_live_tiles, 63);
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(aids->coach_tab()));
         QVERIFY(aids->coach_panel()->isVisible());
         QCOMPARE(aids->coach_tab()->text(), QStringLiteral("推荐 九筒 · 听牌 ▾"));
