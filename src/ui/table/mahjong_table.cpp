@@ -146,6 +146,11 @@ MahjongTable::~MahjongTable() {
     // (a ceremony cut short ends, a drag is cancelled): they go first, while
     // the screen is whole, and without their connections to it.
     if (Hand3DRack* rack = hand_rack()) disconnect(rack, nullptr, this, nullptr);
+    // The prompt, the aids and the display go with the screen's base: none of
+    // their notices may reach it then.
+    for (QObject* o : {static_cast<QObject*>(_prompt.data()), static_cast<QObject*>(_aids.data()),
+                       static_cast<QObject*>(_hud.data())})
+        if (o) disconnect(o, nullptr, this, nullptr);
     if (_ceremony) {
         disconnect(_ceremony, nullptr, this, nullptr);
         delete _ceremony.data();
@@ -189,6 +194,7 @@ void MahjongTable::build_table_3d() {
     _table_3d->setObjectName(QStringLiteral("Table3DScene"));
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
+    if (_timer) _timer->setVisible(false);
     if (_ceremony) _ceremony->bind_table(_table_3d.data());
     connect(_table_3d, &Table3DScene::reveal_state_changed, this, [this](bool on) {
         if (_hud) _hud->set_round_hud_suppressed(on);
@@ -1017,7 +1023,8 @@ void MahjongTable::round_draw() {
 }
 
 void MahjongTable::set_hud_suppressed(bool suppressed) {
-    if (_timer) _timer->setVisible(!suppressed);
+    // Over the 3D table the compass shows the seconds.
+    if (_timer) _timer->setVisible(!suppressed && !_table_3d);
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {

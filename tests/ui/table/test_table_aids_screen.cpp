@@ -103,6 +103,7 @@ private slots:
         TileMeshFactory::clear_caches();
         _svc = std::make_unique<ShellServices>();
         _svc->config->ceremony_speed = QStringLiteral("fast");
+        _svc->config->solo_timer_preset = QStringLiteral("standard");
         _frame_clock = std::make_unique<GameClock>();
         _win = std::make_unique<SceneWindow>(_frame_clock.get());
         _win->resize(1280, 720);
@@ -205,6 +206,10 @@ private slots:
         QVERIFY(!rows.isEmpty() && rows.size() <= 3);
         QCOMPARE(rows.first()->property("tile_id").toInt(), hand_id("9p"));
         const QImage coach = settle_and_grab(QStringLiteral("coach_panel"));
+        // The player's turn runs on the timer: the compass ring and the
+        // player's portrait ring.
+        QCOMPARE(_table->timer_frame().compass.rel, 0);
+        QVERIFY(_table->timer_frame().rings[0].on);
         // The first row is lit in jade; the ready line is teal.
         QVERIFY(count_near(coach, rect_of(rows.first()), QColor(0x10, 0x4a, 0x3e), 12) > 2000);
         auto* teal = rows.first()->findChild<QQuickItem*>(QStringLiteral("CoachDetail"));
