@@ -264,6 +264,8 @@ void MahjongTable::build_hud() {
     });
     _hud->set_sort_handler([this] {
         if (!view()) return false;
+        // The rack sorts what it shows (gold first, then kind, then id).
+        if (Hand3DRack* rack = hand_rack(); rack && _shown) rack->sync_view(*_shown);
         if (_shown) draw_board(*_shown);
         return true;
     });

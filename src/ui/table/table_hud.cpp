@@ -331,7 +331,10 @@ void TableHud::relayout() {
     const double side_y = ICON + 2 * 10 + 44;  // under the round bar and the peek bar
     // The right-hand plate keeps room for a status beside its flower count.
     const double right_x = W - PLATE_W - 44;
-    const QPointF plate_pos[4] = {{0, H - PLATE_H - 118}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
+    // The player's plate ends above the rack, whose first tile reaches under
+    // the plate's text column when the hand holds seventeen.
+    const double near_y = H - PLATE_H - 150;
+    const QPointF plate_pos[4] = {{0, near_y}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
     for (int rel = 0; rel < 4; ++rel)
         if (_plates[std::size_t(rel)]) _plates[std::size_t(rel)]->setPosition(plate_pos[rel]);
 
