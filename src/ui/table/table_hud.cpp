@@ -76,6 +76,7 @@ void free_item(QQuickItem* item) {
 TableHud::TableHud(QQuickItem* parent, Services services) : QQuickItem(parent), _svc(services) {
     setObjectName(QStringLiteral("TableHud"));
     setAcceptedMouseButtons(Qt::NoButton);
+    _theme = DA::build_theme();
     build();
     if (GameState* gs = state()) {
         connect(gs, &GameState::emote_received, this, &TableHud::on_emote_received);

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "game_types.h"
 #include "table_modal_layer.h"
@@ -49,6 +50,7 @@ class GameState;
 class NetworkManager;
 class SceneRouter;
 struct StickerRecord;
+struct UiTheme;
 
 class TableHud : public QQuickItem {
     Q_OBJECT
@@ -136,6 +138,9 @@ public:
     bool coach_enabled() const { return _coach_enabled; }
     void refresh_quick_rail();
 
+    // The global theme the display's widgets are drawn with, held while it lives.
+    const std::shared_ptr<const UiTheme>& theme() const { return _theme; }
+
     // ---- parts (for the screen and its tests)
     QQuickItem* safe_area() const { return _safe; }
     // The layer the screen puts its own items in (drawn under the drawer).
@@ -189,6 +194,7 @@ private:
     SceneRouter* router() const;
 
     Services _svc;
+    std::shared_ptr<const UiTheme> _theme;
     bool _online = false;
     std::function<int()> _my_seat;
     std::function<QRectF()> _compass_rect;
