@@ -38,6 +38,7 @@ constexpr double PLATE_W = UiNameplate::MIN_W, PLATE_H = UiNameplate::MIN_H;
 constexpr double ICON = 48, TOOL_GAP = 8;
 constexpr double RAIL_PAD = 10, RAIL_GAP = 8;
 constexpr double STICKER_BTN = 68, DRAWER_PAD = 14, DRAWER_GAP = 8;
+constexpr double DRAG_HINT_W = 240;
 
 QFont font_px(QFont f, int px) {
     f.setPixelSize(px);
@@ -270,6 +271,22 @@ void TableHud::build() {
     middle.fill_parent();
     _middle = middle.item();
 
+    // Drag hint, hidden: above the rack, in the bottom centre.
+    auto* hint = new UiPanel(12, 14, 8, true, QColor(0, 0, 0, 0), _safe);
+    hint->setObjectName(QStringLiteral("DragHint"));
+    _drag_hint = hint;
+    SceneItem hint_label = Scene::text(hint, drag_hint_text(false, false),
+                                       {{"font", font_px(DA::get_sans_font(), DA::FONT_BODY)},
+                                        {"color", DA::IVORY_100},
+                                        {"horizontalAlignment", 4 /* AlignHCenter */},
+                                        {"verticalAlignment", 128 /* AlignVCenter */},
+                                        {"textFormat", 0},
+                                        {"renderType", 1}});
+    hint_label.object()->setObjectName(QStringLiteral("DragHintLabel"));
+    _drag_hint_label = hint_label.item();
+    hint->setSize(QSizeF(DRAG_HINT_W, hint_label.item()->implicitHeight() + 16));
+    hint->setVisible(false);
+
     // Sticker drawer, hidden.
     auto* drawer = new UiPanel(12, int(DRAWER_PAD), int(DRAWER_PAD), false, QColor(0, 0, 0, 0), _safe);
     drawer->setObjectName(QStringLiteral("StickerDrawer"));
@@ -354,6 +371,8 @@ void TableHud::relayout() {
         _sticker_tag->setPosition(QPointF(W - _sticker_tag->width(), H * 0.445 - _sticker_tag->height() / 2));
     }
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));
+    // Clear of the rack, which takes the bottom fifth of the screen.
+    if (_drag_hint) _drag_hint->setPosition(QPointF((W - _drag_hint->width()) / 2, H * 0.78 - _drag_hint->height() - 12));
 
     if (_modal_layer) {
         _modal_layer->setPosition(QPointF(0, 0));
@@ -608,6 +627,22 @@ void TableHud::fade_bubble(int rel, QQuickItem* card) {
         if (c) free_item(c);
     });
     _bubble_tweens[std::size_t(rel)] = t;
+}
+
+// ------------------------------------------------------------------ rack hints
+
+QString TableHud::drag_hint_text(bool ready, bool gold) {
+    if (!ready) return QStringLiteral("上滑出牌");
+    return gold ? QStringLiteral("松手确认打金") : QStringLiteral("松手出牌");
+}
+
+void TableHud::on_drag_status(bool active, bool ready, bool gold) {
+    if (!_drag_hint) return;
+    _drag_hint->setVisible(active);
+    if (!active || !_drag_hint_label) return;
+    const QString text = drag_hint_text(ready, gold);
+    if (_drag_hint_label->property("text").toString() != text)
+        SceneFactory::set(_drag_hint_label, QStringLiteral("text"), text);
 }
 
 // --------------------------------------------------------------------- lookups

@@ -12,7 +12,7 @@
 // bar, the four portraits (UiNameplate by relative seat), the quick rail of
 // bookmarks (理 sort, 和 automatic win, 鸣 no calls, 谋 coach), the sticker tag
 // (言), the middle layer (the screen's own items: call prompt, timer, coach,
-// ready-hand strip), the sticker drawer.
+// ready-hand strip), the drag hint, the sticker drawer.
 //
 // The display keeps its flags (automatic win, no calls, coach enabled,
 // round HUD suppressed, the drawer) and answers the identity and position
@@ -125,6 +125,13 @@ public:
     void show_sticker_bubble(int rel, const StickerRecord& sticker);
     bool hand_input_blocked() const;
 
+    // ---- rack hints
+    // While a rack tile is dragged the hint reads what letting go does:
+    // "松手确认打金" (ready, a gold tile), "松手出牌" (ready), else "上滑出牌".
+    void on_drag_status(bool active, bool ready_to_release, bool is_gold);
+    static QString drag_hint_text(bool ready_to_release, bool is_gold);
+    QQuickItem* drag_hint() const { return _drag_hint; }
+
     // ---- lookups
     QString seat_char_id(int rel) const;
     QString seat_display_name(int seat) const;
@@ -210,7 +217,7 @@ private:
     QPointer<QQuickItem> _dissolve_modal;
 
     QPointer<QQuickItem> _shades, _safe, _round_bar, _round_label, _tool_row, _peek_bar, _rail, _sticker_tag,
-        _middle, _drawer;
+        _middle, _drawer, _drag_hint, _drag_hint_label;
     QPointer<UiIconButton> _home, _rules, _mute, _settings;
     QPointer<UiButton> _peek_back, _peek_next;
     std::array<QPointer<UiNameplate>, 4> _plates;

@@ -25,6 +25,8 @@
 #include "table_modal_layer.h"
 #include "table_modals.h"
 #include "ui_button.h"
+#include "hand_3d_rack.h"
+#include "table_3d_scene.h"
 #include "scene_window.h"
 #include "tile_mesh_factory.h"
 #include "network_manager.h"
@@ -503,6 +505,47 @@ private slots:
         net.disconnect_ws();
     }
 #endif
+
+    // A drag on the 3D rack: the hint reads what letting go would do, the
+    // ghost tile waits at the next river slot once a release discards, and
+    // both go with the drag.
+    void rack_hints_follow_a_drag() {
+        open_table("solo", true);
+        Hand3DRack* rack = _table->hand_rack();
+        QVERIFY(rack && _table->table_3d());
+        QQuickItem* hint = hud()->drag_hint();
+        QVERIFY(!hint->isVisible());
+        const auto hint_text = [&] { return hint->findChild<QQuickItem*>("DragHintLabel")->property("text").toString(); };
+        const auto ghost_shown = [&] { return _table->table_3d()->discard_ghost().object()->property("visible").toBool(); };
+        const int index = 2;
+        const QString gold = QString::fromStdString(_table->view()->gold_kind.value_or(std::string()));
+        const QPointF start = rack->get_tile_screen_center(index);
+        qint64 t = 1000;
+        rack->handle_pointer({PointerRecord::Kind::MousePress, start, -1, true, false, t});
+        for (int dy = 4; dy <= 24; dy += 4)
+            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        advance(0.05);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint_text(), QStringLiteral("上滑出牌"));
+        QVERIFY(!ghost_shown());
+        for (int dy = 40; dy <= 260; dy += 20)
+            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        advance(0.05);
+        const QString kind = rack->get_dragging_tile_kind();
+        QVERIFY(!kind.isEmpty());
+        QCOMPARE(hint_text(), TableHud::drag_hint_text(true, kind == gold));
+        QVERIFY(ghost_shown());
+        _win->update();
+        const QImage picture = _win->grabWindow();
+        SceneTestSupport::save_screenshot(picture, QStringLiteral("table_drag_hint"));
+        QVERIFY(count_near(picture, scene_rect(hint), DozidezAvezo::IVORY_100, 40) > 40);
+        // The hint clears the rack's tiles.
+        QVERIFY(scene_rect(hint).bottom() < rack->get_tile_screen_center(0).y() - 40);
+        rack->handle_pointer({PointerRecord::Kind::Cancel, start - QPointF(0, 260), -1, true, false, t += 16});
+        advance(0.05);
+        QVERIFY(!hint->isVisible());
+        QVERIFY(!ghost_shown());
+    }
 
     // ------------------------------------------------------------- settings
 
