@@ -296,6 +296,9 @@ void TableHud::build() {
     for (const StickerRecord& s : AppConfig::STICKERS) {
         auto* b = new UiButton(QString(), QStringLiteral("secondary"), QSizeF(STICKER_BTN, STICKER_BTN), grid.item());
         b->setObjectName(QStringLiteral("Sticker_%1").arg(s.id));
+        // The plaque look asks for a wide button: a sticker's is square.
+        b->set_minimum_size(QSizeF(STICKER_BTN, STICKER_BTN));
+        b->setSize(QSizeF(STICKER_BTN, STICKER_BTN));
         b->set_tooltip(QStringLiteral("%1 · %2").arg(s.label, s.text));
         const QUrl art = s.path.isEmpty() ? QUrl() : ImageTint::image_url(s.path);
         if (!art.isEmpty()) {
@@ -316,6 +319,8 @@ void TableHud::build() {
     grid.item()->setImplicitWidth(4 * STICKER_BTN + 3 * DRAWER_GAP);
     grid.item()->setImplicitHeight(rows * STICKER_BTN + std::max(0, rows - 1) * DRAWER_GAP);
     drawer->setVisible(false);
+    // The panel takes its size from the grid: it keeps to the right edge as it does.
+    connect(drawer, &QQuickItem::widthChanged, this, [this] { relayout(); });
 
     // The modal layer, outside the safe area, above everything.
     _modal_layer = new TableModalLayer(this, TableModalLayer::Services{_svc.clock, _svc.config, _svc.audio});

@@ -733,6 +733,7 @@ private slots:
 
         // The picture: plates, bookmarks, tool row and a sticker bubble.
         hud()->show_sticker_bubble(2, AppConfig::STICKERS.at(5));
+        hud()->show_sticker_bubble(1, AppConfig::STICKERS.at(3));
         advance(0.6);
         _win->update();
         const QImage shot = _win->grabWindow();
@@ -748,6 +749,21 @@ private slots:
         // Avoid rectangles: four plates, the round bar and the compass.
         QCOMPARE(hud()->avoid_rects().size(), 6);
         QCOMPARE(hud()->portrait_center(1), QRectF(scene_rect(hud()->nameplate(1))).center());
+
+        // The drawer on screen under the tool row, one button per sticker.
+        hud()->set_drawer_open(true);
+        advance(0.1);
+        _win->update();
+        const QImage drawer = _win->grabWindow();
+        SceneTestSupport::save_screenshot(drawer, QStringLiteral("table_sticker_drawer"));
+        const QRect dr = scene_rect(hud()->sticker_drawer());
+        QVERIFY(QRect(0, 0, 1280, 720).contains(dr));
+        QVERIFY(dr.top() > scene_rect(hud()->settings_button()).bottom());
+        QVERIFY(dr.bottom() < scene_rect(hud()->sticker_toggle()).top());
+        for (const StickerRecord& s : AppConfig::STICKERS) {
+            auto* b = hud()->sticker_drawer()->findChild<QQuickItem*>("Sticker_" + s.id);
+            QVERIFY(b && dr.contains(scene_rect(b)));
+        }
     }
 };
 
