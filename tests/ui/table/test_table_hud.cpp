@@ -483,6 +483,15 @@ private slots:
         QVERIFY(!hud()->dissolve_vote_open());
         QCOMPARE(other_results.size(), 1);
         QCOMPARE(other_results.first()["passed"].toBool(), false);
+        // A look at the table from the settlement and back, by the peek bar.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+                          centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementPeekBtn")));
+        QVERIFY(pump([&] { return !_table->settlement() && hud()->peek_bar()->isVisible(); }, 3000));
+        const QImage peek_shot = shot();
+        SceneTestSupport::save_screenshot(peek_shot, QStringLiteral("table_peek_bar"));
+        QVERIFY(count_near(peek_shot, scene_rect(hud()->peek_next_button()), DozidezAvezo::CINNABAR_500, 60) > 80);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->peek_back_button()));
+        QVERIFY(pump([&] { return _table->settlement() != nullptr && !hud()->peek_bar()->isVisible(); }, 3000));
 
         // Round 2: the vote opens while the win plays; the settlement waits.
         const int first_round = _table->view()->round_number;
