@@ -9,6 +9,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "call_prompt.h"
+#include "ceremony_director.h"
+#include "vfx_ceremony_layer.h"
 #include "fuzhou_local_engine.h"
 #include "hand_3d_rack.h"
 #include "mahjong_table.h"
@@ -160,6 +162,9 @@ private slots:
         const QList<int> pair{hand_id("6p"), hand_id("7p")};
         QTRY_VERIFY(std::any_of(preview.begin(), preview.end(),
                                 [&](const QList<QVariant>& a) { return a.at(0).value<QList<int>>() == pair; }));
+        // The picture once the gold's turn has played, with that preview shown.
+        advance_until([&] { return !_table->ceremony_layer()->director()->active_job(); }, 4.0);
+        prompt->preview_tray(2);
         const QImage tray = settle_and_grab(QStringLiteral("call_prompt_tray"));
         // The tray is a jade-bordered card row above the seals; each card's
         // claimed 5p stands 3 px above its neighbours, underlined in jade.
