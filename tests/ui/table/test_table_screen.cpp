@@ -12,6 +12,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "call_prompt.h"
+#include "ceremony_director.h"
+#include "vfx_ceremony_layer.h"
 #include "dozidez_avezo.h"
 #include "fuzhou_local_engine.h"
 #include "mahjong_table.h"
@@ -30,6 +32,16 @@ ScriptedWall pung_wall() {
     w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
     w.dealer_extra = "5p";
     w.tail = "9m";
+    return w;
+}
+
+// Seat 1 deals itself a winning hand: the round ends on its first step.
+ScriptedWall heavenly_wall() {
+    ScriptedWall w;
+    w.dealer = 1;
+    w.hands[1] = "1m 1m 1m 2m 2m 2m 3m 3m 3m 4m 4m 4m 5m 5m 5m 6m";
+    w.dealer_extra = "6m";
+    w.tail = "9p";
     return w;
 }
 
@@ -242,6 +254,38 @@ private slots:
         for (int seat = 0; seat < 4; ++seat) QCOMPARE(view().seats.at(seat).score, end.seats.at(seat).score);
         QCOMPARE(view().dealer_seat, _table->engine()->dealer_seat());
         QVERIFY(drags + keys + seal_clicks > 0);
+    }
+
+    // A heavenly win by another seat plays its cut-in; skipped, it opens the
+    // settlement 0.18 s later, not before.
+    void a_skipped_win_cut_in_opens_the_settlement_soon_after() {
+        const ScriptedWall wall = heavenly_wall();
+        MahjongTable::Services s;
+        s.state = _svc->state.get();
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        s.engine_factory = [wall] {
+            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
+            e->start_round(wall.dealer);
+            return e;
+        };
+        _table = new MahjongTable(_win->contentItem(), s);
+        _table->setSize(QSizeF(1280, 720));
+        _table->configure_route({{"mode", "solo"}});
+        CeremonyDirector* director = _table->ceremony_layer()->director();
+        const auto playing_cutin = [&] {
+            const CeremonyJob* job = director->active_job();
+            return job && job->key == QLatin1String("tianhu");
+        };
+        QVERIFY(advance_until(playing_cutin, 10.0));
+        QCOMPARE(view().phase, std::string(Phase::ROUND_END));
+        advance(0.6);  // a win may be skipped after 0.5 s
+        QVERIFY(playing_cutin());
+        QVERIFY(director->request_skip());
+        advance(0.12);
+        QVERIFY(!_table->settlement());
+        advance(0.12);
+        QVERIFY(_table->settlement());
     }
 
 #ifdef VELMORA_HAVE_SERVER
