@@ -824,12 +824,17 @@ void MahjongTable::present_events(const PlayerView& view, const EventList& event
         const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
         if (_table_3d && e.seat) {
             // each seat's hand draws and discards (reduced motion or hand
-            // animation off: the table plays no hand); the deal's batch draws
-            // without the hands
-            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
-            else if (e.type == EventType::DISCARD && e.tile)
-                _table_3d->play_hand_discard(rel, QString::fromStdString(e.tile->kind),
-                                             e.tile->kind == view.gold_kind);
+            // animation off: no hand, the tile flies by itself); the deal's
+            // batch draws without the hands
+            if (e.type == EventType::DRAW && !opening) {
+                _table_3d->play_hand_draw(rel);
+            } else if (e.type == EventType::DISCARD && e.tile) {
+                const bool gold = e.tile->kind == view.gold_kind;
+                Hand3DRack* rack = rel == 0 ? hand_rack() : nullptr;
+                _table_3d->animate_discard_flight(rel, QString::fromStdString(e.tile->kind), gold,
+                                                  rack ? rack->get_tile_world_pos_by_id(e.tile->id) : QVector3D());
+                _table_3d->spawn_discard_ripple(gold);
+            }
         }
         if (e.type == EventType::WIN) {
             win = &e;
