@@ -35,6 +35,9 @@ void MAIN()
     if (use_world_dissolve) {
         float e = max(abs(VAR_WORLD_POSITION.x), abs(VAR_WORLD_POSITION.z));
         alpha *= 1.0 - smoothstep(table_half_extent, table_half_extent + dissolve_span, e);
+        // a hand reaching across the table brings the open elbow end onto
+        // the felt: the cloth thins out toward it instead
+        alpha *= 1.0 - smoothstep(0.72, 0.98, uv.y);
     }
     if (sheer_amount > 0.05) {
         // gauze: thin where it faces the eye, denser where it turns away,
