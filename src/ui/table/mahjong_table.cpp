@@ -960,14 +960,12 @@ void MahjongTable::flower_arc(const std::string& flower_kind, int rel) {
 void MahjongTable::discard(int rel, const std::string& kind, int tile_id, bool is_gold) {
     if (AudioManager* a = audio()) a->play_sfx(is_gold ? QStringLiteral("tile_gold") : QStringLiteral("tile_clack"), 1.0, 0.0, rel);
     if (!_table_3d) return;
-    const QString k = QString::fromStdString(kind);
-    // The seat's hand carries the tile when it can (its slam makes the wave);
-    // else the tile flies by itself, the player's from its place in the rack.
-    if (_table_3d->play_hand_discard(rel, k, is_gold)) return;
+    // The seat's hand carries the tile when it can, else the tile flies by
+    // itself; the player's starts from its place in the rack.
     QVector3D start;
     if (rel == 0)
         if (Hand3DRack* rack = hand_rack()) start = rack->get_tile_world_pos_by_id(tile_id);
-    _table_3d->animate_discard_flight(rel, k, is_gold, start);
+    _table_3d->animate_discard_flight(rel, QString::fromStdString(kind), is_gold, start);
     _table_3d->spawn_discard_ripple(is_gold);
 }
 
