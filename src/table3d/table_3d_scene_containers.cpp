@@ -46,7 +46,7 @@ QUrl file_url(const QString& path) {
 SceneObject shadow_material(QObject* owner, const QUrl& tex, float alpha) {
     SceneObject mat = Scene::principled_material(owner, {{"lighting", 0 /* NoLighting */},
                                                          {"alphaMode", 2 /* Blend */},
-                                                         {"depthDrawMode", 3 /* NeverDepthDraw */},
+                                                         {"depthDrawMode", 2 /* NeverDepthDraw */},
                                                          {"baseColor", QColor::fromRgbF(0.006f, 0.008f, 0.015f, alpha)}});
     mat.set_object("baseColorMap", Scene::texture(mat.object(), tex, {{"generateMipmaps", true}, {"mipFilter", 2}}));
     return mat;

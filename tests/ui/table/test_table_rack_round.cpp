@@ -154,7 +154,7 @@ private slots:
         // The dealer's 5p: P takes the pung; the lock holds while the call
         // card plays and lifts once it has ended.
         QVERIFY(advance_until([&] { return view().available_actions.can_peng; }, 8.0));
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         QVERIFY(advance_until([&] { return _table->controller()->meld_locked(); }, 1.0));
         QCOMPARE(layer->director()->active_job() ? layer->director()->active_job()->key : QString(),
                  QStringLiteral("call_peng"));
@@ -196,14 +196,22 @@ private slots:
             const PlayerView v = view();
             if (v.phase == Phase::ROUND_END) break;
             const AvailableActions& a = v.available_actions;
+            QString did;
             if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                QTest::keyClick(_win.get(), Qt::Key_H);
+                press_key(_win.get(), Qt::Key_H);
+                did = QStringLiteral("H");
             } else if (a.can_pass) {
-                QTest::keyClick(_win.get(), Qt::Key_Space);
+                press_key(_win.get(), Qt::Key_Space);
+                did = QStringLiteral("Space");
             } else {
                 QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
+                did = QStringLiteral("discard");
             }
-            QVERIFY2(view() != v, "the screen did not act on the player's input");
+            const QQuickItem* focus = _win->activeFocusItem();
+            QVERIFY2(view() != v, qPrintable(QStringLiteral("the screen did not act on %1 (phase %2, focus %3)")
+                                                 .arg(did, QString::fromStdString(v.phase),
+                                                      focus ? focus->objectName() + "/" + focus->metaObject()->className()
+                                                            : QStringLiteral("none"))));
             QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
         }
         QCOMPARE(view().phase, std::string(Phase::ROUND_END));
