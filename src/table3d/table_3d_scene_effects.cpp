@@ -20,6 +20,7 @@
 #include "scene_factory.h"
 #include "scene_geometry.h"
 #include "scene_shapes.h"
+#include "table_diorama.h"
 #include "tween.h"
 
 namespace {
@@ -70,12 +71,6 @@ int Table3DScene::live_effect_count() const {
     }));
 }
 
-bool Table3DScene::_hand_path(int rel) const {
-    const AppConfig* c = config();
-    const bool on = !c || (c->hand_animation_enabled && !c->reduce_motion);
-    return on && rel >= 0 && rel < 4 && _hand_avatars[size_t(rel)];
-}
-
 SceneModel Table3DScene::_fx_ring(const SceneNode& fx, float inner, float outer, const QColor& color,
                                   const QColor& emission, double energy, bool additive, SceneObject* material) {
     SceneModel ring = Scene::model(fx.object());
@@ -104,21 +99,10 @@ SceneModel Table3DScene::_fx_ring(const SceneNode& fx, float inner, float outer,
 void Table3DScene::animate_discard_flight(int rel, const QString& kind, bool is_gold, const QVector3D& custom_start) {
     if (!_last_discard_arrow || !_arrow_visible) return;
     const QVector3D T(_arrow_base.x(), 0.012f, _arrow_base.z());
-    if (_hand_path(rel)) {
-        // The avatar carries the tile and slams it; its impact comes 0.23 s
-        // in. Until the avatars move, only the impact plays.
-        SceneNode fx = _fx_root(QStringLiteral("FxDiscardSlam"));
-        Tween* tw = _fx_tween(fx);
-        if (!tw) return;
-        const double shake = is_gold ? 0.24 : (rel == 0 ? 0.12 : 0.0);
-        tw->tween_interval(0.23);
-        tw->tween_callback([this, fx, T, is_gold, shake]() mutable {
-            spawn_hand_slam_airwave(T, is_gold);
-            if (shake > 0) trigger_camera_shake(shake);
-            fx.destroy();
-        });
-        return;
-    }
+    // The seat's hand carries the tile and slams it (its impact sends the
+    // air wave, and for the viewer's own or a gold tile a shake); otherwise
+    // the tile flies by itself.
+    if (play_hand_discard(rel, kind, is_gold)) return;
     const QVector3D S = custom_start.isNull()
                             ? seat_frame(QVector3D(0, 0.82f, rel == 0 ? 4.15f : 4.76f), rel)
                             : custom_start;
@@ -220,10 +204,8 @@ void Table3DScene::play_kaijin_3d_flight(const QString& gold_kind, std::function
     const bool ring_on = !reduce_motion();
     tw->tween_callback([this, fx, tile, E, ring_on, on_landed]() mutable {
         tile.destroy();
-        if (_active_diorama) {
-            const int idx = _active_diorama->metaObject()->indexOfMethod("trigger_kaijin_array_pulse()");
-            if (idx >= 0) _active_diorama->metaObject()->method(idx).invoke(_active_diorama);
-        }
+        if (_active_diorama && _active_diorama->offers(TableDiorama::ArrayPulse))
+            _active_diorama->trigger_kaijin_array_pulse();
         if (ring_on) {
             SceneObject mat;
             SceneModel ring = _fx_ring(fx, 0.24f, 0.3f, QColor::fromRgbF(1, 0.88f, 0.42f, 0.9f), QColor("#fbbf24"), 2.6,
@@ -266,7 +248,9 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
     tile.set_position(S).set_scale(TABLE_TILE_SCALE * 1.18f);
     if (!reduce_motion()) {
         // The system stays in table space; its emitter rides on the tile, so
-        // the trail is left behind along the arc.
+        // the trail is left behind along the arc. (Qt emits at each frame's
+        // emitter place: a clock that jumps between frames lays the whole
+        // trail at the tile.)
         // The sprite's picture is made before the particles, so it is freed
         // after them.
         const QString ember = ResourceLocator::resolve(EMBER_PATH);
@@ -300,8 +284,8 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
                                                       {"velocity", QVariant::fromValue(velocity.object())},
                                                       {"emitRate", 16 / 0.45},
                                                       {"lifeSpan", 450},
-                                                      {"particleScale", 0.18 * SPRITE_HALF * 0.7},
-                                                      {"particleEndScale", 0.18 * SPRITE_HALF * 0.3}}));
+                                                      {"particleScale", 0.18 * SPRITE_HALF},
+                                                      {"particleEndScale", 0.18 * SPRITE_HALF * 0.4}}));
             SceneFactory::create(QStringLiteral("Gravity3D"), sys.object(),
                                  {{"direction", QVector3D(0, -1, 0)}, {"magnitude", 0.5}});
         }

@@ -1,7 +1,8 @@
 // The meld assembly on a real table in a window, over the manual clock: the
 // caller's on_done and assembly_finished (counted and ordered) through
 // every way an assembly ends, where and when the tiles land, face-down
-// tiles, the sounds, and a chow whose claimed tile is not the first.
+// tiles, the sounds, a chow whose claimed tile is not the first, and a
+// picture of a pung in flight.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include "audio_manager.h"
 #include "audio_mixer.h"
 #include "meld_animator.h"
+#include "scene_test_support.h"
 #include "table_scene_fixture.h"
 
 namespace {
@@ -254,6 +256,47 @@ private slots:
         QStringList got;
         for (const QList<QVariant>& c : spy) got << c[0].toString();
         QCOMPARE(got, cues);
+    }
+
+    // A pung called by the right-hand seat, 0.2 s in: the claimed tile far
+    // along its arc from the river, the two from the hand nearly home.
+    void pung_picture_at_020() {
+        TableStage& s = *_stage;
+        QVERIFY(s.show());
+        // a round under way: the player has just discarded the 5p
+        PlayerView v;
+        v.phase = std::string(Phase::REACTION_WINDOW);
+        v.round_number = 1;
+        v.remaining_live_tiles = 70;
+        v.gold_kind = "9s";
+        for (int a = 0; a < 4; ++a) {
+            SeatView sv;
+            sv.seat = a;
+            sv.hand_count = 16;
+            for (int i = 0; i < 3; ++i) sv.discards.push_back({a * 10 + i, a % 2 ? "2m" : "8p"});
+            v.seats.push_back(sv);
+        }
+        v.seats[0].discards.push_back({99, "5p"});
+        v.last_discard = LastDiscard{0, v.seats[0].discards.back()};
+        for (int i = 0; i < 16; ++i) v.hand.push_back({100 + i, i < 2 ? "5p" : "3s"});
+        s.table->sync_view(v);
+        s.table->set_petals_ceremony_paused(true);
+        const QImage before = s.picture();
+        const QVector3D river = s.table->get_last_discard_world_pos();
+        anim()->play_meld_assembly(1, "PENG", PUNG, "9s", river);
+        s.advance(0.2);
+        const std::vector<SceneModel> tiles = anim()->flying_tiles();
+        QCOMPARE(int(tiles.size()), 3);
+        const QImage img = s.picture();
+        SceneTestSupport::save_screenshot(img, QStringLiteral("meld_pung_0.2s"));
+        QVERIFY((tiles[0].position() - river).length() > 1.0f);  // well away from the river
+        for (const SceneModel& t : tiles) {
+            // each tile's ivory where the felt was
+            const QPoint p = s.pixel_of(t.scene_position());
+            QVERIFY2(TablePixels::luminance(TablePixels::mean(img, p, 2)) >
+                         TablePixels::luminance(TablePixels::mean(before, p, 2)) + 40,
+                     qPrintable(TablePixels::mean(img, p, 2).name()));
+        }
     }
 };
 
