@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QFile>
+#include <QMetaProperty>
 #include <QQuaternion>
 #include <QtMath>
 
@@ -43,6 +44,29 @@ QVector3D bezier(const QVector3D& a, const QVector3D& m, const QVector3D& b, flo
 QVector3D rgb(const QColor& c) { return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF())); }
 
 QVector3D scale3(float s) { return QVector3D(s, s, s); }
+
+// A node's place, turn and size, written through properties looked up once:
+// a step that writes them allocates nothing.
+struct NodeWriter {
+    QPointer<QObject> obj;
+    QMetaProperty position, rotation, scale;
+    explicit NodeWriter(QObject* o) : obj(o) {
+        if (!o) return;
+        const QMetaObject* mo = o->metaObject();
+        position = mo->property(mo->indexOfProperty("position"));
+        rotation = mo->property(mo->indexOfProperty("rotation"));
+        scale = mo->property(mo->indexOfProperty("scale"));
+    }
+    void set_position(const QVector3D& p) const {
+        if (obj) position.write(obj.data(), QVariant::fromValue(p));
+    }
+    void set_rotation(const QQuaternion& q) const {
+        if (obj) rotation.write(obj.data(), QVariant::fromValue(q));
+    }
+    void set_scale(const QVector3D& s) const {
+        if (obj) scale.write(obj.data(), QVariant::fromValue(s));
+    }
+};
 
 }  // namespace
 
@@ -120,18 +144,21 @@ void Table3DScene::animate_discard_flight(int rel, const QString& kind, bool is_
     auto pitched = [R](double rad) { return R * QQuaternion::fromAxisAndAngle(1, 0, 0, float(qRadiansToDegrees(rad))); };
     tile.set_position(S).set_rotation(pitched(0.85)).set_scale(base);
     const QVector3D squash(base.x() * 1.025f, base.y() * 0.96f, base.z() * 1.025f);
+    // Each frame writes the node itself: a discard flies every turn, and its
+    // frames allocate nothing.
+    const NodeWriter n(tile.object());
     tw->tween_method(
-          [tile, S, M, L, pitched](double t) mutable {
-              tile.set_position(bezier(S, M, L, float(t)));
-              tile.set_rotation(pitched(0.85 * (1.0 - std::min(1.0, 1.15 * t))));
+          [n, S, M, L, pitched](double t) {
+              n.set_position(bezier(S, M, L, float(t)));
+              n.set_rotation(pitched(0.85 * (1.0 - std::min(1.0, 1.15 * t))));
           },
           0, 1, 0.22)
         .set_easing(QEasingCurve::OutCubic);
-    tw->tween_callback([tile, squash]() mutable { tile.set_scale(squash); });
+    tw->tween_callback([n, squash] { n.set_scale(squash); });
     tw->tween_method(
-          [tile, L, T, squash, base](double t) mutable {
-              tile.set_position(L + (T - L) * float(t));
-              tile.set_scale(squash + (base - squash) * float(t));
+          [n, L, T, squash, base](double t) {
+              n.set_position(L + (T - L) * float(t));
+              n.set_scale(squash + (base - squash) * float(t));
           },
           0, 1, 0.045)
         .set_easing(QEasingCurve::OutQuad);

@@ -280,6 +280,13 @@ private slots:
         s.advance(0.5);
         img = s.picture();
         shot(img, "fx_gold_flight_0.5s");
+        {
+            SceneNode gold(s.table->root().object()->findChild<QObject*>(QStringLiteral("FxGoldFlight")));
+            QVERIFY(gold && !gold.node()->childItems().isEmpty());
+            const QPoint at = s.pixel_of(SceneNode(gold.node()->childItems().first()).scene_position());
+            const QColor lit = mean(img, at, 2);
+            QVERIFY2(luminance(lit) > luminance(mean(before, at, 2)) + 40 && lit.red() > lit.blue(), qPrintable(lit.name()));
+        }
         s.advance(1.0);
 
         // the flower at 0.3 s, its trail behind it

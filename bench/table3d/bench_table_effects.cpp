@@ -1,0 +1,136 @@
+// The table's effects and ambient layers on the real table: heap
+// allocations made by the clock's tick in the steady frames of a discard
+// flight with its ripple (counted by this program's operator new; the
+// effect's first frame, which starts its tweens, is left out), and the frame
+// time with the ambient layers on as a ratio to the layers paused, for each
+// ambient mode, in one run.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "table_scene_fixture.h"
+
+namespace {
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (t_counting) ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+PlayerView view() {
+    PlayerView v;
+    v.phase = std::string(Phase::PLAYER_TURN);
+    v.round_number = 1;
+    v.remaining_live_tiles = 80;
+    v.gold_kind = "5p";
+    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
+    for (int a = 0; a < 4; ++a) {
+        SeatView s;
+        s.seat = a;
+        s.hand_count = 16;
+        for (int i = 0; i < 12; ++i) s.discards.push_back({a * 30 + i, kinds[a]});
+        v.seats.push_back(s);
+    }
+    for (int i = 0; i < 16; ++i) v.hand.push_back({120 + i, "2s"});
+    v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
+    v.current_turn_seat = 2;
+    return v;
+}
+
+std::unique_ptr<TableStage> g_stage;
+TableStage& stage() {
+    if (!g_stage) {
+        g_stage = std::make_unique<TableStage>();
+        g_stage->config->hand_animation_enabled = false;  // the flight path
+        g_stage->show();
+        g_stage->table->sync_view(view());
+        g_stage->advance(0.5);
+    }
+    return *g_stage;
+}
+
+// Steady frames of a discard flight and its ripple: ticks 2 to 15 of the
+// flight's 16 at 60 Hz.
+void BM_AllocationsPerEffectFrame(benchmark::State& state) {
+    TableStage& s = stage();
+    long frames = 0, allocs = 0;
+    for (auto _ : state) {
+        s.table->animate_discard_flight(1, QStringLiteral("4s"), false);
+        s.table->spawn_discard_ripple(false);
+        s.clock.tick(1.0 / 60);  // the first frame starts the tweens
+        for (int i = 0; i < 14; ++i) {
+            t_allocations = 0;
+            t_counting = true;
+            s.clock.tick(1.0 / 60);
+            t_counting = false;
+            allocs += t_allocations;
+            ++frames;
+        }
+        for (int i = 0; i < 20; ++i) s.clock.tick(1.0 / 60);  // both end
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["allocations_per_frame"] = double(allocs) / double(std::max(frames, 1L));
+}
+BENCHMARK(BM_AllocationsPerEffectFrame)->Iterations(20);
+
+double g_paused_ms[3] = {0, 0, 0};
+const char* const MODE_THEMES[3] = {"classic_indigo", "jasmine_celadon", "lacquer_vermilion"};
+const char* const MODE_NAMES[3] = {"sakura", "tea_mist", "gold_dust"};
+
+void ambient_frames(benchmark::State& state, bool on) {
+    const int mode = int(state.range(0));
+    TableStage& s = stage();
+    s.table->apply_table_theme(QString::fromLatin1(MODE_THEMES[mode]));
+    s.table->set_petals_ceremony_paused(!on);
+    for (int i = 0; i < 30; ++i) {
+        s.clock.tick(1.0 / 60);
+        s.window->wait_frames(1);
+    }
+    std::int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        s.clock.tick(1.0 / 60);
+        s.window->wait_frames(1);
+        ++n;
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(std::max<std::int64_t>(n, 1));
+    if (!on) g_paused_ms[mode] = ms;
+    else if (g_paused_ms[mode] > 0) state.counters["frame_ratio_to_paused"] = ms / g_paused_ms[mode];
+    state.SetLabel(MODE_NAMES[mode]);
+    s.table->set_petals_ceremony_paused(false);
+}
+void BM_AmbientPaused(benchmark::State& state) { ambient_frames(state, false); }
+void BM_AmbientOn(benchmark::State& state) { ambient_frames(state, true); }
+// paused then on, mode by mode, so each ratio compares neighbours in time
+BENCHMARK(BM_AmbientPaused)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientOn)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientPaused)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientOn)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientPaused)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientOn)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_stage.reset();
+    return 0;
+}
