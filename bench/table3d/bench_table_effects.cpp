@@ -30,33 +30,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-PlayerView view() {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
-    v.remaining_live_tiles = 80;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        for (int i = 0; i < 12; ++i) s.discards.push_back({a * 30 + i, kinds[a]});
-        v.seats.push_back(s);
-    }
-    for (int i = 0; i < 16; ++i) v.hand.push_back({120 + i, "2s"});
-    v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
-    v.current_turn_seat = 2;
-    return v;
-}
-
 std::unique_ptr<TableStage> g_stage;
 TableStage& stage() {
     if (!g_stage) {
         g_stage = std::make_unique<TableStage>();
         g_stage->config->hand_animation_enabled = false;  // the flight path
         g_stage->show();
-        g_stage->table->sync_view(view());
+        g_stage->table->sync_view(TableViews::round_view(12));
         g_stage->advance(0.5);
     }
     return *g_stage;

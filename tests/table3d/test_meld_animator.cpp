@@ -263,22 +263,11 @@ private slots:
     void pung_picture_at_020() {
         TableStage& s = *_stage;
         QVERIFY(s.show());
-        // a round under way: the player has just discarded the 5p
-        PlayerView v;
-        v.phase = std::string(Phase::REACTION_WINDOW);
-        v.round_number = 1;
-        v.remaining_live_tiles = 70;
+        // a round under way: the player has just discarded a 5p
+        PlayerView v = TableViews::round_view(3, 0);
+        v.seats[0].discards.back().kind = "5p";
+        v.last_discard->tile.kind = "5p";
         v.gold_kind = "9s";
-        for (int a = 0; a < 4; ++a) {
-            SeatView sv;
-            sv.seat = a;
-            sv.hand_count = 16;
-            for (int i = 0; i < 3; ++i) sv.discards.push_back({a * 10 + i, a % 2 ? "2m" : "8p"});
-            v.seats.push_back(sv);
-        }
-        v.seats[0].discards.push_back({99, "5p"});
-        v.last_discard = LastDiscard{0, v.seats[0].discards.back()};
-        for (int i = 0; i < 16; ++i) v.hand.push_back({100 + i, i < 2 ? "5p" : "3s"});
         s.table->sync_view(v);
         s.table->set_petals_ceremony_paused(true);
         const QImage before = s.picture();

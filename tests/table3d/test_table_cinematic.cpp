@@ -175,6 +175,7 @@ private slots:
     void push_in_picture() {
         TableStage s;
         QVERIFY(s.show());
+        s.table->sync_view(TableViews::round_view(6));
         const QImage before = s.picture();
         s.table->enter_cinematic_camera({1.2f, 10.6f, 8.0f}, {1.2f * 0.35f, 0.2f, -0.2f}, 29.5, 0.55);
         s.advance(0.6);

@@ -19,32 +19,8 @@ using TablePixels::mean;
 
 namespace {
 
-TileList run(const char* kind, int n, int first_id) {
-    TileList out;
-    for (int i = 0; i < n; ++i) out.push_back({first_id + i, kind});
-    return out;
-}
-
 // Four seats with a few discards; the last one (seat 1's) carries the arrow.
-PlayerView arrow_view(bool with_last = true) {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
-    v.remaining_live_tiles = 50;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        s.discards = run(kinds[a], 4, a * 30);
-        v.seats.push_back(s);
-    }
-    v.hand = run("2s", 16, 120);
-    if (with_last) v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
-    v.current_turn_seat = 2;
-    return v;
-}
+PlayerView arrow_view(bool with_last = true) { return TableViews::round_view(4, with_last ? 1 : -1); }
 
 using Start = std::function<void(Table3DScene&)>;
 

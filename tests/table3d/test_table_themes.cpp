@@ -80,26 +80,6 @@ QObject* child_of_class(QObject* parent, const char* class_name) {
 
 bool fuzzy(const QVector3D& a, const QVector3D& b) { return (a - b).length() < 1e-4f; }
 
-PlayerView small_view() {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
-    v.remaining_live_tiles = 60;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        for (int i = 0; i < 3; ++i) s.discards.push_back({a * 30 + i, kinds[a]});
-        v.seats.push_back(s);
-    }
-    for (int i = 0; i < 16; ++i) v.hand.push_back({100 + i, i < 8 ? "2s" : "6m"});
-    v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
-    v.current_turn_seat = 0;
-    return v;
-}
-
 }  // namespace
 
 class TestTableThemes : public QObject {
@@ -239,7 +219,7 @@ private slots:
         t->set_youjin_tension_aura(false);
         // a discard struck by the hand, a gold landing in the cradle
         s.config->hand_animation_enabled = true;
-        t->sync_view(small_view());
+        t->sync_view(TableViews::round_view(3));
         t->animate_discard_flight(1, "4s");
         s.advance(0.3);
         t->play_kaijin_3d_flight("5p");
@@ -282,7 +262,7 @@ private slots:
         TableStage s;
         QVERIFY(s.show());
         Table3DScene* t = s.table.get();
-        t->sync_view(small_view());
+        t->sync_view(TableViews::round_view(3));
         t->set_petals_ceremony_paused(true);  // no drifting petals in the checks
         const QVector3D open_felt(2.3f, 0, 2.3f);  // between two seats' rivers
         std::vector<QColor> felts;
