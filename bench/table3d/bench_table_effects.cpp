@@ -3,7 +3,7 @@
 // flight with its ripple (counted by this program's operator new; the
 // effect's first frame, which starts its tweens, is left out), and the frame
 // time with the ambient layers on as a ratio to the layers paused, for each
-// ambient mode, in one run.
+// ambient mode, in one run (blocks of frames alternate between the two).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -66,42 +66,39 @@ void BM_AllocationsPerEffectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocationsPerEffectFrame)->Iterations(20);
 
-double g_paused_ms[3] = {0, 0, 0};
 const char* const MODE_THEMES[3] = {"classic_indigo", "jasmine_celadon", "lacquer_vermilion"};
 const char* const MODE_NAMES[3] = {"sakura", "tea_mist", "gold_dust"};
 
-void ambient_frames(benchmark::State& state, bool on) {
+// Milliseconds of n rendered frames.
+double time_frames(TableStage& s, int n) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        s.clock.tick(1.0 / 60);
+        s.window->wait_frames(1);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Each iteration times a block of frames with the layers paused and a
+// block with them on, so a loaded machine's drift falls on both sides.
+void BM_AmbientOnOverPaused(benchmark::State& state) {
     const int mode = int(state.range(0));
     TableStage& s = stage();
     s.table->apply_table_theme(QString::fromLatin1(MODE_THEMES[mode]));
-    s.table->set_petals_ceremony_paused(!on);
-    for (int i = 0; i < 30; ++i) {
-        s.clock.tick(1.0 / 60);
-        s.window->wait_frames(1);
-    }
-    std::int64_t n = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    double paused = 0, on = 0;
     for (auto _ : state) {
-        s.clock.tick(1.0 / 60);
-        s.window->wait_frames(1);
-        ++n;
+        s.table->set_petals_ceremony_paused(true);
+        time_frames(s, 2);
+        paused += time_frames(s, 6);
+        s.table->set_petals_ceremony_paused(false);
+        time_frames(s, 2);
+        on += time_frames(s, 6);
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / double(std::max<std::int64_t>(n, 1));
-    if (!on) g_paused_ms[mode] = ms;
-    else if (g_paused_ms[mode] > 0) state.counters["frame_ratio_to_paused"] = ms / g_paused_ms[mode];
+    state.counters["frame_ratio_to_paused"] = paused > 0 ? on / paused : 0;
+    state.counters["paused_ms_per_frame"] = paused / (6.0 * double(state.iterations()));
     state.SetLabel(MODE_NAMES[mode]);
-    s.table->set_petals_ceremony_paused(false);
 }
-void BM_AmbientPaused(benchmark::State& state) { ambient_frames(state, false); }
-void BM_AmbientOn(benchmark::State& state) { ambient_frames(state, true); }
-// paused then on, mode by mode, so each ratio compares neighbours in time
-BENCHMARK(BM_AmbientPaused)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AmbientOn)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AmbientPaused)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AmbientOn)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AmbientPaused)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_AmbientOn)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AmbientOnOverPaused)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 
 }  // namespace
 
