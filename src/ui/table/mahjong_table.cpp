@@ -211,8 +211,15 @@ void MahjongTable::wire_rack() {
     _meld_pool.clear();
     connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
     connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
-    // the hovered kind lights up in the rivers and the other seats' melds
-    connect(rack, &Hand3DRack::tile_hovered, _table_3d.data(), &Table3DScene::set_highlight_kind);
+    // Rack hints: the hovered kind lit on the table, the drag hint and the
+    // ghost tile at the next river slot while a release would discard.
+    connect(rack, &Hand3DRack::tile_hovered, this, [this](const QString& kind) {
+        if (_table_3d) _table_3d->set_highlight_kind(kind);
+    });
+    connect(rack, &Hand3DRack::drag_status_changed, this, [this, rack](bool active, bool ready, bool gold) {
+        if (_hud) _hud->on_drag_status(active, ready, gold);
+        if (_table_3d) _table_3d->set_discard_ghost(active && ready, rack->get_dragging_tile_kind());
+    });
     rack->set_input_blocked(_hud && _hud->hand_input_blocked());
     if (_shown) sync_rack(*_shown);
 }
@@ -266,6 +273,8 @@ void MahjongTable::build_hud() {
     });
     _hud->set_sort_handler([this] {
         if (!view()) return false;
+        // The rack sorts what it shows (gold first, then kind, then id).
+        if (Hand3DRack* rack = hand_rack(); rack && _shown) rack->sync_view(*_shown);
         if (_shown) draw_board(*_shown);
         return true;
     });
