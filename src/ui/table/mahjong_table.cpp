@@ -835,11 +835,13 @@ void MahjongTable::present_events(const PlayerView& view, const EventList& event
         const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
         if (_table_3d && e.seat) {
             // each seat's hand draws and discards (reduced motion or hand
-            // animation off: no hand, the tile flies by itself); the deal's
-            // batch draws without the hands
-            if (e.type == EventType::DRAW && !opening) {
-                _table_3d->play_hand_draw(rel);
-            } else if (e.type == EventType::DISCARD && e.tile) {
+            // animation off: the table plays no hand); the deal's batch draws
+            // without the hands
+            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
+            else if (e.type == EventType::DISCARD && e.tile) {
+                // the tile flies (or the hand carries it) to the spot the
+                // view just drew, and rings there; the player's own leaves
+                // from its place in the rack
                 const bool gold = e.tile->kind == view.gold_kind;
                 Hand3DRack* rack = rel == 0 ? hand_rack() : nullptr;
                 _table_3d->animate_discard_flight(rel, QString::fromStdString(e.tile->kind), gold,

@@ -3,7 +3,8 @@
 // table, the gold's turn and the call card play on it, the meld lock lasts
 // while the card plays, the coach marks its discards, and a seeded solo
 // round is played from the rack and by hotkeys to the settlement (which
-// blocks the rack) and into the next round.
+// blocks the rack) and into the next round; hover lights its kind on the
+// table and a discard rings at its river spot.
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -180,6 +181,16 @@ private slots:
         }
         const QPoint above = rack->get_tile_screen_center(0).toPoint() - QPoint(0, 90);
         QVERIFY(ivory_share(mid, QRect(above - QPoint(18, 10), QSize(36, 20))) < 0.05);
+
+        // A kind hovered in the rack lights up on the table; the player's
+        // discard goes to its river spot and rings there.
+        Table3DScene* t3 = _table->table_3d();
+        emit rack->tile_hovered(QStringLiteral("5p"));
+        QCOMPARE(t3->highlight_kind(), QStringLiteral("5p"));
+        emit rack->tile_hovered(QString());
+        QVERIFY(t3->highlight_kind().isEmpty());
+        QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
+        QVERIFY(t3->root().object()->findChild<QObject*>(QStringLiteral("FxDiscardRipple")));
 
         // Play on: rack discards and hotkeys until the round ends.
         for (int turn = 0; turn < 120 && view().phase != Phase::ROUND_END; ++turn) {
