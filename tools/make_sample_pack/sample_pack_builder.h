@@ -17,8 +17,11 @@ public:
     static bool build(const Files& files, const QString& out_file, QString* error = nullptr);
 
     // A theme pack's files: dlc/<id>/theme_register.json with a palette and an
-    // icon, the icon itself (a small PNG in the felt colour).
-    static Files theme_files(const QString& theme_id, const QString& name, const QColor& felt = QColor("#1f6b4f"));
+    // icon, the icon itself (a small PNG in the felt colour). A diorama path
+    // makes it a dynamic diorama theme naming that behaviour (borderless: no
+    // frame round it).
+    static Files theme_files(const QString& theme_id, const QString& name, const QColor& felt = QColor("#1f6b4f"),
+                             const QString& diorama_script = {}, bool borderless = false);
 
     // A size x size PNG of one colour.
     static QByteArray solid_png(const QColor& color, int size = 8);

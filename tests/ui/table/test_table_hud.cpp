@@ -453,7 +453,7 @@ private slots:
                 const PlayerView& v = *_table->view();
                 if (v.phase == Phase::ROUND_END) return true;
                 if (v.available_actions.can_tianhu && !_table->controller()->action_latched())
-                    QTest::keyClick(_win.get(), Qt::Key_H);
+                    press_key(_win.get(), Qt::Key_H);
                 return false;
             });
         };
