@@ -297,6 +297,7 @@ QQuickItem* MetaModals::build_cosmetics_modal(std::function<void()> on_close, Se
                 svc);
             b->setProperty("bogu_id", c.id);
             b->setParentItem(grid.item());
+            b->setParent(grid.item());
             made << b;
         }
         QPointer<QQuickItem> g = grid.item();

@@ -31,7 +31,7 @@ QString MetaModals::couplet_for(const QString& char_id) {
     // four characters on the home quarter of Fuzhou, four on the manner at
     // the table, one per line
     static const QMap<QString, QString> couplets = {
-        {QStringLiteral("linqing"), QStringLiteral("三坊七巷\n落子如风")},
+        {QStringLiteral("linqing"), QStringLiteral("坊巷听雨\n落子如风")},
         {QStringLiteral("shenwan"), QStringLiteral("鼓岭云深\n静观其变")},
         {QStringLiteral("chenbo"), QStringLiteral("马尾听涛\n稳坐钓台")},
         {QStringLiteral("luming"), QStringLiteral("西湖烟柳\n笑纳八方")},

@@ -33,21 +33,33 @@ public:
         water.set_shadows(false, true);
         SceneModel moon = Scene::model(node);
         moon.object()->setObjectName(QStringLiteral("PoolMoon"));
-        moon.set_geometry(SceneShapes::make(SceneShapes::cylinder(0.42f, 0.42f, 0.01f, 40), moon.node()));
-        moon.set_position({-0.7f, 0.004f, -0.55f});
-        moon.add_material(Scene::principled_material(moon.object(), {{"baseColor", QColor("#f4ecd0")},
+        moon.set_geometry(SceneShapes::make(SceneShapes::cylinder(0.34f, 0.34f, 0.01f, 40), moon.node()));
+        moon.set_position({1.05f, 0.004f, -1.05f});
+        moon.add_material(Scene::principled_material(moon.object(), {{"baseColor", QColor("#d9d2b4")},
                                                                     {"lighting", 0 /* NoLighting */},
-                                                                    {"opacity", 0.55}}));
+                                                                    {"opacity", 0.7}}));
+        // the moon's ripples on the still water
+        for (int i = 0; i < 3; ++i) {
+            SceneModel ring = Scene::model(node);
+            ring.object()->setObjectName(QStringLiteral("PoolRipple"));
+            const float r = 0.5f + 0.22f * float(i);
+            ring.set_geometry(SceneShapes::make(SceneShapes::torus(r - 0.008f, r + 0.008f, 48, 4), ring.node()));
+            ring.set_position({1.05f, 0.006f, -1.05f});
+            ring.add_material(Scene::principled_material(ring.object(), {{"baseColor", QColor("#9fb4c8")},
+                                                                        {"lighting", 0},
+                                                                        {"opacity", 0.35 - 0.1 * i}}));
+        }
         const QColor lantern("#ffb45a");
         for (int i = 0; i < 5; ++i) {
             SceneModel l = Scene::model(node);
             l.object()->setObjectName(QStringLiteral("PoolLantern"));
-            l.set_geometry(SceneShapes::make(SceneShapes::cylinder(0.07f, 0.09f, 0.12f, 16), l.node()));
-            const double a = i * 1.2566 + 0.4;
-            const QVector3D base(float(1.15 * std::cos(a)), 0.06f, float(0.95 * std::sin(a)));
+            l.set_geometry(SceneShapes::make(SceneShapes::cylinder(0.045f, 0.06f, 0.08f, 16), l.node()));
+            // along the front and the sides, clear of the tiles
+            const double a = 0.35 + i * 0.6;
+            const QVector3D base(float(-1.45 * std::cos(a)), 0.04f, float(1.2 * std::sin(a) - 0.2));
             l.set_position(base);
             l.add_material(Scene::principled_material(l.object(), {{"baseColor", lantern},
-                                                                  {"emissiveFactor", QVector3D(1.0f, 0.62f, 0.26f)},
+                                                                  {"emissiveFactor", QVector3D(0.55f, 0.26f, 0.08f)},
                                                                   {"roughness", 0.5}}));
             _lanterns.push_back({l, base, i * 0.9});
         }
