@@ -171,6 +171,7 @@ QQuickItem* MetaModals::build_cosmetics_modal(std::function<void()> on_close, Se
     auto* stage = new Bogu3DPreviewStage(Bogu3DPreviewStage::Services{svc.config, svc.clock}, preview.item());
     QQuickItem* info = DAS::make_wrapped_label(QString(), 14, DA::GOLD_500, 4, nullptr);
     info->setParentItem(preview.item());
+    info->setParent(preview.item());
     info->setObjectName(QStringLiteral("BoguInfoLine"));
     SceneFactory::set(info, QStringLiteral("textFormat"), 0);
     SceneFactory::set(info, QStringLiteral("horizontalAlignment"), 4);
