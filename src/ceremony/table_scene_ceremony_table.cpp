@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "table_scene_ceremony_table.h"
 
 #include <QQuick3DObject>
@@ -8,20 +10,6 @@
 #include "table_3d_scene.h"
 #include "tile_mesh_factory.h"
 
-namespace {
-
-// Frees the stage's present children at the end of the frame; what is put
-// on the stage after this call stays.
-void free_stage_children(QObject* stage) {
-    auto* root = qobject_cast<QQuick3DObject*>(stage);
-    if (!root) return;
-    for (QQuick3DObject* child : root->childItems()) {
-        child->setParentItem(nullptr);
-        child->deleteLater();
-    }
-}
-
-}  // namespace
 
 TableSceneCeremonyTable::TableSceneCeremonyTable(Table3DScene* table) : _t(table) {}
 
@@ -47,13 +35,12 @@ void TableSceneCeremonyTable::trigger_camera_shake(double intensity) {
     if (_t) _t->trigger_camera_shake(intensity);
 }
 
-// Until the table has a cinematic camera, leaving it only frees the props.
-void TableSceneCeremonyTable::exit_cinematic_camera(double) {
-    if (_t) free_stage_children(_t->cinematic_stage_root().object());
+void TableSceneCeremonyTable::exit_cinematic_camera(double blend_sec) {
+    if (_t) _t->exit_cinematic_camera(blend_sec);
 }
 
 void TableSceneCeremonyTable::clear_cinematic_stage() {
-    if (_t) free_stage_children(_t->cinematic_stage_root().object());
+    if (_t) _t->clear_cinematic_stage();
 }
 
 // A lying tile as the table draws them: the porcelain face of the kind (the
@@ -93,16 +80,24 @@ QQuickItem* TableSceneCeremonyTable::focus_source() {
     return w ? w->view3d().item() : nullptr;
 }
 
-// The table has no gold flight yet: the tile counts as landed at once, so
-// whoever waits for the landing is never left waiting.
-void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString&, std::function<void()> on_landed, int) {
-    if (on_landed) on_landed();
+// Without a table the tile counts as landed at once, so whoever waits for
+// the landing is never left waiting.
+void TableSceneCeremonyTable::play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed,
+                                                    int dealer_rel) {
+    if (_t) _t->play_kaijin_3d_flight(gold_kind, std::move(on_landed), dealer_rel);
+    else if (on_landed) on_landed();
 }
 
-// Not offered by the table yet: nothing to forward to.
-void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D&, const QVector3D&, double, double) {}
-void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D&, const QVector3D&, double, double, double) {}
-void TableSceneCeremonyTable::play_flower_3d_arc(int, const QString&) {}
-void TableSceneCeremonyTable::play_dealer_compass_stamp(bool) {}
-void TableSceneCeremonyTable::play_ron_arrow_3d(int, int) {}
-void TableSceneCeremonyTable::play_zimo_slam_3d(int, const QString&, bool) {}
+void TableSceneCeremonyTable::enter_cinematic_camera(const QVector3D& p, const QVector3D& look, double fov, double blend) {
+    if (_t) _t->enter_cinematic_camera(p, look, fov, blend);
+}
+void TableSceneCeremonyTable::move_cinematic_camera(const QVector3D& p, const QVector3D& look, double fov, double dur,
+                                                    double delay) {
+    if (_t) _t->move_cinematic_camera(p, look, fov, dur, delay);
+}
+void TableSceneCeremonyTable::play_flower_3d_arc(int rel, const QString& kind) { if (_t) _t->play_flower_3d_arc(rel, kind); }
+void TableSceneCeremonyTable::play_dealer_compass_stamp(bool streak) { if (_t) _t->play_dealer_compass_stamp(streak); }
+void TableSceneCeremonyTable::play_ron_arrow_3d(int from, int to) { if (_t) _t->play_ron_arrow_3d(from, to); }
+void TableSceneCeremonyTable::play_zimo_slam_3d(int rel, const QString& kind, bool gold) {
+    if (_t) _t->play_zimo_slam_3d(rel, kind, gold);
+}

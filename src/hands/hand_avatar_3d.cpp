@@ -2,6 +2,7 @@
 
 #include <QQuick3DObject>
 #include <QUrl>
+#include <QVector4D>
 #include <QtMath>
 
 #include <algorithm>
@@ -176,8 +177,13 @@ bool HandAvatar3D::is_visible() const { return _node && _p_visible.read(_node.ob
 
 void HandAvatar3D::place(const QVector3D& position, double yaw) {
     _node.set_position(position);
-    _node.set_euler(QVector3D(0, float(yaw), 0));
+    set_yaw(yaw);
     reseed_bead_swing();
+}
+
+void HandAvatar3D::set_yaw(double yaw) {
+    _yaw = yaw;
+    _node.set_euler(QVector3D(0, float(yaw), 0));
 }
 
 SceneNode HandAvatar3D::part(const QString& node_name) const { return _parts.value(node_name); }
@@ -545,6 +551,7 @@ void HandAvatar3D::hide_immediately() {
     _pose_tween = nullptr;
     _held_tile.destroy();
     _effect_node.destroy();
+    _effect_mat = nullptr;
     is_busy = false;
     set_visible(false);
     if (_shadow) _shadow.set_visible(false);
@@ -648,4 +655,211 @@ void HandAvatar3D::update_bead_swing(double delta) {
     if (_tassel_pivot && _p_tassel_euler.isValid())
         _p_tassel_euler.write(_tassel_pivot.object(),
                               QVector3D(float(1.45 * _ax), 0, float(1.55 * _az + 3.5 * std::sin(3.2 * _t))));
+}
+
+// ------------------------------------------------------------------ motions
+
+namespace {
+
+// One glow geometry per effect shape, built on first use.
+SceneGeometry* effect_geometry(HandMotionPlan::Effect e) {
+    static QPointer<SceneGeometry> aura, torus;
+    QPointer<SceneGeometry>& slot = e == HandMotionPlan::Effect::Aura ? aura : torus;
+    if (slot) return slot;
+    SceneGeometry::Subset sub;
+    if (e == HandMotionPlan::Effect::Aura)
+        HandMeshBuilder::append_sphere(sub, 0.14, 0.28, 16, 10, QMatrix4x4());
+    else
+        HandMeshBuilder::append_torus(sub, 0.56, 0.66, 28, 10, QMatrix4x4());
+    auto* g = new SceneGeometry();
+    std::vector<SceneGeometry::Subset> subsets;
+    subsets.push_back(std::move(sub));
+    g->set_subsets(std::move(subsets));
+    slot = g;
+    return g;
+}
+
+}  // namespace
+
+const Tween* HandAvatar3D::motion_tween() const { return _motion_tween.data(); }
+
+bool HandAvatar3D::motions_skipped() const {
+    const AppConfig* c = config();
+    return c && (c->reduce_motion || !c->hand_animation_enabled);
+}
+
+void HandAvatar3D::interrupt_and_prepare(int rel) {
+    seat_rel = rel;
+    if (_motion_tween) _motion_tween->kill();
+    _motion_tween = nullptr;
+    _held_tile.destroy();
+    _effect_node.destroy();
+    _effect_mat = nullptr;
+    is_busy = true;
+    set_visible(true);
+}
+
+void HandAvatar3D::hold_tile(SceneNode tile) {
+    _held_tile.destroy();
+    if (!tile) return;
+    SceneNode socket = part(QStringLiteral("HeldTileSocket"));
+    tile.set_parent(socket.object());
+    tile.object()->setParent(socket.object());
+    tile.set_position({0, 0, 0}).set_euler({8, 0, 0});
+    _held_tile = tile;
+}
+
+void HandAvatar3D::make_effect(HandMotionPlan::Effect effect) {
+    using HandMotionPlan::Effect;
+    if (effect == Effect::None) return;
+    const bool aura = effect == Effect::Aura;
+    SceneNode parent = part(aura ? QStringLiteral("FingertipMarker") : QStringLiteral("WristJoint"));
+    SceneModel m = Scene::model(parent.object(), {},
+                                named(aura ? QStringLiteral("FingertipAura") : QStringLiteral("ZimoTorus")));
+    set_shared_geometry(m, effect_geometry(effect));
+    m.set_shadows(false, false);
+    QObject* mat = aura ? HandMaterials::glow(QColor::fromRgbF(1, 0.9f, 0.45f), 0.78, QColor(0xfb, 0xbf, 0x24), 3.2,
+                                              m.object())
+                        : HandMaterials::glow(QColor::fromRgbF(1, 0.84f, 0.36f), 0.85, QColor(0xf5, 0x9e, 0x0b), 2.8,
+                                              m.object());
+    m.add_material(mat);
+    if (aura)
+        m.set_scale(0.1f);
+    else
+        m.set_position({0, -0.18f, -0.75f});
+    if (auto* root = scene_root_of(_node.node()); root && root != _node.node()) adopt_into_scene(m.object(), root);
+    _effect_node = m;
+    _effect_mat = mat;
+}
+
+void HandAvatar3D::set_effect_alpha(double alpha) {
+    if (!_effect_mat) return;
+    QVariant v = SceneFactory::get(_effect_mat, QStringLiteral("glow_color"));
+    QVector4D c = v.value<QVector4D>();
+    c.setW(float(alpha));
+    SceneFactory::set(_effect_mat, QStringLiteral("glow_color"), c);
+}
+
+void HandAvatar3D::run_plan(const HandMotionPlan::Plan& plan, int rel, SceneNode held, Callback callback) {
+    using namespace HandMotionPlan;
+    // read before preparing, which shows the hand
+    const bool carry_on = plan.start == Start::ContinueIfShown && continues_from_current(is_visible(), _opacity);
+    interrupt_and_prepare(rel);
+    if (plan.holds_tile) hold_tile(held);
+    SceneNode wrist = part(QStringLiteral("WristJoint"));
+    if (!carry_on) {
+        place(plan.rest.position, plan.rest.yaw);
+        if (plan.sets_start_wrist) wrist.set_euler(plan.start_wrist);
+        set_global_opacity(0);
+    }
+    set_pose_preset(plan.pose, plan.pose_duration);
+    make_effect(plan.effect);
+
+    Tween* tw = _clock->create_tween(GameClock::Channel::Scaled);
+    tw->bind_to(this);
+    QObject* wrist_obj = wrist.object();
+    for (const Step& step : plan.steps) {
+        bool first = true;
+        for (const Part& p : step.parts) {
+            if (!first) tw->parallel();
+            first = false;
+            switch (p.channel) {
+            case Channel::Position:
+                tw->tween_value([this] { return QVariant(_node.position()); },
+                                [this](const QVariant& v) { _node.set_position(v.value<QVector3D>()); }, p.point,
+                                p.duration);
+                break;
+            case Channel::Yaw:
+                tw->tween_value([this] { return QVariant(_yaw); }, [this](const QVariant& v) { set_yaw(v.toDouble()); },
+                                p.value, p.duration);
+                break;
+            case Channel::Wrist: tw->tween_property(wrist_obj, "eulerRotation", p.point, p.duration); break;
+            case Channel::Opacity:
+                tw->tween_value([this] { return QVariant(_opacity); },
+                                [this](const QVariant& v) { set_global_opacity(v.toDouble()); }, p.value, p.duration);
+                if (p.has_from) tw->from(p.from);
+                break;
+            case Channel::EffectScale:
+                tw->tween_property(_effect_node.object(), "scale", p.point, p.duration);
+                break;
+            case Channel::EffectYaw:
+                tw->tween_property(_effect_node.object(), "eulerRotation", QVector3D(0, float(p.value), 0), p.duration);
+                break;
+            case Channel::EffectAlpha: {
+                const double from = SceneFactory::get(_effect_mat, QStringLiteral("glow_color")).value<QVector4D>().w();
+                tw->tween_method([this](double a) { set_effect_alpha(a); }, from, p.value, p.duration);
+                break;
+            }
+            case Channel::Pose:
+                tw->tween_callback([this, name = p.pose, dur = p.value] { set_pose_preset(name, dur); });
+                break;
+            case Channel::Impact:
+                tw->tween_callback([this, callback] {
+                    _held_tile.destroy();
+                    if (callback) callback();  // last: it may start another motion or free us
+                });
+                break;
+            case Channel::FreeEffect:
+                tw->tween_callback([this] {
+                    _effect_node.destroy();
+                    _effect_mat = nullptr;
+                });
+                break;
+            case Channel::Done:
+                tw->tween_callback([this] {
+                    is_busy = false;
+                    set_visible(false);
+                });
+                break;
+            case Channel::Pause: tw->tween_interval(p.duration); break;
+            }
+            if (p.delay > 0) tw->set_delay(p.delay);
+            if (p.easing != QEasingCurve::Linear) tw->set_easing(QEasingCurve(p.easing));
+        }
+    }
+    _motion_tween = tw;
+}
+
+void HandAvatar3D::play_draw_motion(const QVector3D& wall_world, int rel) {
+    if (motions_skipped()) return;
+    run_plan(HandMotionPlan::draw(wall_world, rel), rel, {}, {});
+}
+
+void HandAvatar3D::play_discard_motion(const QVector3D& target_world, int rel, SceneNode held_tile,
+                                       Callback on_impact) {
+    if (motions_skipped()) {
+        held_tile.destroy();
+        if (on_impact) on_impact();
+        return;
+    }
+    run_plan(HandMotionPlan::discard(target_world, rel), rel, held_tile, std::move(on_impact));
+}
+
+void HandAvatar3D::play_kai_jin_motion(const QVector3D& tile_world, int rel, Callback on_flick) {
+    if (motions_skipped()) {
+        if (on_flick) on_flick();
+        return;
+    }
+    run_plan(HandMotionPlan::kai_jin(tile_world, rel), rel, {}, std::move(on_flick));
+}
+
+void HandAvatar3D::play_meld_motion(const QVector3D& meld_target_world, int rel) {
+    if (motions_skipped()) return;
+    run_plan(HandMotionPlan::meld(meld_target_world, rel), rel, {}, {});
+}
+
+void HandAvatar3D::play_zimo_slam_motion(const QVector3D& target_world, int rel, SceneNode held_tile,
+                                         Callback on_impact) {
+    if (motions_skipped()) {
+        held_tile.destroy();
+        if (on_impact) on_impact();
+        return;
+    }
+    run_plan(HandMotionPlan::zimo_slam(target_world, rel), rel, held_tile, std::move(on_impact));
+}
+
+void HandAvatar3D::play_reveal_sweep_motion(const QVector3D& row_start_world, const QVector3D& row_end_world, int rel,
+                                            double sweep_dur) {
+    if (motions_skipped()) return;
+    run_plan(HandMotionPlan::reveal_sweep(row_start_world, row_end_world, rel, sweep_dur), rel, {}, {});
 }

@@ -30,9 +30,11 @@
 #include <QStringList>
 #include <QVector3D>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "hand_motion_plan.h"
 #include "hand_rig.h"
 #include "hand_style_config.h"
 #include "scene_handles.h"
@@ -104,6 +106,33 @@ public:
     // an effect node, clears the busy mark, hides the hand and its shadow.
     void hide_immediately();
 
+    // ---- motions (world points in the frame of the avatar's parent)
+    // Each cuts the running motion (its held tile, effect and unreached
+    // callback go), runs one tween on the clock's scaled channel and ends
+    // hidden and idle. With reduced motion or hand animation off nothing
+    // runs and a running motion is left alone: a discard or self-drawn slam
+    // frees its tile and calls on_impact at once, the gold flip calls
+    // on_flick at once. A held tile is a node outside the scene tree; the
+    // avatar owns it from the call on.
+    using Callback = std::function<void()>;
+    void play_draw_motion(const QVector3D& wall_world, int rel);
+    void play_discard_motion(const QVector3D& target_world, int rel, SceneNode held_tile = {}, Callback on_impact = {});
+    void play_kai_jin_motion(const QVector3D& tile_world, int rel, Callback on_flick = {});
+    void play_meld_motion(const QVector3D& meld_target_world, int rel);
+    void play_zimo_slam_motion(const QVector3D& target_world, int rel, SceneNode held_tile = {}, Callback on_impact = {});
+    void play_reveal_sweep_motion(const QVector3D& row_start_world, const QVector3D& row_end_world, int rel,
+                                  double sweep_dur = 0.28);
+    // Stops the running motion where it is, frees its held tile and effect,
+    // sets seat_rel, marks the avatar busy and shows it.
+    void interrupt_and_prepare(int rel);
+    // Whether motions are off by the player's settings (read at each call).
+    bool motions_skipped() const;
+    const Tween* motion_tween() const;
+    SceneNode held_tile() const { return _held_tile; }
+    SceneNode effect_node() const { return _effect_node; }
+    QObject* effect_material() const { return _effect_mat; }
+    double yaw() const { return _yaw; }
+
     // ---- what the hand is wearing (tests, the shelf stage)
     const HandStyleRecord& style() const { return _style; }
     QString active_rig_key() const { return _rig_key; }
@@ -163,6 +192,11 @@ private:
         QQuaternion gr;
     };
     void apply_pose();
+    void run_plan(const HandMotionPlan::Plan& plan, int rel, SceneNode held, Callback callback);
+    void hold_tile(SceneNode tile);
+    void make_effect(HandMotionPlan::Effect effect);
+    void set_yaw(double yaw);
+    void set_effect_alpha(double alpha);
 
     void ensure_tree();
     void load_rig(const QString& key);
@@ -204,6 +238,8 @@ private:
     QPointer<QObject> _sleeve_mat, _gauze_mat, _skin_mat, _shadow_mat;
     QPointer<Tween> _pose_tween;
     double _opacity = 1.0;
+    double _yaw = 0;
+    QPointer<QObject> _effect_mat;
     int _joint_nudge_frames = 0;
 
     // frame loop state

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <QVector3D>
+#include <QVector4D>
 
 #include "hand_mesh_builder.h"
 #include "resource_locator.h"
@@ -10,6 +11,7 @@
 const QString HandMaterials::SLEEVE_SHADER = QStringLiteral("shaders/hand_sleeve_dissolve");
 const QString HandMaterials::SKIN_SHADER = QStringLiteral("shaders/hand_skin_sss");
 const QString HandMaterials::JADE_SHADER = QStringLiteral("shaders/hand_jade_body");
+const QString HandMaterials::GLOW_SHADER = QStringLiteral("shaders/hand_glow");
 
 namespace {
 
@@ -178,4 +180,24 @@ QObject* HandMaterials::contact_shadow(QObject* texture, QObject* owner) {
                   {QStringLiteral("depthDrawMode"), 2 /* NeverDepthDraw */}};
     if (texture) p.insert(QStringLiteral("baseColorMap"), QVariant::fromValue(texture));
     return principled(owner, p);
+}
+
+QObject* HandMaterials::glow(const QColor& color, double alpha, const QColor& emission_color, double energy,
+                             QObject* owner) {
+    const QUrl url = declaration_url(GLOW_SHADER);
+    if (url.isEmpty()) {
+        QColor c = color;
+        c.setAlphaF(float(alpha));
+        return principled(owner, {{QStringLiteral("baseColor"), c},
+                                  {QStringLiteral("lighting"), 0 /* NoLighting */},
+                                  {QStringLiteral("blendMode"), 1 /* Screen */}});
+    }
+    return Scene::material_from_file(
+               url, owner,
+               {{QStringLiteral("glow_color"),
+                 QVector4D(float(color.redF()), float(color.greenF()), float(color.blueF()), float(alpha))},
+                {QStringLiteral("emission"),
+                 QVector3D(float(emission_color.redF()), float(emission_color.greenF()), float(emission_color.blueF()))},
+                {QStringLiteral("emission_energy"), energy}})
+        .object();
 }

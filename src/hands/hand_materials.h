@@ -31,6 +31,11 @@ public:
     static QObject* rosewood(QObject* owner);
     static QObject* bead_jade(QObject* owner);
     static QObject* matte(const QColor& albedo, double roughness, QObject* owner);
+    // Unshaded and additive: an effect's glow, colour at alpha plus the
+    // emission times energy (property glow_color holds the alpha). Without
+    // the shader, an unlit screen-blended stand-in.
+    static const QString GLOW_SHADER;  // "shaders/hand_glow"
+    static QObject* glow(const QColor& color, double alpha, const QColor& emission, double energy, QObject* owner);
     // Unshaded, alpha-blended: the contact shadow (texture may be null).
     static QObject* contact_shadow(QObject* texture, QObject* owner);
 };

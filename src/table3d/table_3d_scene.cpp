@@ -12,6 +12,7 @@
 #include "app_config.h"
 #include "clocked_particles.h"
 #include "hand_avatar_3d.h"
+#include "meld_animator.h"
 #include "dozidez_avezo.h"
 #include "game_clock.h"
 #include "resource_locator.h"
@@ -159,6 +160,7 @@ Table3DScene::Table3DScene(SceneWindow* window, Services services, QObject* pare
 
 Table3DScene::~Table3DScene() {
     delete _hand_rack.data();  // its input item and nodes go before the camera
+    delete _meld_animator.data();  // calls nothing on its way out
     if (_light_tween) _light_tween->kill();
     if (_entry_flyin_tw) _entry_flyin_tw->kill();
     if (_window) {
@@ -410,9 +412,12 @@ void Table3DScene::build_table_body() {
 // ---- step 9
 
 void Table3DScene::build_meld_animator() {
-    // A MeldAnimator named "MeldAnimator", bound with bind_table, child of
-    // the scene.
+    auto* animator = new MeldAnimator(_root.object(), {_clock, _svc.audio}, this);
+    animator->bind_table(this);
+    _meld_animator = animator;
 }
+
+MeldAnimator* Table3DScene::meld_animator() const { return qobject_cast<MeldAnimator*>(_meld_animator.data()); }
 
 // ---- step 10: the discard ghost
 

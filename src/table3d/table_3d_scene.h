@@ -36,6 +36,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -46,6 +47,7 @@
 #include "game_types.h"
 
 #include "lighting_mood.h"
+#include "scene_geometry.h"
 #include "scene_handles.h"
 #include "table_camera_motion.h"
 
@@ -56,6 +58,7 @@ class GameClock;
 class Hand3DRack;
 class HandAvatar3D;
 class Label3D;
+class MeldAnimator;
 class SceneInstancing;
 class SceneWindow;
 class Tween;
@@ -120,6 +123,22 @@ public:
     SceneNode cinematic_stage_root() const { return _cinematic_stage_root; }
     bool cinematic_active() const { return _cinematic_active; }
 
+    // ---- cinematic camera and layout bounds (table_3d_scene_cinematic.cpp)
+    // Nothing under reduced motion. The first entry hides the rack and the
+    // hand avatars and turns the key spot's shadows off; every entry blends
+    // from the present pose, its aim from the rest target.
+    void enter_cinematic_camera(const QVector3D& target_pos, const QVector3D& look_target, double target_fov = 31.0,
+                                double blend_sec = 0.25);
+    void move_cinematic_camera(const QVector3D& target_pos, const QVector3D& look_target, double target_fov,
+                               double dur_sec, double delay_sec = 0.0);
+    // Blends back to the main camera (at once for 0.01 s or less) and puts
+    // the main camera at rest, also when no cinematic is active; moves still
+    // waiting are dropped.
+    void exit_cinematic_camera(double blend_sec = 0.22);
+    void clear_cinematic_stage();
+    QPointF get_seat_ceremony_anchor(int rel) const;
+    QVariantMap get_layout_bounds_screen() const;
+
     void trigger_camera_shake(double intensity = 0.65);
     void play_table_entry_flyin();
     double shake_trauma() const { return _motion.trauma(); }
@@ -143,6 +162,10 @@ public:
     const LightingMood& current_mood() const { return _mood; }
 
     // ---- themes and cosmetics (table_3d_scene_theme.cpp)
+    // Marks one kind (empty: none) in the rivers and the other seats' melds;
+    // a changed kind redraws them from the last view, the same kind nothing.
+    void set_highlight_kind(const QString& kind);
+    QString highlight_kind() const { return _highlight_kind; }
     void apply_table_theme(const QString& theme_id);
     void apply_cosmetics();
 
@@ -163,6 +186,8 @@ public:
     SceneObject apron_mat() const { return _apron_mat; }
     bool has_wood_albedo() const { return bool(_wood_albedo_tex); }
     SceneModel discard_ghost() const { return _discard_ghost; }
+    // The meld assembly ("MeldAnimator"), bound to this table.
+    MeldAnimator* meld_animator() const;
 
     // The clear colour, in linear light, that the post effect turns into
     // BACKGROUND at the rest exposure.
@@ -264,8 +289,25 @@ public:
     QVector3D get_seat_hand_world_pos(int rel) const;
     QVector3D get_meld_target_world_pos(int rel) const;
     void set_discard_ghost(bool vis, const QString& kind = {});
+    // Each seat's hand: the draw from its wall, the push of a meld being
+    // assembled. Under reduced motion or with hand animation off nothing plays.
     void play_hand_draw(int rel);
     void play_hand_meld_push(int rel);
+    // Whether a discard or self-drawn slam of that seat goes by its hand
+    // (hand animation on, reduced motion off, the avatar there); otherwise
+    // the tile flies by itself.
+    bool hand_path_available(int rel) const;
+    // The hand path of a discard: a flat tile of the kind carried to the
+    // last-discard spot; at the slam the airwave and, for the viewer's own
+    // or a gold tile, a camera shake. False (nothing played) without a hand path.
+    bool play_hand_discard(int rel, const QString& kind, bool is_gold);
+    // The viewer's hand flicks the gold at the wall's gold indicator.
+    void play_hand_gold_flick();
+    QVector3D gold_flick_point() const;
+    // The hand path of a self-drawn win: the highlighted tile slammed on the
+    // seat's side; at the impact a shake and the gold airwave. False (nothing
+    // played) without a hand path.
+    bool play_hand_zimo_slam(int rel, const QString& kind, bool is_gold);
     void spawn_hand_slam_airwave(const QVector3D& world_pos, bool is_gold = false);
     // Screen rectangles of a flat or standing tile's box under a world
     // transform, through the main camera.
@@ -280,6 +322,29 @@ public:
     // Relative seat to its row: hand tiles (each under its own fall pivot),
     // then the viewer's meld tiles.
     const std::map<int, std::vector<SceneModel>>& reveal_nodes_by_rel() const { return _reveal_nodes_by_rel; }
+
+    // ---- table effects (table_3d_scene_effects.cpp)
+    // Each effect owns its nodes under a root of its own and one tween bound
+    // to that root; all are gone at the effect's end.
+    void animate_discard_flight(int rel_seat, const QString& tile_kind, bool is_gold = false,
+                                const QVector3D& custom_start_world = {});
+    // At the last-discard arrow (nothing while it is hidden), or at centre.
+    void spawn_discard_ripple(bool is_gold = false, std::optional<QVector3D> centre = std::nullopt);
+    void play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed = {}, int dealer_rel = 0);
+    void play_flower_3d_arc(int rel_seat, const QString& flower_kind);
+    void play_ron_arrow_3d(int from_rel, int to_rel);
+    // A flat ribbon along the points, outside the scene tree until parented.
+    SceneModel build_3d_spline_ribbon(const std::vector<QVector3D>& points, float half_width, const QColor& core_col,
+                                      const QColor& ink_col);
+    void play_zimo_slam_3d(int rel_seat, const QString& tile_kind, bool is_gold);
+    void play_dealer_compass_stamp(bool is_streak);
+    // The ron arrow's 18 points between two hand points (raised 0.75 each;
+    // from the table's centre when they lie within 0.5).
+    static std::vector<QVector3D> ron_arrow_points(const QVector3D& from_hand, const QVector3D& to_hand);
+    // The ribbon's triangles: each segment a quad lying flat across its path.
+    static SceneGeometry::Subset ribbon_mesh(const std::vector<QVector3D>& points, float half_width);
+    // Effect roots still in the scene.
+    int live_effect_count() const;
 
 signals:
     void reveal_state_changed(bool active);
@@ -344,6 +409,11 @@ private:
     TableCameraMotion _motion;
     QPointer<Tween> _entry_flyin_tw;
     bool _cinematic_active = false;
+    QPointer<Tween> _cinematic_cam_tw;
+    std::vector<QPointer<Tween>> _cinematic_moves;  // waiting or run moves
+    void _kill_cinematic_tweens(bool drop_waiting_moves);
+    void _reset_main_camera();
+    void _finish_cinematic_exit();
 
     // table body
     SceneModel _felt_mesh;
@@ -385,6 +455,16 @@ private:
     QString _active_diorama_id;
 
     SceneModel _discard_ghost;
+
+    // table effects
+    SceneNode _fx_root(const QString& name);
+    Tween* _fx_tween(const SceneNode& fx);
+    bool _hand_path(int rel) const;
+    SceneModel _fx_ring(const SceneNode& fx, float inner, float outer, const QColor& color, const QColor& emission,
+                        double energy, bool additive, SceneObject* material = nullptr);
+    std::vector<QPointer<QObject>> _fx_nodes;
+    QPointer<Tween> _stamp_tween;
+    QPointer<QObject> _meld_animator;  // a MeldAnimator
 
     // compass console
     SceneNode _compass_root;

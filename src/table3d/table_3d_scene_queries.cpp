@@ -80,15 +80,57 @@ void Table3DScene::set_discard_ghost(bool vis, const QString&) {
 }
 
 void Table3DScene::play_hand_draw(int rel) {
-    if (rel < 0 || rel >= int(_hand_avatars.size()) || !_hand_avatars[size_t(rel)]) return;
-    // The avatar decides whether to move (reduced motion, hand animation
-    // off); until it offers its motions it only keeps its seat.
-    _hand_avatars[size_t(rel)]->seat_rel = rel;
+    // the avatar itself skips the motion under reduced motion or with hand animation off
+    if (HandAvatar3D* a = get_hand_avatar(rel)) a->play_draw_motion(TableLayout::draw_point(rel), rel);
 }
 
 void Table3DScene::play_hand_meld_push(int rel) {
-    if (rel < 0 || rel >= int(_hand_avatars.size()) || !_hand_avatars[size_t(rel)]) return;
-    _hand_avatars[size_t(rel)]->seat_rel = rel;
+    if (HandAvatar3D* a = get_hand_avatar(rel)) a->play_meld_motion(get_meld_target_world_pos(rel), rel);
+}
+
+bool Table3DScene::hand_path_available(int rel) const {
+    const AppConfig* c = config();
+    return get_hand_avatar(rel) && (!c || (c->hand_animation_enabled && !c->reduce_motion));
+}
+
+bool Table3DScene::play_hand_discard(int rel, const QString& kind, bool is_gold) {
+    if (!hand_path_available(rel)) return false;
+    const QVector3D target(_last_discard_world.x(), 0.012f, _last_discard_world.z());
+    SceneModel tile = create_animated_flat_tile(kind, is_gold, false, nullptr);
+    tile.set_scale(TableLayout::TILE_SCALE);
+    QPointer<Table3DScene> self(this);
+    get_hand_avatar(rel)->play_discard_motion(target, rel, tile, [self, target, is_gold, rel] {
+        if (!self) return;
+        self->spawn_hand_slam_airwave(target, is_gold);
+        if (rel == 0 || is_gold) self->trigger_camera_shake(is_gold ? 0.24 : 0.12);
+    });
+    return true;
+}
+
+QVector3D Table3DScene::gold_flick_point() const {
+    if (_wall_gold_tile && _wall_gold_tile.get(QStringLiteral("visible")).toBool())
+        return _wall_gold_tile.scene_position();
+    return {1.6f, 0.45f, -3.96f};
+}
+
+void Table3DScene::play_hand_gold_flick() {
+    // the viewer's hand flicks the gold: the flip's callers name no seat
+    if (HandAvatar3D* a = get_hand_avatar(0)) a->play_kai_jin_motion(gold_flick_point(), 0);
+}
+
+bool Table3DScene::play_hand_zimo_slam(int rel, const QString& kind, bool is_gold) {
+    if (!hand_path_available(rel)) return false;
+    const QVector3D target = TableLayout::seat_point(QVector3D(0, 0.04f, 2.8f), rel);
+    SceneModel tile = _create_single_flat_tile(kind, is_gold, true, false, nullptr);
+    tile.set_scale(TableLayout::TILE_SCALE * 1.18f);
+    QPointer<Table3DScene> self(this);
+    get_hand_avatar(rel)->play_zimo_slam_motion(target, rel, tile, [self, target] {
+        if (!self) return;
+        self->trigger_camera_shake(0.55);
+        self->spawn_hand_slam_airwave(target, true);
+        self->spawn_discard_ripple(true, target);
+    });
+    return true;
 }
 
 void Table3DScene::spawn_hand_slam_airwave(const QVector3D& p, bool is_gold) {

@@ -19,6 +19,8 @@
 #include "label_3d.h"
 #include "scene_instancing.h"
 #include "table_3d_scene.h"
+
+#include "hand_avatar_3d.h"
 #include "table_layout.h"
 #include "tile_mesh_factory.h"
 #include "tween.h"
@@ -104,6 +106,12 @@ void Table3DScene::play_final_hand_reveal(const std::vector<FinalHand>& all_fina
                 .set_scale(s);
             nodes.push_back(tile);
         }
+        if (row.sweep)
+            if (HandAvatar3D* a = get_hand_avatar(row.rel))
+                a->play_reveal_sweep_motion(
+                    TableLayout::seat_point(QVector3D(row.sweep_from_x, 0.35f, TableLayout::REVEAL_PIVOT_Z), row.rel),
+                    TableLayout::seat_point(QVector3D(row.sweep_to_x, 0.35f, TableLayout::REVEAL_PIVOT_Z), row.rel),
+                    row.rel, row.sweep_time);
         if (row.ready_mark) {
             Label3D::Style st;
             st.font = DozidezAvezo::get_font();

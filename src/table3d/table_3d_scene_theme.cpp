@@ -67,3 +67,9 @@ void Table3DScene::apply_cosmetics() {
         a->apply_style(c->player_character_id, c->hand_ring_id, true);
     }
 }
+
+void Table3DScene::set_highlight_kind(const QString& kind) {
+    if (kind == _highlight_kind) return;
+    _highlight_kind = kind;
+    if (_last_view) _update_rivers_and_melds(*_last_view);
+}

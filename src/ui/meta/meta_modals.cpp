@@ -12,6 +12,7 @@
 #include "styled_button.h"
 #include "ui_button.h"
 #include "ui_panel.h"
+#include "ui_tab_bar.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;

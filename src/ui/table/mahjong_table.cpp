@@ -14,17 +14,23 @@
 #include "fuzhou_local_engine.h"
 #include "game_clock.h"
 #include "game_state.h"
+#include "hand_3d_rack.h"
 #include "live_room.h"
+#include "meld_animator.h"
 #include "network_manager.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
 #include "scene_window.h"
+#include "hand_3d_rack.h"
 #include "style_box_item.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 #include "table_modals.h"
 #include "tile_card_item.h"
+#include "vfx_ceremony_layer.h"
 #include "win_pattern_names.h"
+#include "wwyd_coach.h"
 
 using DA = DozidezAvezo;
 using DAS = DozidezAvezoStylers;
@@ -126,6 +132,7 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _controller = std::make_unique<MatchController>(std::move(cs));
     _room->attach(_controller.get());
     build();
+    build_hud();
     build_table_3d();
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
@@ -133,6 +140,15 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
 }
 
 MahjongTable::~MahjongTable() {
+    // The ceremony layer and the rack signal this screen while they go
+    // (a ceremony cut short ends, a drag is cancelled): they go first, while
+    // the screen is whole, and without their connections to it.
+    if (Hand3DRack* rack = hand_rack()) disconnect(rack, nullptr, this, nullptr);
+    if (_ceremony) {
+        disconnect(_ceremony, nullptr, this, nullptr);
+        delete _ceremony.data();
+    }
+    _assembly_wait.reset();
     // The controller calls back into this screen: it goes first.
     _controller.reset();
     _room.reset();
@@ -171,7 +187,103 @@ void MahjongTable::build_table_3d() {
     _table_3d->setObjectName(QStringLiteral("Table3DScene"));
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
+    if (_ceremony) _ceremony->bind_table(_table_3d.data());
+    connect(_table_3d, &Table3DScene::reveal_state_changed, this, [this](bool on) {
+        if (_hud) _hud->set_round_hud_suppressed(on);
+    });
+    wire_rack();
 }
+
+VfxCeremonyLayer* MahjongTable::ceremony_layer() const { return _ceremony.data(); }
+
+Hand3DRack* MahjongTable::hand_rack() const { return _table_3d ? _table_3d->hand_rack() : nullptr; }
+
+// The hand leaves the flat rack for the 3D one: its discards go the way the
+// flat rack's do, its selection is the screen's.
+void MahjongTable::wire_rack() {
+    Hand3DRack* rack = hand_rack();
+    if (!rack) return;
+    if (_hand_row) _hand_row->setVisible(false);
+    if (_meld_row) _meld_row->setVisible(false);
+    clear_children(_hand_row);
+    clear_children(_meld_row);
+    _rack_pool.clear();
+    _meld_pool.clear();
+    connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
+    connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
+    rack->set_input_blocked(_hud && _hud->hand_input_blocked());
+    if (_shown) sync_rack(*_shown);
+}
+
+void MahjongTable::sync_rack(const PlayerView& view) {
+    Hand3DRack* rack = hand_rack();
+    if (!rack) return;
+    const QString gold = view.gold_kind ? QString::fromStdString(*view.gold_kind) : QString();
+    std::vector<Meld> melds;
+    for (const SeatView& sv : view.seats)
+        if (sv.seat == view.viewer_seat) melds = sv.melds;
+    rack->set_melds(melds, gold, false);
+    rack->sync_view(view);
+    // The coach's bars on its best discards, while the player has one to make.
+    std::vector<int> advised;
+    const bool coach_on = _coach_allowed && (!config() || config()->coach_default_enabled);
+    if (coach_on && view.available_actions.can_discard && view.current_turn_seat == view.viewer_seat &&
+        view.phase != Phase::ROUND_END)
+        for (const DiscardOption& o : WwydCoach::analyze_discard_options(view).options) advised.push_back(o.tile_id);
+    rack->set_recommended_tiles(advised);
+}
+
+void MahjongTable::play_opening_deal_wave() {
+    if (Hand3DRack* rack = hand_rack()) rack->play_opening_deal_wave();
+}
+
+// The heads-up display over the board, with the modal layer; the flat
+// board's own title, round label and back button give way to it.
+void MahjongTable::build_hud() {
+    TableHud::Services hs;
+    hs.state = _svc.state;
+    hs.network = _svc.network;
+    hs.config = _svc.config;
+    hs.clock = _svc.clock;
+    hs.router = _svc.router;
+    _hud = new TableHud(this, hs);
+    _hud->setZ(10);
+    // The modal layer lies above the ceremonies too.
+    _hud->modal_layer()->setParentItem(this);
+    _hud->modal_layer()->setZ(50);
+    _hud->set_mode(mode());
+    _hud->set_my_seat_source([this] { return _controller ? _controller->my_seat() : 0; });
+    _hud->set_compass_rect_source([this] {
+        if (_table_3d) return _table_3d->get_compass_screen_rect();
+        return _compass ? QRectF(_compass->mapToItem(this, QPointF(0, 0)), _compass->size()).adjusted(-10, -10, 10, 10)
+                        : QRectF();
+    });
+    _hud->set_input_block_sink([this](bool blocked) {
+        _rack_blocked = blocked;
+        if (_table_3d && _table_3d->hand_rack()) _table_3d->hand_rack()->set_input_blocked(blocked);
+    });
+    _hud->set_sort_handler([this] {
+        if (!view()) return false;
+        if (_shown) draw_board(*_shown);
+        return true;
+    });
+    _hud->set_gallery_opener([this] { show_gallery(); });
+    connect(_hud, &TableHud::peek_back_requested, this, [this] { _controller->on_peek_back(); });
+    connect(_hud, &TableHud::peek_next_requested, this, [this] { _controller->on_peek_next(); });
+    connect(_hud, &TableHud::round_hud_suppression_changed, this, [this](bool on) {
+        set_hud_suppressed(on);
+        if (!_prompt) return;
+        if (on) _prompt->clear_prompt();
+        else if (view()) _prompt->update_from_view(*view(), false);
+    });
+    // A vote that ends at the round's end brings the settlement back.
+    connect(_hud, &TableHud::dissolve_ended, this, [this] { _controller->show_settlement_after_delay(0.0); });
+    for (QQuickItem* old : {_title.data(), _round_label.data(), _info.data(), _hud_backing.data(),
+                            static_cast<QQuickItem*>(_back.data())})
+        if (old) old->setVisible(false);
+}
+
+QQuickItem* MahjongTable::peek_bar() const { return _hud ? _hud->peek_bar() : _peek_bar.data(); }
 
 // ------------------------------------------------------------------ building
 
@@ -210,13 +322,27 @@ void MahjongTable::build() {
     _prompt->setZ(5);
     connect(_prompt, &CallPrompt::action_chosen, this, [this](const GameAction& a) { _controller->submit_action(a); });
 
-    SceneItem banner = label(this, QString(), font_px(DA::get_calligraphy_font(), 64), DA::GOLD_300);
-    banner.object()->setObjectName(QStringLiteral("Banner"));
-    SceneFactory::set(banner.object(), QStringLiteral("style"), 1 /* Outline */);
-    SceneFactory::set(banner.object(), QStringLiteral("styleColor"), QColor(0x2a, 0x0c, 0x08));
-    _banner = banner.item();
-    _banner->setZ(8);
-    _banner->setVisible(false);
+    // The ceremonies above the heads-up display, below the modal layer.
+    CeremonyDirector::Options co;
+    co.clock = _svc.clock;
+    co.settings = _svc.config;
+    _ceremony = new VfxCeremonyLayer(co, this);
+    // One suppression flag for the reveal and the ceremonies: the last report wins.
+    connect(_ceremony, &VfxCeremonyLayer::hud_suppression_requested, this, [this](bool on) {
+        if (_hud) _hud->set_round_hud_suppressed(on);
+    });
+    connect(_ceremony, &VfxCeremonyLayer::full_cinematic_suppression_requested, this, [this](bool hidden) {
+        if (_hud) _hud->set_full_cinematic_hud_hidden(hidden);
+    });
+    connect(_ceremony, &VfxCeremonyLayer::ceremony_finished, this, [this](const QString& key) {
+        if (!key.startsWith(QLatin1String("call_")) || !_assembly_wait) return;
+        _assembly_wait->card_done = true;
+        if (_assembly_wait->time_done) {
+            auto done = std::move(_assembly_wait->on_done);
+            _assembly_wait.reset();
+            if (done) done();
+        }
+    });
 
     _back = new StyledButton(QStringLiteral("返回大厅"), this);
     _back->setObjectName(QStringLiteral("BackToLobbyBtn"));
@@ -284,7 +410,6 @@ void MahjongTable::layout() {
     if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
     if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
-    if (_banner) _banner->setPosition(QPointF((w - _banner->implicitWidth()) / 2, h * 0.51));
     if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
         const double total = _meld_row->width() + (_meld_row->width() > 0 ? 24 : 0) + _hand_row->width();
@@ -330,13 +455,44 @@ void MahjongTable::sync_view(const PlayerView& view) {
     if (_selected >= 0 &&
         std::none_of(view.hand.begin(), view.hand.end(), [this](const Tile& t) { return t.id == _selected; }))
         _selected = -1;
+    sync_rack(view);
+    if (_table_3d) _table_3d->sync_view(view);
     draw_board(view);
 }
 
-void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly&, std::function<void()> on_done) {
-    // The flat table has no flight of its own: the meld shows with the held
-    // view once the assembly's time has passed.
-    clock()->schedule(ASSEMBLY_SEC, std::move(on_done), GameClock::Channel::Scaled, this);
+void MahjongTable::play_meld_assembly(const MatchController::MeldAssembly& assembly, std::function<void()> on_done) {
+    if (_table_3d) _table_3d->play_hand_meld_push(assembly.rel_seat);
+    // The meld shows with the held view once the call's card (queued just
+    // before) has played and the assembly's own time has passed; a card that
+    // never ends (a long ceremony ahead of it) is not waited for past
+    // ASSEMBLY_MAX_SEC.
+    if (_assembly_wait && _assembly_wait->on_done) std::exchange(_assembly_wait->on_done, {})();
+    auto wait = std::make_shared<AssemblyWait>();
+    wait->on_done = std::move(on_done);
+    _assembly_wait = wait;
+    // the animator may end its run while the table is being torn down
+    const auto finish_if_done = [self = QPointer<MahjongTable>(this), wait](bool give_up) {
+        if (!self || (!(wait->card_done && wait->time_done) && !give_up)) return;
+        if (self->_assembly_wait == wait) self->_assembly_wait.reset();
+        if (auto done = std::exchange(wait->on_done, {})) done();
+    };
+    const auto time_done = [wait, finish_if_done] {
+        wait->time_done = true;
+        finish_if_done(false);
+    };
+    if (MeldAnimator* animator = _table_3d ? _table_3d->meld_animator() : nullptr) {
+        // the tiles fly from the river and the hand into the meld row
+        QStringList kinds;
+        for (const std::string& k : assembly.kinds) kinds << QString::fromStdString(k);
+        const auto& r = assembly.river_start;
+        animator->play_meld_assembly(assembly.rel_seat, QString::fromStdString(assembly.meld_type), kinds,
+                                     QString::fromStdString(assembly.gold_kind),
+                                     QVector3D(float(r.x), float(r.y), float(r.z)), time_done,
+                                     assembly.claimed_index);
+    } else {
+        clock()->schedule(ASSEMBLY_SEC, time_done, GameClock::Channel::Scaled, this);
+    }
+    clock()->schedule(ASSEMBLY_MAX_SEC, [finish_if_done] { finish_if_done(true); }, GameClock::Channel::Scaled, this);
 }
 
 // Lays the tiles in the container from the left, wrapping after per_row,
@@ -390,6 +546,7 @@ void MahjongTable::build_board() {
         SceneFactory::set(p.object(), QStringLiteral("style"), 1 /* Outline */);
         SceneFactory::set(p.object(), QStringLiteral("styleColor"), QColor(0x06, 0x0a, 0x14));
         d.plate = p.item();
+        d.plate->setVisible(false);  // the display's nameplates show the seats
         SceneItem river = Scene::item(_board);
         river.object()->setObjectName(QStringLiteral("River%1").arg(rel));
         d.river = river.item();
@@ -405,6 +562,15 @@ void MahjongTable::draw_board(const PlayerView& view) {
     const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
     const std::string gold = view.gold_kind.value_or(std::string());
     const char* winds[4] = {"东", "南", "西", "北"};
+
+    // Over the 3D table, the table itself shows the middle, the rivers, the
+    // melds and the hands: the board keeps only the seat plates.
+    const bool on_3d = _table_3d != nullptr;
+    _compass->setVisible(!on_3d);
+    for (SeatDecor& d : _seat_decor) {
+        if (d.river) d.river->setVisible(!on_3d);
+        if (d.melds) d.melds->setVisible(!on_3d);
+    }
 
     // The middle: the gold and the wall.
     _compass->setPosition(QPointF((w - 150) / 2, h * 0.40 - 40));
@@ -438,7 +604,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
         SceneFactory::set(d.plate, QStringLiteral("text"), plate);
         SceneFactory::set(d.plate, QStringLiteral("color"), active ? DA::GOLD_300 : DA::COLOR_TEXT);
         const bool side = rel == 1 || rel == 3;
-        lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
+        if (!on_3d)
+            lay_pooled(d.river, d.river_pool, sv.discards, gold, RIVER_TILE, side ? SIDE_RIVER_PER_ROW : RIVER_PER_ROW);
         // Opponents' melds beside their plate, and at the round's end their hands.
         TileList row;
         for (const Meld& m : sv.melds) row.insert(row.end(), m.tiles.begin(), m.tiles.end());
@@ -446,10 +613,11 @@ void MahjongTable::draw_board(const PlayerView& view) {
             for (const FinalHand& f : *view.all_final_hands)
                 if (f.seat == sv.seat) row.insert(row.end(), f.hand.begin(), f.hand.end());
         if (rel == 0) {
-            lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
+            // The player's melds: in the 3D rack, else beside the flat rack.
+            if (!hand_rack()) lay_pooled(_meld_row, _meld_pool, row, gold, MELD_TILE, 64, 1);
             row.clear();
         }
-        lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
+        if (!on_3d) lay_pooled(d.melds, d.meld_pool, row, gold, QSizeF(24, 33), side ? 9 : 22, 1);
         const double pw = d.plate->implicitWidth();
         QQuickItem* river = d.river;
         QQuickItem* melds = d.melds;
@@ -464,7 +632,8 @@ void MahjongTable::draw_board(const PlayerView& view) {
             melds->setPosition(QPointF(w - 48 - melds->width(), 180 + std::max(river->height(), 90.0) + 8));
             break;
         case 2:
-            d.plate->setPosition(QPointF((w - pw) / 2, 128));
+            // above the far wall on the 3D table
+            d.plate->setPosition(QPointF((w - pw) / 2, on_3d ? 70 : 128));
             melds->setPosition(QPointF((w - melds->width()) / 2, 152));
             river->setPosition(QPointF((w - river->width()) / 2, 152 + (melds->height() > 0 ? melds->height() + 6 : 0)));
             break;
@@ -476,7 +645,20 @@ void MahjongTable::draw_board(const PlayerView& view) {
         }
     }
 
-    // The rack: gold first, then kind order, the drawn tile last.
+    if (!hand_rack()) draw_flat_rack(view, gold);
+
+    SceneFactory::set(_info, QStringLiteral("text"),
+                      QStringLiteral("庄家 %1 · 余牌 %2 · 金 %3")
+                          .arg(seat_name(view.dealer_seat))
+                          .arg(view.remaining_live_tiles)
+                          .arg(gold.empty() ? QStringLiteral("—")
+                                            : QString::fromStdString(FuzhouEvaluator::kind_to_zh(gold))));
+}
+
+// The flat rack of tile cards, where no 3D rack stands: gold first, then
+// kind order, the drawn tile last; the player's melds on its left.
+void MahjongTable::draw_flat_rack(const PlayerView& view, const std::string& gold) {
+    const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
     TileList hand = view.hand;
     std::optional<Tile> drawn;
     if (view.just_drawn_tile_id) {
@@ -517,12 +699,6 @@ void MahjongTable::draw_board(const PlayerView& view) {
     _meld_row->setPosition(QPointF(x0, h - 22 - MELD_TILE.height()));
     _hand_row->setPosition(QPointF(x0 + total - _hand_row->width(), h - 24 - RACK_TILE.height()));
 
-    SceneFactory::set(_info, QStringLiteral("text"),
-                      QStringLiteral("庄家 %1 · 余牌 %2 · 金 %3")
-                          .arg(seat_name(view.dealer_seat))
-                          .arg(view.remaining_live_tiles)
-                          .arg(gold.empty() ? QStringLiteral("—")
-                                            : QString::fromStdString(FuzhouEvaluator::kind_to_zh(gold))));
 }
 
 QList<QQuickItem*> MahjongTable::rack_tiles() const {
@@ -537,6 +713,7 @@ QList<QQuickItem*> MahjongTable::rack_tiles() const {
 void MahjongTable::tap_tile(int tile_id) { on_rack_release(tile_id, 0); }
 
 void MahjongTable::on_rack_release(int tile_id, double drag_dy) {
+    if (_rack_blocked) return;
     if (drag_dy <= -RELEASE_DRAG_PX || tile_id == _selected) {
         discard(tile_id);
         return;
@@ -570,6 +747,10 @@ void MahjongTable::keyPressEvent(QKeyEvent* event) {
 
 void MahjongTable::reset_for_session(bool coach_allowed) {
     _coach_allowed = coach_allowed;
+    if (_hud) {
+        _hud->set_mode(mode());
+        _hud->reset_for_session(coach_allowed, coach_allowed && config() && config()->coach_default_enabled);
+    }
     GameState* gs = state();
     if (mode() == QLatin1String("online")) {
         SceneFactory::set(_title, QStringLiteral("text"),
@@ -586,7 +767,7 @@ void MahjongTable::reset_for_session(bool coach_allowed) {
 
 void MahjongTable::reset_for_round() {
     _selected = -1;
-    if (_banner) _banner->setVisible(false);
+    if (_hud) _hud->reset_for_round();
 }
 
 void MahjongTable::clear_prompt() {
@@ -597,15 +778,35 @@ void MahjongTable::hide_chow_tray_and_strip() {
     if (_prompt) _prompt->hide_chi_tray();
 }
 
-void MahjongTable::play_seat_call(const std::string& call_type, int) {
-    const QString glyph = call_type == EventType::CHI ? QStringLiteral("吃")
-                          : call_type == EventType::PENG ? QStringLiteral("碰")
-                                                          : QStringLiteral("杠");
-    show_banner(glyph, 0.7 * ceremony_factor());
+// Where a seat's cards and flights aim: its plate on the board.
+QPointF MahjongTable::seat_anchor(int rel) const {
+    const SeatDecor& d = _seat_decor[std::size_t(((rel % 4) + 4) % 4)];
+    if (!d.plate) return QPointF(width() / 2, height() / 2);
+    return d.plate->mapToItem(this, QPointF(d.plate->implicitWidth() / 2, d.plate->implicitHeight() / 2));
+}
+
+void MahjongTable::play_seat_call(const std::string& call_type, int rel_seat) {
+    if (!_ceremony) return;
+    const QString char_id = AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(((rel_seat % 4) + 4) % 4)];
+    _ceremony->play_seat_call(QString::fromStdString(call_type), seat_anchor(rel_seat),
+                              rel_seat == 0 && config() ? config()->player_character_id : char_id, {}, rel_seat == 0);
 }
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     SceneFactory::set(_round_label, QStringLiteral("text"), round_label);
+    if (_hud) {
+        _hud->set_round_label(round_label);
+        _hud->update_portraits(view);
+        if (_table_3d) {
+            QStringList chars;
+            for (int rel = 0; rel < 4; ++rel) chars << _hud->seat_char_id(rel);
+            // Only when a seat's character changed: a restyle dissolves the hand in again.
+            if (chars != _seat_chars) {
+                _seat_chars = chars;
+                _table_3d->set_seat_characters(chars);
+            }
+        }
+    }
     layout();
     if (_prompt) {
         _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
@@ -613,78 +814,97 @@ void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     }
 }
 
-double MahjongTable::ceremony_factor() const {
-    const QString speed = config() ? config()->ceremony_speed : QStringLiteral("standard");
-    if (speed == QLatin1String("fast")) return 0.65;
-    if (speed == QLatin1String("key_only")) return 0.55;
-    return 1.0;
-}
-
 void MahjongTable::present_events(const PlayerView& view, const EventList& events, bool calls_here) {
     const GameEvent* win = nullptr;
     const GameEvent* draw = nullptr;
+    // The opening batch turns the gold: no flower flights beside it.
+    const bool opening = std::any_of(events.begin(), events.end(),
+                                     [](const GameEvent& e) { return e.type == EventType::KAI_JIN_FLIPPED; });
     for (const GameEvent& e : events) {
-        if (e.type == EventType::WIN) win = &e;
-        else if (e.type == EventType::ROUND_DRAW) draw = &e;
-        else if (calls_here && MatchController::is_call_event(e))
-            play_seat_call(e.type, rel_of(e.seat.value_or(0), view.viewer_seat));
+        const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
+        if (_table_3d && e.seat) {
+            // each seat's hand draws and discards (reduced motion or hand
+            // animation off: the table plays no hand); the deal's batch draws
+            // without the hands
+            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
+            else if (e.type == EventType::DISCARD && e.tile)
+                _table_3d->play_hand_discard(rel, QString::fromStdString(e.tile->kind),
+                                             e.tile->kind == view.gold_kind);
+        }
+        if (e.type == EventType::WIN) {
+            win = &e;
+        } else if (e.type == EventType::ROUND_DRAW) {
+            draw = &e;
+        } else if (e.type == EventType::KAI_JIN_FLIPPED && _ceremony) {
+            const std::string kind = e.gold_kind ? *e.gold_kind : view.gold_kind.value_or(std::string());
+            _ceremony->play_kai_jin(QString::fromStdString(kind), QPointF(width() / 2, height() * 0.4),
+                                    CeremonyCallback(
+                                        [this] {
+                                            if (Hand3DRack* rack = hand_rack()) rack->play_kai_jin_hand_flash();
+                                        },
+                                        this));
+        } else if (e.type == EventType::FLOWER_REPLACED && !opening && _ceremony && e.flower) {
+            _ceremony->play_flower_arc(QString::fromStdString(e.flower->kind), {}, seat_anchor(rel), rel);
+        } else if (calls_here && MatchController::is_call_event(e)) {
+            play_seat_call(e.type, rel);
+        }
     }
-    QPointer<MahjongTable> self = this;
-    if (win) {
+    // A win beats a drawn round; the settlement follows the ceremony's end,
+    // played out or skipped.
+    if (win && _ceremony) {
         const WinResult r = win->result.value_or(WinResult{});
-        QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自 摸")
-                        : r.pattern == "TIANHU"      ? QStringLiteral("天 胡")
-                                                     : QStringLiteral("荣 和");
-        const double len = 3.0 * ceremony_factor();
-        show_banner(title, len);
-        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.18); },
-                          GameClock::Channel::Scaled, this);
-    } else if (draw) {
-        const double len = 1.6 * ceremony_factor();
-        show_banner(QStringLiteral("荒牌流局"), len);
-        clock()->schedule(len, [self] { if (self) self->_controller->show_settlement_after_delay(0.25); },
-                          GameClock::Channel::Scaled, this);
+        const int winner = r.winner_seat;
+        const int winner_rel = rel_of(winner, view.viewer_seat);
+        const int loser_rel = r.loser_seat ? rel_of(*r.loser_seat, view.viewer_seat) : winner_rel;
+        const int delta = winner >= 0 && winner < 4 ? r.deltas[std::size_t(winner)] : 0;
+        const QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自摸")
+                              : r.pattern == "TIANHU"      ? QStringLiteral("天胡")
+                                                           : QStringLiteral("荣和");
+        const QString char_id = winner_rel == 0 && config() ? config()->player_character_id
+                                                            : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(winner_rel)];
+        _ceremony->play_win_cutin(
+            title, seat_name(winner), char_id,
+            CeremonyCallback([this] { _controller->show_settlement_after_delay(0.18); }, this),
+            winner_rel, loser_rel, delta, QString::fromStdString(view.gold_kind.value_or(std::string())));
+    } else if (draw && _ceremony) {
+        _ceremony->play_round_draw(CeremonyCallback([this] { _controller->show_settlement_after_delay(0.25); }, this));
     }
 }
 
-void MahjongTable::show_banner(const QString& text, double seconds) {
-    if (!_banner) return;
-    SceneFactory::set(_banner, QStringLiteral("text"), text);
-    _banner->setVisible(true);
-    layout();
-    const std::uint64_t serial = ++_banner_serial;
-    QPointer<MahjongTable> self = this;
-    clock()->schedule(
-        seconds,
-        [self, serial] {
-            if (self && self->_banner_serial == serial && self->_banner) self->_banner->setVisible(false);
-        },
-        GameClock::Channel::Scaled, this);
+void MahjongTable::set_hud_suppressed(bool suppressed) {
+    for (QQuickItem* i : {_timer.data(), static_cast<QQuickItem*>(_prompt.data())})
+        if (i) i->setVisible(!suppressed);
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {
+    // A running dissolve vote keeps its place: the settlement follows its end.
+    if (_hud && _hud->dissolve_vote_open()) return;
     close_settlement();
-    if (_banner) _banner->setVisible(false);
-    SceneItem dim = Scene::rectangle(_modal_layer, QColor::fromRgbF(0.02f, 0.03f, 0.06f, 0.72f));
-    dim.object()->setObjectName(QStringLiteral("ModalBackdrop"));
-    dim.fill_parent();
     QPointer<MahjongTable> self = this;
     QStringList chars;
-    for (int s = 0; s < 4; ++s) chars << AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))];
+    for (int s = 0; s < 4; ++s)
+        chars << (_hud ? _hud->seat_char_id(rel_of(s, view.viewer_seat))
+                       : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel_of(s, view.viewer_seat))]);
+    QStringList names;
+    for (int s = 0; s < 4; ++s) names << (_hud ? _hud->seat_display_name(s) : seat_name(s));
     _settlement = TableModals::build_settlement_modal(
-        view, seat_names(), [self] { if (self) self->_controller->on_settlement_peek(); },
+        view, names, [self] { if (self) self->_controller->on_settlement_peek(); },
         [self] { if (self) self->_controller->on_settlement_next(); },
-        [self] { if (self) self->_controller->on_settlement_home(); }, chars, _modal_layer);
-    layout();
+        [self] { if (self) self->_controller->on_settlement_home(); }, chars, nullptr);
+    _hud->show_modal(_settlement);
 }
 
 void MahjongTable::close_settlement() {
-    clear_children(_modal_layer);
+    // Session and round starts close whatever modal is open.
+    if (_hud) _hud->close_modal();
     _settlement = nullptr;
+    if (window()) forceActiveFocus();
 }
 
+bool MahjongTable::settlement_open() const { return _settlement && _hud && _hud->active_modal() == _settlement; }
+
 void MahjongTable::set_peek_bar_visible(bool visible) {
-    if (_peek_bar) _peek_bar->setVisible(visible);
+    if (_hud) _hud->set_peek_bar_visible(visible);
 }
 
 void MahjongTable::redraw_timer() {

@@ -2,12 +2,17 @@
 // MahjongTable: the scene of the route "mahjong_table". It owns the match
 // controller (which makes every decision of the match) and is the
 // controller's table and presentation. In the client window the 3D table
-// lies beneath (its body, lights and camera glide); over it, or over a flat
-// felt elsewhere, the screen draws each committed view flat
-// (the four seats' rivers and melds, the player's rack of tiles, the gold
-// and the wall count in the middle, the round label and the turn timer),
-// hosts the call prompt, the round-end banner and the settlement in its
-// modal layer, and turns the player's taps, drags and hotkeys into actions.
+// lies beneath (its body, lights and camera glide) and the player's hand
+// stands in its 3D tile rack (coach bars on the advised discards, the deal
+// wave at a round's start, input blocked while a modal is open); elsewhere
+// a flat felt and a flat rack of tile cards stand in. Over either the
+// screen draws the rest of each committed view flat (the seats' rivers and
+// melds, the gold and the wall count in the middle, the round label and the
+// turn timer), hosts the call prompt and the settlement in its modal layer,
+// and turns the player's taps, drags and hotkeys into actions. The
+// ceremonies (call cards, the gold's turn, flowers, wins, drawn rounds) play
+// on the ceremony layer, bound to the 3D table; a meld lock lasts while the
+// call's card plays.
 //
 // Rack: a tap selects a tile, a second tap on it discards it; a drag upward
 // past the release line discards at once. Hotkeys H, P, K, C and Space go
@@ -19,7 +24,8 @@
 //
 // Named children (objectName): TableTitle, TableRoundLabel, TableInfo,
 // TimerLabel, SeatPlate0..3, River0..3 (by relative seat), HandRow,
-// MeldRow, CallPrompt, Banner, ModalLayer, PeekBar, BackToLobbyBtn.
+// MeldRow (the flat rack and the player's melds, hidden over the 3D rack),
+// CallPrompt, VfxCeremonyLayer, ModalLayer, PeekBar, BackToLobbyBtn.
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -27,6 +33,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,11 +43,14 @@
 #include "match_controller.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "table_hud.h"
 
 class AppConfig;
 #include "call_prompt.h"
 class FuzhouLocalEngine;
 class GameClock;
+class Hand3DRack;
+class VfxCeremonyLayer;
 class GameState;
 class LiveRoom;
 class NetworkManager;
@@ -54,6 +64,8 @@ public:
     static constexpr double RELEASE_DRAG_PX = 70;  // a drag this far up discards
     static constexpr double SELECT_LIFT_PX = 16;
     static constexpr double ASSEMBLY_SEC = 0.38;
+    // A meld lock never waits longer for its call card than this.
+    static constexpr double ASSEMBLY_MAX_SEC = 2.5;
 
     struct Services {
         GameState* state = nullptr;
@@ -86,8 +98,8 @@ public:
     MatchController* controller() const { return _controller.get(); }
     CallPrompt* call_prompt() const { return _prompt.data(); }
     // The settlement panel shown; null when none.
-    QQuickItem* settlement() const { return _settlement; }
-    QQuickItem* peek_bar() const { return _peek_bar; }
+    QQuickItem* settlement() const { return settlement_open() ? _settlement.data() : nullptr; }
+    QQuickItem* peek_bar() const;
     // The rack's tile items, left to right (each has the property "tile_id").
     QList<QQuickItem*> rack_tiles() const;
     int selected_tile() const { return _selected; }
@@ -98,6 +110,11 @@ public:
     // The 3D table under the board, made once the screen is shown in the
     // client window (null elsewhere).
     Table3DScene* table_3d() const { return _table_3d; }
+    // The heads-up display with its modal layer.
+    TableHud* hud() const { return _hud; }
+    // The player's 3D tile rack (null without the 3D table).
+    Hand3DRack* hand_rack() const;
+    VfxCeremonyLayer* ceremony_layer() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -115,7 +132,7 @@ private:
     void play_table_entry_flyin() override {
         if (_table_3d) _table_3d->play_table_entry_flyin();
     }
-    void play_opening_deal_wave() override {}
+    void play_opening_deal_wave() override;
 
     // ---- MatchController::Presentation
     void reset_for_session(bool coach_allowed) override;
@@ -127,7 +144,7 @@ private:
     void present_events(const PlayerView& view, const EventList& events, bool calls_here) override;
     void open_settlement(const PlayerView& view) override;
     void close_settlement() override;
-    bool settlement_open() const override { return _settlement != nullptr; }
+    bool settlement_open() const override;
     void set_peek_bar_visible(bool visible) override;
     void redraw_timer() override;
     void show_gallery() override {}
@@ -145,14 +162,18 @@ private:
     void build();
     void build_board();
     void build_table_3d();
+    void build_hud();
     void layout();
     void draw_board(const PlayerView& view);
+    void draw_flat_rack(const PlayerView& view, const std::string& gold);
     void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
                     int per_row, double gap = 2);
-    void show_banner(const QString& text, double seconds);
+    void wire_rack();
+    void sync_rack(const PlayerView& view);
+    void set_hud_suppressed(bool suppressed);
+    QPointF seat_anchor(int rel) const;
     void on_rack_release(int tile_id, double drag_dy);
     void discard(int tile_id);
-    double ceremony_factor() const;
     QString seat_name(int seat) const;
 
     GameState* state() const;
@@ -174,6 +195,15 @@ private:
     QPointer<QQuickItem> _felt;
     QPointer<QQuickItem> _flat_bg;
     QPointer<Table3DScene> _table_3d;
+    QPointer<VfxCeremonyLayer> _ceremony;
+    // The meld lock's wait for its call card: done once the card has ended
+    // and the assembly's own time has passed.
+    struct AssemblyWait {
+        std::function<void()> on_done;
+        bool card_done = false;
+        bool time_done = false;
+    };
+    std::shared_ptr<AssemblyWait> _assembly_wait;
     QPointer<QQuickItem> _board;
     QPointer<QQuickItem> _compass;
     QPointer<QQuickItem> _wall_label;
@@ -191,10 +221,11 @@ private:
     QPointer<QQuickItem> _hand_row;
     QPointer<QQuickItem> _meld_row;
     QPointer<CallPrompt> _prompt;
-    QPointer<QQuickItem> _banner;
     QPointer<QQuickItem> _modal_layer;
     QPointer<QQuickItem> _settlement;
     QPointer<QQuickItem> _peek_bar;
     QPointer<StyledButton> _back;
-    std::uint64_t _banner_serial = 0;
+    QPointer<TableHud> _hud;
+    bool _rack_blocked = false;
+    QStringList _seat_chars;  // last given to the 3D table
 };

@@ -4,6 +4,7 @@
 // own (a test registers the table scene it wants).
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -63,7 +64,18 @@ struct LobbyRig {
     QPoint centre_of(QQuickItem* item) const {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    void click(QQuickItem* item) { QTest::mouseClick(win.get(), Qt::LeftButton, {}, centre_of(item)); }
+    // Grids and positioners place their children when the window polishes,
+    // which happens with its next frame: a player only ever presses what a
+    // frame has shown, so the click waits for one.
+    void settle() {
+        QSignalSpy frame(win.get(), &QQuickWindow::frameSwapped);
+        win->update();
+        frame.wait(5000);
+    }
+    void click(QQuickItem* item) {
+        settle();
+        QTest::mouseClick(win.get(), Qt::LeftButton, {}, centre_of(item));
+    }
     QQuickItem* find(const QString& name) const { return lobby ? lobby->item(name) : nullptr; }
     QString text_of(const QString& name) const {
         QQuickItem* i = find(name);

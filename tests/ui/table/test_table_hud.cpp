@@ -1,0 +1,522 @@
+// The table screen's heads-up display in a window: the modal layer (one
+// panel at a time, the backdrop, the rack's input block, sizing), the
+// dissolve vote and the table settings, the openers, stickers and emotes,
+// the two levels of suppression, the portraits, and the settlement's place
+// around a dissolve vote. Pictures go to build/screenshots/.
+#include <QJsonArray>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "../shell/shell_test_support.h"
+#include "dozidez_avezo.h"
+#include "dozidez_avezo_stylers.h"
+#include "fuzhou_local_engine.h"
+#include "mahjong_table.h"
+#include "meta_modals.h"
+#include "scene_test_support.h"
+#include "table_hud.h"
+#include "table_modal_layer.h"
+#include "table_modals.h"
+#include "ui_button.h"
+
+namespace {
+
+QPoint centre_of(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// Pixels in the rectangle within `tolerance` of `colour` in every channel.
+int count_near(const QImage& img, const QRect& r, const QColor& colour, int tolerance = 30) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!img.rect().contains(x, y)) continue;
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+QRect scene_rect(QQuickItem* item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()).toRect(); }
+
+QJsonObject vote(qint64 expires, qint64 now, const QJsonObject& votes, const QJsonArray& required) {
+    return QJsonObject{{"active", true},       {"requesterName", "阿明"}, {"expiresAtMs", expires},
+                       {"serverNowMs", now},   {"votes", votes},          {"requiredSeats", required}};
+}
+
+// A finished solo round's view of seat 0 (computer play on a fixed seed).
+PlayerView round_end_view() {
+    FuzhouLocalEngine e({}, 11);
+    e.start_round();
+    for (int i = 0; i < 2000 && e.phase() != "ROUND_END"; ++i) {
+        bool acted = false;
+        for (int s = 0; s < 4 && !acted; ++s) {
+            const GameAction a = e.choose_ai_action(s);
+            if (!a.type.empty()) acted = !e.apply_action(a).empty();
+        }
+        if (!acted) break;
+    }
+    return e.get_player_view(0);
+}
+
+}  // namespace
+
+class TestTableHud : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ShellServices> _svc;
+    std::unique_ptr<QQuickWindow> _win;
+    QPointer<MahjongTable> _table;
+
+    void advance(double seconds) { _svc->advance(seconds); }
+    TableHud* hud() const { return _table->hud(); }
+
+    void open_table(const QString& mode) {
+        MahjongTable::Services s;
+        s.state = _svc->state.get();
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        _table = new MahjongTable(_win->contentItem(), s);
+        _table->setSize(QSizeF(1280, 720));
+        _table->configure_route({{"mode", mode}});
+        advance(0.5);
+    }
+    // Lets an opening fade end.
+    void settle() { advance(0.4); }
+
+private slots:
+    void init() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+        _svc = std::make_unique<ShellServices>();
+        _svc->config->player_character_id = QStringLiteral("chenbo");
+        _win = std::make_unique<QQuickWindow>();
+        _win->resize(1280, 720);
+        _win->setColor(Qt::black);
+        _win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
+    }
+    void cleanup() {
+        delete _table.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _win.reset();
+        _svc.reset();
+    }
+
+    // ------------------------------------------------------------ modal layer
+
+    void a_second_modal_replaces_the_first_at_once() {
+        open_table("solo");
+        hud()->open_rules();
+        QPointer<QQuickItem> rules = hud()->active_modal();
+        QVERIFY(rules && rules->objectName() == QLatin1String("RulesModal"));
+        advance(0.05);  // mid fade
+        hud()->open_table_settings();
+        QVERIFY(hud()->active_modal()->objectName() == QLatin1String("SettingsModal"));
+        // The first is out of the scene in the same call, not fading.
+        QVERIFY(rules.isNull() || (!rules->parentItem() && !rules->isVisible()));
+        QCOMPARE(hud()->active_modal()->opacity(), 0.0);  // the new one starts its own fade
+        settle();
+        QCOMPARE(hud()->active_modal()->opacity(), 1.0);
+        QVERIFY(qAbs(hud()->modal_layer()->backdrop_opacity() - TableModalLayer::BACKDROP_ALPHA) < 1e-6);
+        // Under reduce_motion: at rest at once.
+        _svc->config->reduce_motion = true;
+        hud()->open_rules();
+        QCOMPARE(hud()->active_modal()->opacity(), 1.0);
+        QVERIFY(qAbs(hud()->modal_layer()->backdrop_opacity() - TableModalLayer::BACKDROP_ALPHA_REDUCED) < 1e-6);
+    }
+
+    void backdrop_presses_data() {
+        QTest::addColumn<QString>("modal");
+        QTest::addColumn<bool>("outside_closes");
+        QTest::newRow("rules sheet") << "rules" << true;
+        QTest::newRow("table settings") << "settings" << true;
+        QTest::newRow("dissolve vote") << "vote" << false;
+        QTest::newRow("settlement") << "settlement" << false;
+    }
+    void backdrop_presses() {
+        QFETCH(QString, modal);
+        QFETCH(bool, outside_closes);
+        open_table("online");
+        const auto open = [&] {
+            if (modal == "rules") hud()->open_rules();
+            else if (modal == "settings") hud()->open_table_settings();
+            else if (modal == "vote") emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
+            else hud()->show_modal(TableModals::build_settlement_modal(round_end_view(), {}, {}, {}, {}, {}, nullptr));
+        };
+        open();
+        settle();
+        QQuickItem* panel = hud()->active_modal();
+        QVERIFY(panel);
+        // Inside never closes.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, scene_rect(panel).topLeft() + QPoint(30, 30));
+        QCOMPARE(hud()->active_modal(), panel);
+        // Outside: by the panel's hint. A right press never closes.
+        QTest::mouseClick(_win.get(), Qt::RightButton, {}, QPoint(4, 360));
+        QCOMPARE(hud()->active_modal(), panel);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, QPoint(4, 360));
+        QCOMPARE(hud()->active_modal() == nullptr, outside_closes);
+    }
+
+    void the_rack_block_follows_modal_and_drawer() {
+        open_table("solo");
+        // Every order of the four changes in which each opens before it closes.
+        QList<int> ops{0, 1, 2, 3};  // 0 modal open, 1 modal close, 2 drawer open, 3 drawer close
+        int orders = 0;
+        do {
+            if (ops.indexOf(0) > ops.indexOf(1) || ops.indexOf(2) > ops.indexOf(3)) continue;
+            bool modal = false, drawer = false;
+            for (int op : ops) {
+                switch (op) {
+                case 0: hud()->open_rules(); modal = true; break;
+                case 1: hud()->close_modal(); modal = false; break;
+                case 2: hud()->set_drawer_open(true); drawer = true; break;
+                case 3: hud()->set_drawer_open(false); drawer = false; break;
+                }
+                QCOMPARE(hud()->hand_input_blocked(), modal || drawer);
+            }
+            QVERIFY(!hud()->hand_input_blocked());
+            ++orders;
+        } while (std::next_permutation(ops.begin(), ops.end()));
+        QCOMPARE(orders, 6);
+        // The flat rack ignores taps while the drawer is open; a sticker frees it.
+        QVERIFY(!_table->rack_tiles().isEmpty());
+        const int id = _table->rack_tiles().first()->property("tile_id").toInt();
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
+        QVERIFY(hud()->drawer_open() && hud()->hand_input_blocked());
+        _table->tap_tile(id);
+        QCOMPARE(_table->selected_tile(), -1);
+        auto* gg = hud()->sticker_drawer()->findChild<QQuickItem*>(QStringLiteral("Sticker_gg"));
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(gg));
+        QVERIFY(!hud()->drawer_open() && !hud()->hand_input_blocked());
+        QVERIFY(!hud()->sticker_toggle()->active());
+        _table->tap_tile(id);
+        QCOMPARE(_table->selected_tile(), id);
+    }
+
+    void the_open_panel_follows_the_viewport() {
+        open_table("solo");
+        hud()->open_rules();
+        QQuickItem* panel = hud()->active_modal();
+        const QSizeF at_720 = panel->size();
+        _table->setSize(QSizeF(1600, 900));
+        const QSizeF want = DozidezAvezoStylers::responsive_modal_size(QSizeF(1600, 900), QMarginsF(), 0.8, 0.84, 1060);
+        QCOMPARE(panel->size(), want);
+        QVERIFY(panel->size() != at_720);
+        QCOMPARE(panel->position(), QPointF(std::round((1600 - want.width()) / 2), std::round((900 - want.height()) / 2)));
+        // A full-screen stage takes the whole visible size, on every change.
+        auto* stage = new QQuickItem;
+        ModalHints h;
+        h.fullscreen_stage = true;
+        h.attach_to(stage);
+        hud()->show_modal(stage);
+        QCOMPARE(stage->size(), QSizeF(1600, 900));
+        _table->setSize(QSizeF(1024, 600));
+        QCOMPARE(stage->size(), QSizeF(1024, 600));
+        QCOMPARE(stage->position(), QPointF(0, 0));
+    }
+
+    // ----------------------------------------------------------- dissolve vote
+
+    void dissolve_seconds_and_seats() {
+        struct Case {
+            qint64 expires, now;
+            int seconds;
+        };
+        for (const Case& c : {Case{29001, 0, 30}, Case{1030000, 1000000, 30}, Case{0, 5000, 0}, Case{1, 0, 1}})
+            QCOMPARE(TableModals::dissolve_seconds_left(vote(c.expires, c.now, {}, {})), c.seconds);
+        QCOMPARE(TableModals::dissolve_seconds_left(QJsonObject{{"active", true}}), 0);
+        const QJsonObject v = vote(30000, 0, {{"1", true}, {"3", false}}, {1, 2, 3});
+        QCOMPARE(TableModals::dissolve_seat_labels(v),
+                 (QStringList{"座位2: ✓ 同意", "座位3: 等待中", "座位4: ✕ 拒绝"}));
+        QCOMPARE(TableModals::dissolve_message(v), QStringLiteral("阿明 发起解散本局申请（剩余 30 秒，超时默认同意）"));
+        // My vote of either value disables both buttons; no vote leaves them.
+        struct Seat {
+            int seat;
+            bool can;
+        };
+        for (const Seat& s : {Seat{1, false}, Seat{3, false}, Seat{2, true}, Seat{0, true}}) {
+            QCOMPARE(TableModals::dissolve_can_vote(v, s.seat), s.can);
+            std::unique_ptr<QQuickItem> panel(TableModals::build_dissolve_modal(v, s.seat, {}));
+            for (const char* name : {"DissolveRefuseBtn", "DissolveAgreeBtn"})
+                QCOMPARE(panel->findChild<StyledButton*>(name)->is_disabled(), !s.can);
+        }
+    }
+
+    void each_vote_update_rebuilds_the_vote_and_its_end_brings_a_toast() {
+        open_table("online");
+        QSignalSpy toasts(_svc->state.get(), &GameState::toast_requested);
+        hud()->open_table_settings();
+        emit _svc->state->dissolve_vote_updated(vote(20000, 0, {}, {0, 1, 2}));
+        QPointer<QQuickItem> first = hud()->active_modal();
+        QCOMPARE(first->objectName(), QStringLiteral("DissolveModal"));
+        emit _svc->state->dissolve_vote_updated(vote(20000, 4000, {{"0", true}}, {0, 1, 2}));
+        QVERIFY(hud()->active_modal() != first);
+        QVERIFY(hud()->active_modal()->findChild<StyledButton*>("DissolveAgreeBtn")->is_disabled());
+        // An inactive state opens nothing and leaves the open modal.
+        QQuickItem* second = hud()->active_modal();
+        emit _svc->state->dissolve_vote_updated(QJsonObject{{"active", false}});
+        QCOMPARE(hud()->active_modal(), second);
+        settle();
+        _win->update();
+        const QImage shot = _win->grabWindow();
+        SceneTestSupport::save_screenshot(shot, QStringLiteral("dissolve_vote"));
+        // The title in gold on the panel, the table dimmed around it.
+        const QRect pr = scene_rect(second);
+        QVERIFY(count_near(shot, QRect(pr.left(), pr.top(), pr.width(), 80), DozidezAvezo::GOLD_300) > 120);
+        emit _svc->state->dissolve_resolved(QJsonObject{{"reason", "投票未通过，继续对局"}});
+        QVERIFY(!hud()->active_modal());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().first().toString(), QStringLiteral("投票未通过，继续对局"));
+        emit _svc->state->dissolve_resolved(QJsonObject{});
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("解散投票已结束"));
+    }
+
+    // The settlement and the vote: a vote replaces an open settlement and its
+    // end brings the settlement back; a settlement due during a vote waits.
+    void the_settlement_around_a_vote() {
+        open_table("online");
+        const PlayerView end = round_end_view();
+        QCOMPARE(end.phase, std::string(Phase::ROUND_END));
+        // Resyncing at the round's end opens the settlement.
+        emit _svc->state->game_state_updated(end, {}, QJsonObject());
+        advance(0.1);
+        QVERIFY(_table->settlement());
+        emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
+        QVERIFY(!_table->settlement());
+        QVERIFY(hud()->dissolve_vote_open());
+        emit _svc->state->dissolve_resolved(QJsonObject{{"reason", "有玩家拒绝，继续对局"}});
+        advance(0.1);
+        QVERIFY2(_table->settlement(), "a refused vote at the round's end leaves the settlement");
+
+        // A vote open when the settlement comes due stays; the settlement follows its end.
+        hud()->close_modal();
+        emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
+        QMetaObject::invokeMethod(this, [this] { _table->controller()->show_settlement_after_delay(0.0); });
+        advance(0.2);
+        QVERIFY(hud()->dissolve_vote_open());
+        QVERIFY(!_table->settlement());
+        emit _svc->state->dissolve_resolved(QJsonObject{});
+        advance(0.1);
+        QVERIFY(_table->settlement());
+        // While peeking the end of a vote opens nothing.
+        _table->controller()->on_settlement_peek();
+        emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
+        emit _svc->state->dissolve_resolved(QJsonObject{});
+        advance(0.1);
+        QVERIFY(!_table->settlement());
+    }
+
+    // ------------------------------------------------------------- settings
+
+    void table_settings_buttons() {
+        // The builder: online, the dissolve closes first, then asks.
+        QStringList calls;
+        std::unique_ptr<QQuickItem> online(MetaModals::build_settings_modal(
+            [&] { calls << "close"; }, [&] { calls << "gallery"; }, [&] { calls << "dissolve"; }, true));
+        auto* dissolve = online->findChild<StyledButton*>("SettingsDissolveBtn");
+        QVERIFY(dissolve);
+        QCOMPARE(dissolve->text(), QStringLiteral("申请投票解散当前友人房对局"));
+        emit dissolve->clicked();
+        QCOMPARE(calls, (QStringList{"close", "dissolve"}));
+        std::unique_ptr<QQuickItem> no_cb(MetaModals::build_settings_modal({}, {}, {}, true));
+        QVERIFY(!no_cb->findChild<StyledButton*>("SettingsDissolveBtn"));
+
+        // At a solo table: no dissolve; both gallery buttons reach the table's
+        // opener and the panel stays until the host replaces it.
+        open_table("solo");
+        int gallery = 0;
+        hud()->set_gallery_opener([&] { ++gallery; });
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->settings_button()));
+        QQuickItem* panel = hud()->active_modal();
+        QVERIFY(panel && panel->objectName() == QLatin1String("SettingsModal"));
+        QVERIFY(!panel->findChild<StyledButton*>("SettingsDissolveBtn"));
+        settle();
+        _win->update();
+        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("table_settings"));
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(panel->findChild<QQuickItem*>("SettingsFooterGalleryBtn")));
+        emit panel->findChild<StyledButton*>("SettingsGalleryBtn")->clicked();
+        QCOMPARE(gallery, 2);
+        QCOMPARE(hud()->active_modal(), panel);
+    }
+
+    void rules_sheet_from_the_tool_row() {
+        open_table("solo");
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->rules_button()));
+        QQuickItem* panel = hud()->active_modal();
+        QVERIFY(panel && panel->objectName() == QLatin1String("RulesModal"));
+        settle();
+        _win->update();
+        const QImage shot = _win->grabWindow();
+        SceneTestSupport::save_screenshot(shot, QStringLiteral("rules_sheet"));
+        const QRect pr = scene_rect(panel);
+        // The sheet's cards carry gold headings; the table behind is dimmed.
+        QVERIFY(count_near(shot, pr, DozidezAvezo::GOLD_500, 24) > 300);
+        const QColor behind = shot.pixelColor(pr.left() / 2, pr.center().y());
+        QVERIFY2(behind.lightness() < 60, qPrintable(behind.name()));
+    }
+
+    void home_and_mute() {
+        open_table("solo");
+        QVERIFY(!_svc->config->audio_muted);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
+        QVERIFY(_svc->config->audio_muted);
+        QCOMPARE(hud()->mute_button()->icon_name(), QStringLiteral("audio_off"));
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
+        QVERIFY(!_svc->config->audio_muted);
+        QCOMPARE(hud()->mute_button()->icon_name(), QStringLiteral("audio_on"));
+        // The switches: each press flips its flag and lights its bookmark.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->auto_win_toggle()));
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->no_calls_toggle()));
+        QVERIFY(hud()->auto_win() && hud()->auto_win_toggle()->active());
+        QVERIFY(hud()->no_calls() && hud()->no_calls_toggle()->active());
+        hud()->reset_for_round();
+        QVERIFY(!hud()->auto_win() && !hud()->no_calls() && !hud()->auto_win_toggle()->active());
+        // 理 lights and goes dark 0.28 s later.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sort_toggle()));
+        QVERIFY(hud()->sort_toggle()->active());
+        advance(0.3);
+        QVERIFY(!hud()->sort_toggle()->active());
+    }
+
+    // ------------------------------------------------------ stickers, emotes
+
+    void stickers_and_emotes() {
+        open_table("solo");
+        const StickerRecord& smug = AppConfig::STICKERS.at(1);
+        // Solo: at once at the player's seat.
+        hud()->send_sticker(smug);
+        QPointer<QQuickItem> first = hud()->bubble(0);
+        QVERIFY(first);
+        QCOMPARE(first->findChild<QQuickItem*>("StickerText")->property("text").toString(), smug.text);
+        // A second bubble replaces the first at once; the old fade cannot free it.
+        advance(2.0);
+        hud()->show_sticker_bubble(0, AppConfig::STICKERS.at(2));
+        QPointer<QQuickItem> second = hud()->bubble(0);
+        advance(0.01);
+        QVERIFY(first.isNull() || !first->parentItem());
+        advance(0.9);  // past where the first would have faded out and gone
+        QVERIFY(second && second->parentItem() && second->opacity() == 1.0);
+        advance(TableHud::BUBBLE_HOLD_SEC + TableHud::BUBBLE_FADE_SEC);
+        QVERIFY(second.isNull() || !second->parentItem());
+
+        // Emotes: an unknown id shows its text, as plain text.
+        const QString markup = QStringLiteral("<b>赢</b><img src=\"file:///etc/x.png\">");
+        emit _svc->state->emote_received(QJsonObject{{"seat", 2}, {"emoteId", "nope"}, {"text", markup}});
+        QQuickItem* text = hud()->bubble(2)->findChild<QQuickItem*>("StickerText");
+        QCOMPARE(text->property("text").toString(), markup);
+        QCOMPARE(text->property("textFormat").toInt(), 0 /* PlainText */);
+        // A known id shows that sticker; a negative seat only plays the sound.
+        emit _svc->state->emote_received(QJsonObject{{"seat", 3}, {"emoteId", "fire"}, {"text", "x"}});
+        QCOMPARE(hud()->bubble(3)->findChild<QQuickItem*>("StickerText")->property("text").toString(),
+                 QStringLiteral("别放炮啊！"));
+        const QPointer<QQuickItem> b3 = hud()->bubble(3);
+        emit _svc->state->emote_received(QJsonObject{{"seat", -1}, {"emoteId", "gg"}});
+        QCOMPARE(hud()->bubble(3), b3.data());
+        QVERIFY(!hud()->bubble(0));
+    }
+
+    void online_stickers_wait_for_the_relay() {
+        open_table("online");
+        hud()->send_sticker(AppConfig::STICKERS.at(0));
+        QVERIFY(!hud()->bubble(0));
+        // The relay of my own emote: my seat before any view is the room's (0 here).
+        emit _svc->state->emote_received(QJsonObject{{"seat", 0}, {"emoteId", "hurry"}, {"text", "快点打呀～"}});
+        QVERIFY(hud()->bubble(0));
+        // Display names from the room are plain text on the plates.
+        _svc->state->current_room = QJsonObject{
+            {"code", "R1"},
+            {"seats", QJsonArray{QJsonObject{{"seat", 0}, {"displayName", "<i>我</i>"}, {"characterId", "luming"}},
+                                 QJsonObject{{"seat", 1}, {"displayName", "阿明"}, {"characterId", "linqing"}}}}};
+        QCOMPARE(hud()->seat_display_name(0), QStringLiteral("<i>我</i>"));
+        QCOMPARE(hud()->seat_char_id(1), QStringLiteral("linqing"));
+        QCOMPARE(hud()->seat_char_id(0), QStringLiteral("chenbo"));
+    }
+
+    // ------------------------------------------------------------ suppression
+
+    void suppression_levels() {
+        open_table("solo");
+        QSignalSpy changes(hud(), &TableHud::round_hud_suppression_changed);
+        // The reveal turns it on; the cut-in's end turns it off, though the reveal still shows.
+        hud()->set_round_hud_suppressed(true);   // reveal starts
+        hud()->set_round_hud_suppressed(true);   // the win ceremony starts
+        QVERIFY(hud()->round_hud_suppressed());
+        QVERIFY(!_table->call_prompt()->isVisible() || _table->call_prompt()->seals().empty());
+        hud()->set_round_hud_suppressed(false);  // the cut-in ends
+        QVERIFY(!hud()->round_hud_suppressed());
+        QCOMPARE(changes.last().first().toBool(), false);
+
+        // The full hide: only the corner shades and an open modal remain.
+        hud()->open_rules();
+        hud()->set_full_cinematic_hud_hidden(true);
+        QVERIFY(!hud()->safe_area()->isVisible());
+        QVERIFY(!hud()->nameplate(0)->isVisible() && !hud()->round_label()->isVisible());
+        QVERIFY(hud()->corner_shades()->isVisible());
+        QVERIFY(hud()->modal_layer()->isVisible() && hud()->active_modal()->isVisible());
+        const QString label = hud()->round_label()->property("text").toString();
+        hud()->set_full_cinematic_hud_hidden(false);
+        QVERIFY(hud()->round_label()->isVisible());
+        QCOMPARE(hud()->round_label()->property("text").toString(), label);
+    }
+
+    // --------------------------------------------------------------- portraits
+
+    void portraits_follow_the_view() {
+        open_table("solo");
+        PlayerView v = *_table->view();
+        v.dealer_seat = 2;
+        for (SeatView& s : v.seats) {
+            s.is_dealer = s.seat == 2;
+            if (s.seat == 1) s.connected = false;
+            if (s.seat == 3) s.is_tenpai = true;
+        }
+        v.seats.at(0).score = -12;
+        v.current_turn_seat = 3;
+        v.phase = Phase::PLAYER_TURN;
+        hud()->update_portraits(v);
+        QCOMPARE(hud()->nameplate(1)->status_lbl()->text(), QStringLiteral("离线"));
+        QCOMPARE(hud()->nameplate(3)->status_lbl()->text(), QStringLiteral("听牌"));
+        QCOMPARE(hud()->nameplate(1)->status_lbl()->color(), DozidezAvezo::IVORY_400);
+        QVERIFY(hud()->nameplate(2)->dealer_seal()->isVisible());
+        QVERIFY(!hud()->nameplate(0)->dealer_seal()->isVisible());
+        QCOMPARE(hud()->nameplate(0)->wind_lbl()->text(), QStringLiteral("西"));
+        QVERIFY(hud()->nameplate(3)->is_active() && !hud()->nameplate(0)->is_active());
+        QCOMPARE(hud()->nameplate(0)->name_lbl()->text(), QStringLiteral("陈伯"));
+        QCOMPARE(hud()->nameplate(2)->name_lbl()->text(), QStringLiteral("陈伯"));
+        // The forced preview gives the player "听牌".
+        hud()->set_forced_tenpai_preview(true);
+        hud()->update_portraits(v);
+        QCOMPARE(hud()->nameplate(0)->status_lbl()->text(), QStringLiteral("听牌"));
+        hud()->set_forced_tenpai_preview(false);
+        hud()->update_portraits(v);
+
+        // The picture: plates, bookmarks, tool row and a sticker bubble.
+        hud()->show_sticker_bubble(2, AppConfig::STICKERS.at(5));
+        advance(0.6);
+        _win->update();
+        const QImage shot = _win->grabWindow();
+        SceneTestSupport::save_screenshot(shot, QStringLiteral("table_hud"));
+
+        for (int rel = 0; rel < 4; ++rel) {
+            const QRect r = scene_rect(hud()->nameplate(rel));
+            QVERIFY2(count_near(shot, r, DozidezAvezo::GOLD_500, 40) > 60, qPrintable(QString::number(rel)));
+        }
+        // The bubble's card and the tool row's seals are drawn.
+        QVERIFY(count_near(shot, scene_rect(hud()->bubble(2)), DozidezAvezo::IVORY_100, 40) > 40);
+        QVERIFY(count_near(shot, scene_rect(hud()->rules_button()), DozidezAvezo::GOLD_300, 60) > 30);
+        // Avoid rectangles: four plates, the round bar and the compass.
+        QCOMPARE(hud()->avoid_rects().size(), 6);
+        QCOMPARE(hud()->portrait_center(1), QRectF(scene_rect(hud()->nameplate(1))).center());
+    }
+};
+
+QTEST_MAIN(TestTableHud)
+#include "test_table_hud.moc"

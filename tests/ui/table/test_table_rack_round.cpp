@@ -1,0 +1,236 @@
+// The table screen in the client window, on the 3D table: the hand stands
+// in the 3D rack (the flat rack gone), the ceremony layer is bound to the
+// table, the gold's turn and the call card play on it, the meld lock lasts
+// while the card plays, the coach marks its discards, and a seeded solo
+// round is played from the rack and by hotkeys to the settlement (which
+// blocks the rack) and into the next round.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "../shell/shell_test_support.h"
+#include "ceremony_director.h"
+#include "ceremony_table.h"
+#include "fuzhou_local_engine.h"
+#include "hand_3d_rack.h"
+#include "mahjong_table.h"
+#include "scene_diagnostics.h"
+#include "scene_test_support.h"
+#include "scene_window.h"
+#include "scripted_wall.h"
+#include "styled_button.h"
+#include "table_3d_scene.h"
+#include "tile_mesh_factory.h"
+#include "vfx_ceremony_layer.h"
+
+namespace {
+
+// The dealer (seat 2) gives up its isolated 5p first; the player holds a
+// pair of 5p and is offered the pung. The gold is 9m, which nobody holds.
+ScriptedWall pung_wall() {
+    ScriptedWall w;
+    w.dealer = 2;
+    w.hands[0] = "5p 5p 1s 2s 4m 5m 8m 9s 2p 3p 7s 8s 4s 6p 9p 1p";
+    w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
+    w.dealer_extra = "5p";
+    w.tail = "9m";
+    return w;
+}
+
+bool is_ivory(const QColor& c) { return c.red() > 190 && c.green() > 180 && c.blue() > 150; }
+
+// Share of ivory pixels in a rectangle of the picture.
+double ivory_share(const QImage& img, const QRect& r) {
+    int n = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!img.rect().contains(x, y)) continue;
+            ++all;
+            n += is_ivory(img.pixelColor(x, y));
+        }
+    return all ? double(n) / all : 0.0;
+}
+
+}  // namespace
+
+class TestTableRackRound : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ShellServices> _svc;
+    // The window's frames tick a clock of their own: the table runs on the
+    // manual clock alone, advanced by hand.
+    std::unique_ptr<GameClock> _frame_clock;
+    std::unique_ptr<SceneWindow> _win;
+    QPointer<MahjongTable> _table;
+
+    bool advance_until(const std::function<bool()>& done, double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            if (done()) return true;
+            _svc->advance(1.0 / 60);
+        }
+        return done();
+    }
+    const PlayerView& view() const { return *_table->view(); }
+    // Taps a rack tile (twice over a gold one, which warns first) until the
+    // player's river grows.
+    bool discard_from_rack(int index) {
+        Hand3DRack* rack = _table->hand_rack();
+        const int before = int(view().seats.at(0).discards.size());
+        static qint64 stamp = 100000;
+        for (int tap = 0; tap < 4 && int(view().seats.at(0).discards.size()) == before; ++tap) {
+            const QPointF c = rack->get_tile_screen_center(index);
+            rack->handle_pointer({PointerRecord::Kind::MousePress, c, -1, true, false, stamp});
+            rack->handle_pointer({PointerRecord::Kind::MouseRelease, c, -1, true, false, stamp + 50});
+            stamp += 400;
+        }
+        return int(view().seats.at(0).discards.size()) == before + 1;
+    }
+
+public:
+    static void initMain() { SceneTestSupport::prefer_opengl(); }
+
+private slots:
+    void initTestCase() {
+        SceneDiagnostics::set_mode(SceneDiagnostics::Mode::Fatal);
+        if (!SceneTestSupport::can_render_3d()) {
+            if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
+            QSKIP("no display (run through tools/with_test_env.sh)");
+        }
+    }
+    void init() {
+        TileMeshFactory::clear_caches();
+        _svc = std::make_unique<ShellServices>();
+        _svc->config->ceremony_speed = QStringLiteral("fast");
+        _frame_clock = std::make_unique<GameClock>();
+        _win = std::make_unique<SceneWindow>(_frame_clock.get());
+        _win->resize(1280, 720);
+        _win->show();
+        _win->requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
+        QVERIFY(QTest::qWaitForWindowActive(_win.get()));
+    }
+    void cleanup() {
+        delete _table.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (_win) QVERIFY(!_win->ui_root()->findChild<QQuickItem*>(QStringLiteral("Hand3DRackInput")));
+        _win.reset();
+        _frame_clock.reset();
+        _svc.reset();
+    }
+
+    void solo_round_on_the_3d_table() {
+        const ScriptedWall wall = pung_wall();
+        MahjongTable::Services s;
+        s.state = _svc->state.get();
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        s.engine_factory = [wall] {
+            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
+            e->start_round(wall.dealer);
+            return e;
+        };
+        _table = new MahjongTable(_win->layer(QStringLiteral("main")), s);
+        _table->setSize(QSizeF(1280, 720));
+        VfxCeremonyLayer* layer = _table->ceremony_layer();
+        QVERIFY(layer);
+        QSignalSpy finished(layer, &VfxCeremonyLayer::ceremony_finished);
+        _table->configure_route({{"mode", "solo"}});
+
+        // The 3D table with its rack; the flat rack is gone.
+        QVERIFY(_table->table_3d());
+        Hand3DRack* rack = _table->hand_rack();
+        QVERIFY(rack);
+        QCOMPARE(rack->node().node()->parentItem(), _table->table_3d()->camera().node());
+        QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
+        QVERIFY(_table->rack_tiles().isEmpty());
+        QVERIFY(!_table->findChild<QQuickItem*>(QStringLiteral("HandRow"))->isVisible());
+        // The ceremony layer: above the display, below the modals, bound to the table.
+        QCOMPARE(layer->z(), 39.0);
+        QVERIFY(layer->director()->table());
+        QVERIFY(_table->hasActiveFocus());
+
+        // The opening batch turns the gold on the ceremony layer.
+        QVERIFY(advance_until([&] { return finished.count() > 0; }, 3.0));
+        QCOMPARE(finished.first().first().toString(), QStringLiteral("kai_jin"));
+
+        // The dealer's 5p: P takes the pung; the lock holds while the call
+        // card plays and lifts once it has ended.
+        QVERIFY(advance_until([&] { return view().available_actions.can_peng; }, 8.0));
+        QTest::keyClick(_win.get(), Qt::Key_P);
+        QVERIFY(advance_until([&] { return _table->controller()->meld_locked(); }, 1.0));
+        QCOMPARE(layer->director()->active_job() ? layer->director()->active_job()->key : QString(),
+                 QStringLiteral("call_peng"));
+        QVERIFY(advance_until([&] { return !_table->controller()->meld_locked(); }, MahjongTable::ASSEMBLY_MAX_SEC + 0.2));
+        QVERIFY(std::any_of(finished.begin(), finished.end(),
+                            [](const QList<QVariant>& a) { return a.first().toString() == QLatin1String("call_peng"); }));
+        QCOMPARE(view().seats.at(0).melds.size(), std::size_t(1));
+        QCOMPARE(rack->meld_tile_count(), 3);
+        QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
+
+        // The player's turn after the pung: the coach's bar over its best
+        // discard, the tiles ivory on the table.
+        QVERIFY(view().available_actions.can_discard);
+        _svc->advance(0.6);  // the rack's glide settles
+        _win->wait_frames(3);
+        QVERIFY(rack->coach_bar(0).object()->property("visible").toBool());
+        const QImage mid = _win->grabWindow();
+        SceneTestSupport::save_screenshot(mid, QStringLiteral("solo_table_rack"));
+        // Each rack tile's face is mostly ivory, and the felt above the rack is not.
+        for (int i = 0; i < rack->get_tile_count(); ++i) {
+            const QPoint c = rack->get_tile_screen_center(i).toPoint();
+            QVERIFY2(ivory_share(mid, QRect(c - QPoint(18, 28), QSize(36, 56))) > 0.45, qPrintable(QString::number(i)));
+        }
+        const QPoint above = rack->get_tile_screen_center(0).toPoint() - QPoint(0, 90);
+        QVERIFY(ivory_share(mid, QRect(above - QPoint(18, 10), QSize(36, 20))) < 0.05);
+
+        // Play on: rack discards and hotkeys until the round ends.
+        for (int turn = 0; turn < 120 && view().phase != Phase::ROUND_END; ++turn) {
+            QVERIFY2(advance_until(
+                         [&] {
+                             const PlayerView& v = view();
+                             return v.phase == Phase::ROUND_END || v.available_actions.can_pass ||
+                                    v.available_actions.can_zimo ||
+                                    (v.available_actions.can_discard && !_table->controller()->meld_locked() &&
+                                     !_table->controller()->action_latched());
+                         },
+                         60.0),
+                     "the round stalled");
+            const PlayerView v = view();
+            if (v.phase == Phase::ROUND_END) break;
+            const AvailableActions& a = v.available_actions;
+            if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
+                QTest::keyClick(_win.get(), Qt::Key_H);
+            } else if (a.can_pass) {
+                QTest::keyClick(_win.get(), Qt::Key_Space);
+            } else {
+                QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
+            }
+            QVERIFY2(view() != v, "the screen did not act on the player's input");
+            QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
+        }
+        QCOMPARE(view().phase, std::string(Phase::ROUND_END));
+
+        // The round's ceremony ends, then the settlement opens and blocks the rack.
+        QVERIFY(advance_until([&] { return _table->settlement() != nullptr; }, 6.0));
+        QVERIFY(std::any_of(finished.begin(), finished.end(), [](const QList<QVariant>& a) {
+            const QString k = a.first().toString();
+            return k == QLatin1String("round_draw") || k == QLatin1String("zimo") || k == QLatin1String("ronghe") ||
+                   k == QLatin1String("tianhu");
+        }));
+        QVERIFY(rack->input_blocked());
+        _svc->advance(0.2);
+        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("solo_table_rack_settlement"));
+
+        // "再来一局": the rack takes input again and holds the new hand.
+        const int round = view().round_number;
+        auto* next = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
+        QVERIFY(next);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+                          next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
+        QVERIFY(!_table->settlement());
+        QVERIFY(!rack->input_blocked());
+        QCOMPARE(view().round_number, round + 1);
+        QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
+    }
+};
+
+QTEST_MAIN(TestTableRackRound)
+#include "test_table_rack_round.moc"
