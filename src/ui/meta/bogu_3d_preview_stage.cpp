@@ -11,6 +11,8 @@
 #include "fuzhou_evaluator.h"
 #include "game_clock.h"
 #include "hand_avatar_3d.h"
+#include "hand_mesh_builder.h"
+#include "hand_rig_cache.h"
 #include "lighting_mood.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
@@ -97,6 +99,7 @@ Bogu3DPreviewStage::Bogu3DPreviewStage(Services services, QQuickItem* parent) : 
     setImplicitSize(MIN_W, MIN_H);
     setSize(QSizeF(440, 380));
     setClip(true);
+    forget_shared_scene_caches();
     build_world();
     build_table_group();
     build_hand_group();
@@ -113,6 +116,7 @@ Bogu3DPreviewStage::~Bogu3DPreviewStage() {
     if (_camera_tween) _camera_tween->kill();
     // the hand's skinned mesh and shadow stand under the scene's root
     _hand.reset();
+    forget_shared_scene_caches();
     // The renderer may still draw the last frame with the post effect,
     // whose commands it reads from the effect itself: the environment goes
     // only after the next synchronisation.
@@ -121,6 +125,18 @@ Bogu3DPreviewStage::~Bogu3DPreviewStage() {
         if (auto* sw = qobject_cast<SceneWindow*>(window())) sw->retire(env);
         else env->deleteLater();
     }
+}
+
+void Bogu3DPreviewStage::forget_shared_scene_caches() {
+    // Qt 6.4 ties a mesh, material or texture to the scene of the View3D
+    // that first shows it, and refuses it to another View3D that is not in
+    // that window yet. A stage is built before it enters the window, often
+    // while the previous shelf's stage still fades out, and the table's
+    // view comes after it: the tile and hand caches forget what they hold
+    // (whoever shows an object keeps it), so each view builds its own.
+    TileMeshFactory::clear_caches();
+    HandRigCache::forget_geometry();
+    HandMeshBuilder::clear_caches();
 }
 
 AppConfig* Bogu3DPreviewStage::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
@@ -190,17 +206,23 @@ void Bogu3DPreviewStage::build_world() {
                              {"constantFade", 0.0},
                              {"linearFade", 100.0},
                              {"quadraticFade", 0.0},
-                             {"castsShadow", true},
-                             {"shadowMapQuality", 1 /* Medium */},
-                             {"shadowMapFar", 16.0},
-                             {"shadowBias", 0.02},
-                             {"shadowFactor", 65.0},
-                             {"shadowFilter", 5.0}})
+                             // Qt 6.4 draws a spot light's shadow as a cube of six
+                             // faces: the key directional light casts the
+                             // stage's shadows in one pass instead.
+                             {"castsShadow", false}})
         .object()
         ->setObjectName(QStringLiteral("BoguKeySpot"));
     Scene::directional_light(root, {{"eulerRotation", QVector3D(-46, 26, 0)},
                                     {"color", QColor::fromRgbF(1.0f, 0.95f, 0.88f)},
-                                    {"brightness", 0.88}});
+                                    {"brightness", 0.88},
+                                    {"castsShadow", true},
+                                    {"shadowMapQuality", 1 /* Medium */},
+                                    {"shadowMapFar", 12.0},
+                                    {"shadowBias", 0.01},
+                                    {"shadowFactor", 62.0},
+                                    {"shadowFilter", 4.0}})
+        .object()
+        ->setObjectName(QStringLiteral("BoguKeyLight"));
     // The room's ambient (0.86, 0.87, 0.92) x 0.72 rides on the rim light,
     // which Qt adds unscaled after reading it as sRGB.
     const auto amb = [](double c) { return float(LightingMood::linear_to_srgb(LightingMood::srgb_to_linear(c) * 0.72 * 0.5)); };

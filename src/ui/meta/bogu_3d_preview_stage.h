@@ -5,6 +5,12 @@
 // multisampling and redrawn every frame while shown (its sway changes the
 // scene every frame).
 //
+// What it shows it builds for itself: the tile and hand caches are told to
+// forget their shared meshes when a stage is made and when it goes, since
+// Qt 6.4 lets one mesh belong to one View3D's scene only while another
+// view is not yet in the window (a new shelf is built while the last one
+// still fades out).
+//
 // Two set pieces under one swaying pivot: a miniature corner of the table
 // (felt, a lacquer-and-brass frame, three standing and two lying tiles) in
 // the stored tablecloth and tile back, and a showcase of the player's hand
@@ -112,6 +118,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
+    static void forget_shared_scene_caches();
     void build_world();
     void build_table_group();
     void build_hand_group();
