@@ -166,6 +166,23 @@ private slots:
         QVERIFY2(warm > 40, qPrintable(QString::number(warm)));
     }
 
+    // Opened again while the last shelf still fades out: the new stage's view
+    // draws its own tiles (Qt refuses a mesh another view's scene holds).
+    void shelf_reopened_while_fading() {
+        QTest::failOnWarning(QRegularExpression("Cannot use same item"));
+        QVERIFY(open());
+        make_lobby()->open_cosmetics_modal();
+        settle_and_grab(0.3);
+        lobby->close_modal();
+        advance(0.05);
+        lobby->open_cosmetics_modal();
+        auto* stage = modal()->findChild<Bogu3DPreviewStage*>();
+        const QImage shot = settle_and_grab(0.5);
+        // the gold 5m stands in the middle of the view: ivory, not the dark ground
+        const QColor face = mean_at(shot, stage_pixel(stage, stage->standing_tiles()[1].scene_position() + QVector3D(0, 0.2f, 0.2f)), 2);
+        QVERIFY2(luma(face) > 120, qPrintable(face.name()));
+    }
+
     void shelf_mythic() {
         QVERIFY(open());
         QTemporaryDir dir;
