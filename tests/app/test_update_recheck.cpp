@@ -2,6 +2,8 @@
 // on the real local server serving a sample theme pack. After the press the
 // old shell is gone, the boot stage has run again without mounting the pack
 // a second time, a fresh lobby stands, and its settings list pack and theme.
+// Started on a folder the dormitory and the settings wrote, the client shows
+// the chosen host and keeps the chosen frame rate.
 #include <QtTest>
 
 #include <QCryptographicHash>
@@ -25,6 +27,7 @@
 #include "scene_test_support.h"
 #include "scene_window.h"
 #include "styled_button.h"
+#include "ui_segmented.h"
 #include "table_theme_config.h"
 
 namespace {
@@ -84,12 +87,20 @@ private slots:
         QVERIFY2(server.start(o, &why), qPrintable(why));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
 
-        // the client's settings name the local server
+        // the client's settings name the local server; the player chose a
+        // host in the dormitory and 60 frames in the settings beforehand
         const QString user_dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         {
             AppConfig seed(user_dir, nullptr);
             seed.server_base_url = base;
             seed.save_config();
+            MetaModals::Services m;
+            m.config = &seed;
+            std::unique_ptr<QQuickItem> dorm(MetaModals::build_dormitory_modal([] {}, m));
+            emit dorm->findChild<StyledButton*>("DormCard_chenbo")->clicked();
+            emit dorm->findChild<StyledButton*>("DormHostBtn")->clicked();
+            std::unique_ptr<QQuickItem> settings(MetaModals::build_settings_modal([] {}, {}, {}, false, m));
+            settings->findChild<UiSegmented*>("SettingsFpsChips")->select("60");
         }
 
         SceneWindow window;
@@ -106,6 +117,9 @@ private slots:
         QVERIFY(wait_for([&] { return qobject_cast<LobbyScreen*>(launcher.router()->current_scene()) != nullptr; }));
         auto* lobby = qobject_cast<LobbyScreen*>(launcher.router()->current_scene());
         QPointer<LobbyScreen> old_lobby = lobby;
+        QCOMPARE(launcher.config()->target_fps, 60);
+        QCOMPARE(launcher.config()->frame_rate_cap(), 60);
+        QVERIFY(lobby->item("SpeechTitle")->property("text").toString().startsWith(AppConfig::get_character("chenbo").name));
 
         lobby->open_settings_modal();
         QQuickItem* panel = lobby->modal_layer()->active_modal();
