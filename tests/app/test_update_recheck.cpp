@@ -121,7 +121,26 @@ private slots:
         QCOMPARE(launcher.config()->frame_rate_cap(), 60);
         QVERIFY(lobby->item("SpeechTitle")->property("text").toString().startsWith(AppConfig::get_character("chenbo").name));
 
-        lobby->open_settings_modal();
+        // the player's way in: the dock's buttons and the gear
+        const auto press = [&](const QString& name) {
+            QQuickItem* b = lobby->item(name);
+            QVERIFY2(b, qPrintable(name));
+            QTest::mouseClick(&window, Qt::LeftButton, {}, b->mapToScene(QPointF(b->width() / 2, b->height() / 2)).toPoint());
+        };
+        const struct {
+            const char* button;
+            const char* panel;
+        } ways[] = {{"DockBtn_dorm", "DormitoryModal"}, {"DockBtn_cosmetic", "CosmeticsModal"}, {"SettingsBtn", "SettingsModal"}};
+        for (const auto& w : ways) {
+            press(QString::fromLatin1(w.button));
+            QVERIFY(wait_for([&] {
+                QQuickItem* m = lobby->modal_layer()->active_modal();
+                return m && m->objectName() == QLatin1String(w.panel) && m->opacity() > 0.99;
+            }, 10000));
+            window.wait_frames(4);
+            SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_%1").arg(QLatin1String(w.panel)));
+            if (QLatin1String(w.panel) != QLatin1String("SettingsModal")) lobby->close_modal_immediate();
+        }
         QQuickItem* panel = lobby->modal_layer()->active_modal();
         QVERIFY(panel);
         emit panel->findChild<StyledButton*>("SettingsRecheckBtn")->clicked();
