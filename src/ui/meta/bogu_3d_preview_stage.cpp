@@ -117,12 +117,24 @@ Bogu3DPreviewStage::~Bogu3DPreviewStage() {
     // the hand's skinned mesh and shadow stand under the scene's root
     _hand.reset();
     forget_shared_scene_caches();
-    // The renderer may still draw the last frame with the post effect,
-    // whose commands it reads from the effect itself: the environment goes
-    // only after the next synchronisation.
-    if (QObject* env = _env.object()) {
-        if (_view) _view.set_object(QStringLiteral("environment"), static_cast<QObject*>(nullptr));
-        if (auto* sw = qobject_cast<SceneWindow*>(window())) sw->retire(env);
+    // The renderer may still draw the last frame of this view, its post
+    // effect reading the effect's own commands: the environment and the
+    // view itself (with the whole 3D world under it) leave the scene now and
+    // are freed only after the window's next synchronisation. The host has
+    // usually taken the panel out of the window already: the window it was
+    // last shown in frees them.
+    SceneWindow* sw = qobject_cast<SceneWindow*>(window());
+    if (!sw) sw = _last_window;
+    QObject* env = _env.object();
+    if (QQuickItem* view = _view.item()) {
+        view->setVisible(false);
+        view->setParentItem(nullptr);
+        if (sw) sw->retire(view);
+        else view->deleteLater();
+    }
+    if (env) {
+        env->setParent(nullptr);
+        if (sw) sw->retire(env);
         else env->deleteLater();
     }
 }
@@ -170,9 +182,13 @@ void Bogu3DPreviewStage::itemChange(ItemChange change, const ItemChangeData& dat
     if (change != ItemSceneChange) return;
     disconnect(_frame_link);
     _frame_seen = false;
+    _frames_shown = 0;
+    if (auto* sw = qobject_cast<SceneWindow*>(data.window)) _last_window = sw;
     // Particles are restarted only once the window has drawn the stage.
     if (data.window)
-        _frame_link = connect(data.window, &QQuickWindow::frameSwapped, this, [this] { _frame_seen = true; },
+        // the first frame swapped may have been drawn before the stage was
+        // synchronised: the second one has shown it
+        _frame_link = connect(data.window, &QQuickWindow::frameSwapped, this, [this] { _frame_seen = ++_frames_shown >= 2; },
                               Qt::QueuedConnection);
 }
 
@@ -398,12 +414,11 @@ void Bogu3DPreviewStage::build_sparks() {
                                              {"lifeSpan", 850},
                                              {"particleScale", 0.5 * 0.2 * 0.09},
                                              {"particleScaleVariation", 0.5 * 0.2 * 0.04}});
-    if (emitter)
-        SceneFactory::create(QStringLiteral("EmitBurst3D"), emitter,
-                             {{"time", 0}, {"amount", 28}, {"duration", int(0.12 * 850)}});
+    _spark_emitter = SceneObject(emitter);
     SceneFactory::create(QStringLiteral("Gravity3D"), s, {{"direction", QVector3D(0, -1, 0)}, {"magnitude", 1.6}});
-    // Nothing shows before the first pick.
-    _sparks_system.set_visible(false);
+    // Nothing is emitted at build: a pick asks the emitter for one burst,
+    // never before the system has had its first frame (a burst or a time
+    // jump before it corrupts the particle system's heap).
 }
 
 void Bogu3DPreviewStage::build_overlay() {
@@ -482,10 +497,8 @@ QColor Bogu3DPreviewStage::spark_color() const {
 }
 
 void Bogu3DPreviewStage::fire_sparks() {
-    if (!_sparks_system || !_sparks_clock) return;
     _sparks_pending = false;
-    _sparks_system.set_visible(true);
-    _sparks_clock->restart();
+    if (_spark_emitter) SceneFactory::invoke(_spark_emitter.object(), "burst", {28});
 }
 
 void Bogu3DPreviewStage::demo_burst(const QColor& tint) {

@@ -47,6 +47,7 @@ class AppConfig;
 class ClockedParticles;
 class GameClock;
 class HandAvatar3D;
+class SceneWindow;
 class Tween;
 
 struct BoguStageServices {
@@ -141,7 +142,9 @@ private:
     int _bursts = 0;
     bool _sparks_pending = false;
     bool _frame_seen = false;
+    int _frames_shown = 0;
     QMetaObject::Connection _frame_link;
+    QPointer<SceneWindow> _last_window;
 
     SceneItem _view;
     SceneObject _env, _post;
@@ -150,7 +153,7 @@ private:
     SceneObject _felt_mat, _lacquer, _brass, _back;
     std::array<SceneModel, 3> _standing;
     SceneNode _sparks_system;
-    SceneObject _spark_sprite;
+    SceneObject _spark_sprite, _spark_emitter;
     QPointer<ClockedParticles> _sparks_clock;
     std::unique_ptr<HandAvatar3D> _hand;
     QPointer<QObject> _preview_node;
