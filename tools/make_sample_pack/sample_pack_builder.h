@@ -18,8 +18,10 @@ public:
 
     // A theme pack's files: dlc/<id>/theme_register.json with a palette, an
     // icon and the shelf miniature the client ships ("previews/moonlit_pool"),
-    // and the icon itself (a small PNG in the felt colour).
-    static Files theme_files(const QString& theme_id, const QString& name, const QColor& felt = QColor("#1f6b4f"));
+    // and the icon itself (a small PNG in the felt colour). A diorama path
+    // names the table's diorama behaviour (borderless: no frame round it).
+    static Files theme_files(const QString& theme_id, const QString& name, const QColor& felt = QColor("#1f6b4f"),
+                             const QString& diorama_script = {}, bool borderless = false);
 
     // A size x size PNG of one colour.
     static QByteArray solid_png(const QColor& color, int size = 8);

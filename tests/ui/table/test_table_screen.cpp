@@ -159,7 +159,7 @@ private slots:
                 view().phase == Phase::REACTION_WINDOW);
 
         // P takes the pung; after the assembly it is the player's turn.
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         QVERIFY(advance_until([&] { return view().current_turn_seat == 0 && view().available_actions.can_discard; },
                               5.0));
         QCOMPARE(view().seats.at(0).melds.size(), std::size_t(1));
@@ -191,14 +191,14 @@ private slots:
             if (v.phase == Phase::ROUND_END) break;
             const AvailableActions& a = v.available_actions;
             if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                QTest::keyClick(_win.get(), Qt::Key_H);
+                press_key(_win.get(), Qt::Key_H);
                 ++keys;
             } else if (a.can_pass) {
                 if (seal_clicks <= keys) {
                     QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(seal(QStringLiteral("过"))));
                     ++seal_clicks;
                 } else {
-                    QTest::keyClick(_win.get(), Qt::Key_Space);
+                    press_key(_win.get(), Qt::Key_Space);
                     ++keys;
                 }
             } else {
@@ -301,7 +301,7 @@ private slots:
                 if (_table->controller()->action_latched() || _table->controller()->meld_locked()) return false;
                 const AvailableActions& a = v.available_actions;
                 if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                    QTest::keyClick(_win.get(), Qt::Key_H);
+                    press_key(_win.get(), Qt::Key_H);
                 } else if (a.can_pass) {
                     if (auto* b = seal(QStringLiteral("过"))) QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(b));
                 } else if (a.can_discard && v.current_turn_seat == v.viewer_seat) {
