@@ -73,5 +73,7 @@ int main(int argc, char** argv) {
     ok &= save(uiart::paint_bronze_seal(), root, QStringLiteral("assets/ui/ui_bronze_seal_icon_bg.png"));
     ok &= save(uiart::paint_dealer_seal(seal_font), root, QStringLiteral("assets/ui/ui_dealer_seal_zhuang.png"));
     ok &= save(uiart::paint_portrait_frame(), root, QStringLiteral("assets/ui/ui_portrait_haitang_oct.png"));
+    ok &= save(uiart::paint_slot_frame(), root, QStringLiteral("assets/ui/ui_bogu_slot.png"));
+    ok &= save(uiart::paint_scroll_frame(), root, QStringLiteral("assets/ui/ui_scroll_tarot_frame.png"));
     return ok ? 0 : 1;
 }

@@ -40,6 +40,9 @@ SamplePackBuilder::Files SamplePackBuilder::theme_files(const QString& theme_id,
         {"subtitle", QStringLiteral("神话动态")},
         {"tier", "mythic"},
         {"icon_path", folder + QStringLiteral("/icon.png")},
+        // the shelf's miniature: a behaviour packaged with the client
+        {"is_dynamic_diorama", true},
+        {"preview_script", QStringLiteral("previews/moonlit_pool")},
         {"palette", palette},
     };
     if (!diorama_script.isEmpty()) {
