@@ -113,6 +113,9 @@ class TestTableHud : public QObject {
         _table->setSize(QSizeF(1280, 720));
         _table->configure_route({{"mode", mode}});
         advance(0.5);
+        // the rack finds the tile under the pointer in the last frame drawn:
+        // let the window draw the dealt hand before a test presses on it
+        if (on_3d) static_cast<SceneWindow*>(_win.get())->wait_frames(2);
     }
     // Lets an opening fade end.
     void settle() { advance(0.4); }
@@ -522,6 +525,20 @@ private slots:
         open_table("solo", true);
         Hand3DRack* rack = _table->hand_rack();
         QVERIFY(rack && _table->table_3d());
+        // a tile drags only on the player's own turn, after the opening (the
+        // wall is random: calls offered on the way are passed)
+        for (int i = 0; i < 1200 && !_table->view()->available_actions.can_discard; ++i) {
+            if (_table->view()->available_actions.can_pass && !_table->controller()->action_latched())
+                press_key(_win.get(), Qt::Key_Space);
+            advance(1.0 / 60);
+            QTest::qWait(1);
+        }
+        QVERIFY2(_table->view()->available_actions.can_discard,
+                 qPrintable(QStringLiteral("phase %1, turn %2, pass %3, latched %4")
+                                .arg(QString::fromStdString(_table->view()->phase))
+                                .arg(_table->view()->current_turn_seat)
+                                .arg(_table->view()->available_actions.can_pass)
+                                .arg(_table->controller()->action_latched())));
         QQuickItem* hint = hud()->drag_hint();
         QVERIFY(!hint->isVisible());
         const auto hint_text = [&] { return hint->findChild<QQuickItem*>("DragHintLabel")->property("text").toString(); };
