@@ -48,6 +48,7 @@
 class AppConfig;
 #include "call_prompt.h"
 class FuzhouLocalEngine;
+class GalleryPreviews;
 class GameClock;
 class Hand3DRack;
 class VfxCeremonyLayer;
@@ -115,6 +116,8 @@ public:
     // The player's 3D tile rack (null without the 3D table).
     Hand3DRack* hand_rack() const;
     VfxCeremonyLayer* ceremony_layer() const;
+    // The ceremony gallery and its previews on this table.
+    GalleryPreviews* gallery_previews() const { return _previews.get(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -147,7 +150,7 @@ private:
     bool settlement_open() const override;
     void set_peek_bar_visible(bool visible) override;
     void redraw_timer() override;
-    void show_gallery() override {}
+    void show_gallery() override;
 
     // Tile cards of one container by tile (id, kind, gold).
     using TilePool = std::unordered_map<std::string, QPointer<QQuickItem>>;
@@ -228,4 +231,5 @@ private:
     QPointer<TableHud> _hud;
     bool _rack_blocked = false;
     QStringList _seat_chars;  // last given to the 3D table
+    std::unique_ptr<GalleryPreviews> _previews;
 };

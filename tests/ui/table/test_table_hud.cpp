@@ -149,7 +149,7 @@ private slots:
             if (modal == "rules") hud()->open_rules();
             else if (modal == "settings") hud()->open_table_settings();
             else if (modal == "vote") emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
-            else hud()->show_modal(TableModals::build_settlement_modal(round_end_view(), {}, {}, {}, {}, {}, nullptr));
+            else hud()->show_modal(TableModals::build_settlement_modal(round_end_view(), {}, {}, {}, {}, {}));
         };
         open();
         settle();
