@@ -329,7 +329,9 @@ QQuickItem* TableModals::build_ceremony_gallery_modal(std::function<void()> on_c
         const double w = c->width(), h = c->height();
         hd->setWidth(w);
         hd->setPosition(QPointF(0, 0));
-        tb->setPosition(QPointF(0, hd->height() + 12));
+        // The header's rows may be taller than the column reports yet.
+        const double hh = std::max(hd->height(), hd->childrenRect().bottom());
+        tb->setPosition(QPointF(0, hh + 12));
         const double top = tb->y() + tb->height() + 12;
         sc->setPosition(QPointF(0, top));
         sc->setSize(QSizeF(w, std::max(0.0, h - top)));
@@ -337,6 +339,7 @@ QQuickItem* TableModals::build_ceremony_gallery_modal(std::function<void()> on_c
     QObject::connect(content, &QQuickItem::widthChanged, panel, layout);
     QObject::connect(content, &QQuickItem::heightChanged, panel, layout);
     QObject::connect(header, &QQuickItem::heightChanged, panel, layout);
+    QObject::connect(header, &QQuickItem::childrenRectChanged, panel, layout);
     QObject::connect(bar, &QQuickItem::heightChanged, panel, layout);
     layout();
     return panel;
