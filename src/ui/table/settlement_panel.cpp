@@ -173,7 +173,8 @@ void SettlementPanel::build() {
 }
 
 void SettlementPanel::build_backdrop() {
-    SceneItem dark = Scene::rectangle(this, QColor::fromRgbF(0.03f, 0.02f, 0.045f, 0.94f));
+    // Opaque: the page hides the table entirely, and the renderer skips what lies under it.
+    SceneItem dark = Scene::rectangle(this, QColor::fromRgbF(0.03f, 0.02f, 0.045f, 1.0f));
     dark.object()->setObjectName(QStringLiteral("SettlementBackdrop"));
     _backdrop = dark.item();
     if (QQuickItem* v = DA::make_gradient_fade_material(2, QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.78f), 0.35, 1.0, this)) {
@@ -300,11 +301,14 @@ void SettlementPanel::build_result_column(QQuickItem* col) {
                 .parallel().tween_property(_paper, "opacity", 0.86, 0.24).from(0.0).set_easing(QEasingCurve::OutExpo);
         }
     }
-    // A dark wash over the paper keeps light text readable on it.
-    QQuickItem* wash = box(col, DA::make_panel_box(QColor::fromRgbF(0.06f, 0.035f, 0.05f, 0.72f),
-                                                   QColor::fromRgbF(0.86f, 0.7f, 0.4f, 0.35f), 16, 1),
-                           QRectF(10, 10, w - 20, h - 20), QStringLiteral("SettlementWash"));
-    wash->setZ(-0.5);
+    // A dark wash over a textured paper keeps light text readable on it (the
+    // flat fallback is dark already: no second full-size layer to fill).
+    if (!DA::get_ui_tex(QStringLiteral("ui_haitang_panel_lg")).isNull()) {
+        QQuickItem* wash = box(col, DA::make_panel_box(QColor::fromRgbF(0.06f, 0.035f, 0.05f, 0.72f),
+                                                       QColor::fromRgbF(0.86f, 0.7f, 0.4f, 0.35f), 16, 1),
+                               QRectF(10, 10, w - 20, h - 20), QStringLiteral("SettlementWash"));
+        wash->setZ(-0.5);
+    }
 
     // header
     const double iw = w - 2 * INNER;

@@ -43,11 +43,12 @@ QColor lightened(const QColor& c, double k) {
 }
 
 // A picture covering the rectangle (cropped by the frame's clip) or whole
-// and centred in it, tinted.
+// and centred in it, tinted. Decoded off the main thread: the grid's two
+// dozen pictures would hold up the gallery's first frame.
 QQuickItem* tinted_picture(const QString& path, const QColor& tint, bool cover, const QSizeF& frame,
                            QQuickItem* parent) {
-    QQuickItem* img = ImageTint::make(path, tint, parent);
-    if (!img) return nullptr;
+    const QUrl url = ImageTint::image_url(path);
+    if (url.isEmpty()) return nullptr;
     const QSizeF pic = ImageTint::image_size(path);
     QSizeF s = frame;
     if (!pic.isEmpty()) {
@@ -55,10 +56,31 @@ QQuickItem* tinted_picture(const QString& path, const QColor& tint, bool cover, 
                                : std::min(frame.width() / pic.width(), frame.height() / pic.height());
         s = pic * k;
     }
-    img->setSize(s);
-    img->setPosition(QPointF((frame.width() - s.width()) / 2, (frame.height() - s.height()) / 2));
-    img->setAcceptedMouseButtons(Qt::NoButton);
-    return img;
+    const QVariantMap image_props{{"asynchronous", true}, {"smooth", true}, {"sourceSize", s.toSize()}};
+    QQuickItem* item = nullptr;
+    const QUrl shader = DA::get_shader(ImageTint::SHADER);
+    if (!shader.isEmpty()) {
+        SceneItem fx = Scene::item_from_file(shader, parent, {{"tint", tint}});
+        if (fx) {
+            QVariantMap props = image_props;
+            props.insert(QStringLiteral("visible"), false);
+            SceneItem src = Scene::image(fx.item(), url, props);
+            src.object()->setObjectName(QStringLiteral("GalleryPictureSource"));
+            SceneFactory::set(fx.item(), QStringLiteral("source"), QVariant::fromValue(src.object()));
+            item = fx.item();
+        }
+    }
+    if (!item) {
+        QVariantMap props = image_props;
+        props.insert(QStringLiteral("opacity"), tint.alphaF());
+        SceneItem img = Scene::image(parent, url, props);
+        img.object()->setObjectName(QStringLiteral("GalleryPictureSource"));
+        item = img.item();
+    }
+    item->setSize(s);
+    item->setPosition(QPointF((frame.width() - s.width()) / 2, (frame.height() - s.height()) / 2));
+    item->setAcceptedMouseButtons(Qt::NoButton);
+    return item;
 }
 
 bool ends_tinted(const QString& path) {
