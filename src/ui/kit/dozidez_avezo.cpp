@@ -78,10 +78,24 @@ bool installed(const QString& family) { return QFontDatabase::families().contain
 
 bool reduce_motion() { return AppConfig::instance() && AppConfig::instance()->reduce_motion; }
 
+// Decoded pictures by the file they came from: a panel rebuild styles dozens
+// of boxes with the same few plaques, and decoding a PNG per box made a
+// room's rebuild take a tenth of a second. Cleared with the other caches
+// (a pack mounted or unmounted resolves paths anew).
+QHash<QString, QImage>& image_cache() {
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
 QImage image_at(const QString& path) {
     const QString real = ResourceLocator::resolve(path);
     if (real.isEmpty()) return {};
-    return QImage(real);
+    register_clearer();
+    QHash<QString, QImage>& cache = image_cache();
+    if (auto it = cache.constFind(real); it != cache.constEnd()) return it.value();
+    QImage img(real);
+    if (!img.isNull()) cache.insert(real, img);
+    return img;
 }
 
 }  // namespace
@@ -362,6 +376,7 @@ void DozidezAvezo::apply_safe_area_to_margin(QQuickItem* container, QQuickItem* 
 }
 
 void DozidezAvezo::clear_caches() {
+    image_cache().clear();
     g_theme.reset();
     g_font.reset();
     g_sans.reset();
