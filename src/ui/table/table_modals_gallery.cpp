@@ -2,11 +2,15 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QHash>
+#include <QPainter>
 #include <QQuickItem>
+#include <QQuickPaintedItem>
 
 #include <algorithm>
 #include <memory>
 
+#include "app_config.h"
 #include "audio_manager.h"
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
@@ -42,44 +46,71 @@ QColor lightened(const QColor& c, double k) {
                             float(c.blueF() + (1 - c.blueF()) * k), c.alphaF());
 }
 
-// A picture covering the rectangle (cropped by the frame's clip) or whole
-// and centred in it, tinted. Decoded off the main thread: the grid's two
-// dozen pictures would hold up the gallery's first frame.
-QQuickItem* tinted_picture(const QString& path, const QColor& tint, bool cover, const QSizeF& frame,
-                           QQuickItem* parent) {
-    const QUrl url = ImageTint::image_url(path);
-    if (url.isEmpty()) return nullptr;
-    const QSizeF pic = ImageTint::image_size(path);
-    QSizeF s = frame;
-    if (!pic.isEmpty()) {
-        const double k = cover ? std::max(frame.width() / pic.width(), frame.height() / pic.height())
-                               : std::min(frame.width() / pic.width(), frame.height() / pic.height());
-        s = pic * k;
+// A thumbnail picture: decoded once per file, size and tint, scaled and
+// tinted on the CPU, and painted as one texture. The gallery is rebuilt
+// every time it reopens after a preview, so its two dozen pictures must not
+// be decoded again each time (and Qt Quick's threaded image loading blocks
+// the engine's shutdown while a load is pending).
+class GalleryPicture : public QQuickPaintedItem {
+public:
+    GalleryPicture(const QImage& img, QQuickItem* parent) : QQuickPaintedItem(parent), _img(img) {
+        setAcceptedMouseButtons(Qt::NoButton);
     }
-    const QVariantMap image_props{{"asynchronous", true}, {"smooth", true}, {"sourceSize", s.toSize()}};
-    QQuickItem* item = nullptr;
-    const QUrl shader = DA::get_shader(ImageTint::SHADER);
-    if (!shader.isEmpty()) {
-        SceneItem fx = Scene::item_from_file(shader, parent, {{"tint", tint}});
-        if (fx) {
-            QVariantMap props = image_props;
-            props.insert(QStringLiteral("visible"), false);
-            SceneItem src = Scene::image(fx.item(), url, props);
-            src.object()->setObjectName(QStringLiteral("GalleryPictureSource"));
-            SceneFactory::set(fx.item(), QStringLiteral("source"), QVariant::fromValue(src.object()));
-            item = fx.item();
+    void paint(QPainter* p) override {
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(QRectF(0, 0, width(), height()), _img);
+    }
+
+private:
+    QImage _img;
+};
+
+QHash<QString, QImage>& picture_cache() {
+    static QHash<QString, QImage> cache = [] {
+        AppConfig::register_cache_clearer(QStringLiteral("GalleryPictures"), [] { picture_cache().clear(); });
+        return QHash<QString, QImage>();
+    }();
+    return cache;
+}
+
+QImage scaled_tinted(const QString& path, const QSize& size, const QColor& tint) {
+    const QString key = QStringLiteral("%1|%2x%3|%4").arg(path).arg(size.width()).arg(size.height()).arg(tint.name(QColor::HexArgb));
+    auto& cache = picture_cache();
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    QImageReader reader(ResourceLocator::resolve(path));
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) reader.setScaledSize(size);
+    QImage img = reader.read();
+    if (img.isNull()) return {};
+    if (img.size() != size) img = img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (tint != QColor(Qt::white)) {
+        const float r = tint.redF(), g = tint.greenF(), b = tint.blueF(), a = tint.alphaF();
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = line[x];
+                line[x] = qRgba(int(qRed(c) * r * a), int(qGreen(c) * g * a), int(qBlue(c) * b * a), int(qAlpha(c) * a));
+            }
         }
     }
-    if (!item) {
-        QVariantMap props = image_props;
-        props.insert(QStringLiteral("opacity"), tint.alphaF());
-        SceneItem img = Scene::image(parent, url, props);
-        img.object()->setObjectName(QStringLiteral("GalleryPictureSource"));
-        item = img.item();
-    }
+    cache.insert(key, img);
+    return img;
+}
+
+// A picture covering the frame (cropped by the frame's clip) or whole and
+// centred in it, tinted.
+QQuickItem* tinted_picture(const QString& path, const QColor& tint, bool cover, const QSizeF& frame,
+                           QQuickItem* parent) {
+    const QSizeF pic = ImageTint::image_size(path);
+    if (pic.isEmpty() || frame.isEmpty()) return nullptr;
+    const double k = cover ? std::max(frame.width() / pic.width(), frame.height() / pic.height())
+                           : std::min(frame.width() / pic.width(), frame.height() / pic.height());
+    const QSizeF s = pic * k;
+    const QImage img = scaled_tinted(path, s.toSize().expandedTo(QSize(1, 1)), tint);
+    if (img.isNull()) return nullptr;
+    auto* item = new GalleryPicture(img, parent);
     item->setSize(s);
     item->setPosition(QPointF((frame.width() - s.width()) / 2, (frame.height() - s.height()) / 2));
-    item->setAcceptedMouseButtons(Qt::NoButton);
     return item;
 }
 

@@ -204,15 +204,6 @@ private slots:
         panel->setSize(QSizeF(1100, 634));
         panel->setPosition(QPointF(90, 43));
         _svc->advance(0.1);
-        // The pictures load off the main thread.
-        const auto loaded = [panel] {
-            const QList<QQuickItem*> pics = panel->findChildren<QQuickItem*>("GalleryPictureSource");
-            return !pics.isEmpty() && std::all_of(pics.begin(), pics.end(), [](QQuickItem* i) {
-                return i->property("status").toInt() != 2;  // not Image.Loading
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000);
-        QTest::qWait(50);
         for (const char* key : {"tenpai_aura", "reveal_win", "reveal_draw"})
             QVERIFY2(card_of(panel, key)->findChild<QQuickItem*>("GalleryThumbName"), key);
         auto* tile = qobject_cast<TileCardItem*>(card_of(panel, "flower")->findChild<QQuickItem*>("GalleryThumbTile"));
