@@ -216,9 +216,24 @@ StyledButton* make_card(const TableModals::GalleryEntry& e, const std::function<
     card->set_takes_focus(false);
     card->set_minimum_size(QSizeF(CARD_MIN_W, CARD_MIN_H));
     using S = StyledButton::State;
-    card->set_box(S::Normal, DA::make_imperial_panel_box(false, 8, 8));
-    card->set_box(S::Hover, DA::make_imperial_panel_box(false, 8, 8, {1.16f, 1.1f, 0.96f, 1}));
-    card->set_box(S::Pressed, DA::make_imperial_panel_box(false, 8, 8, {0.88f, 0.86f, 0.82f, 1}));
+    static const bool framed = !DA::get_ui_tex(QStringLiteral("ui_haitang_panel_sm")).isNull();
+    if (framed) {
+        card->set_box(S::Normal, DA::make_imperial_panel_box(false, 8, 8));
+        card->set_box(S::Hover, DA::make_imperial_panel_box(false, 8, 8, {1.16f, 1.1f, 0.96f, 1}));
+        card->set_box(S::Pressed, DA::make_imperial_panel_box(false, 8, 8, {0.88f, 0.86f, 0.82f, 1}));
+    } else {
+        // The flat fallback frame ignores modulate: the same factors on its colours.
+        const auto scaled = [](const QColor& c, double r, double g, double b) {
+            return QColor::fromRgbF(float(std::min(1.0, c.redF() * r)), float(std::min(1.0, c.greenF() * g)),
+                                    float(std::min(1.0, c.blueF() * b)), c.alphaF());
+        };
+        const QColor bg = DA::COLOR_PANEL_SOLID, rim = DA::GOLD_500;
+        card->set_box(S::Normal, DA::make_panel_box(bg, rim, 6, 1, 8, 8));
+        card->set_box(S::Hover, DA::make_panel_box(scaled(bg, 1.16 * 1.4, 1.1 * 1.4, 0.96 * 1.4),
+                                                   scaled(rim, 1.16, 1.1, 0.96), 6, 1, 8, 8));
+        card->set_box(S::Pressed, DA::make_panel_box(scaled(bg, 0.88, 0.86, 0.82), scaled(rim, 0.88, 0.86, 0.82), 6, 1,
+                                                     8, 8));
+    }
     const QString key = e.key;
     QPointer<AudioManager> au = audio;
     QObject::connect(card, &StyledButton::clicked, card, [key, on_play, au] {
