@@ -2,15 +2,6 @@ VARYING vec2 v_cloth;
 
 // Colour uniforms arrive in linear space (Qt converts them).
 
-// 4 x 4 ordered dither threshold in (0, 1)
-float bayer4(vec2 p)
-{
-    ivec2 i = ivec2(mod(p, 4.0));
-    int k = i.x + i.y * 4;
-    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-    return (float(m[k]) + 0.5) / 16.0;
-}
-
 void MAIN()
 {
     vec2 uv = v_cloth;  // u around the arm, v from the cuff (0) to the elbow (1)
@@ -44,6 +35,9 @@ void MAIN()
     if (use_world_dissolve) {
         float e = max(abs(VAR_WORLD_POSITION.x), abs(VAR_WORLD_POSITION.z));
         alpha *= 1.0 - smoothstep(table_half_extent, table_half_extent + dissolve_span, e);
+        // a hand reaching across the table brings the open elbow end onto
+        // the felt: the cloth thins out toward it instead
+        alpha *= 1.0 - smoothstep(0.72, 0.98, uv.y);
     }
     if (sheer_amount > 0.05) {
         // gauze: thin where it faces the eye, denser where it turns away,
@@ -53,10 +47,8 @@ void MAIN()
         alpha = min(alpha, 0.85);
         if (alpha < 0.004)
             discard;
-    } else {
-        if (alpha < bayer4(FRAGCOORD.xy))
-            discard;
-        alpha = 1.0;
+    } else if (alpha < 0.004) {
+        discard;
     }
     BASE_COLOR = vec4(cloth, alpha);
     ROUGHNESS = mix(roughness_val, 0.3, gilt);

@@ -128,6 +128,8 @@ HandAvatar3D::HandAvatar3D(const Services& services, QObject* parent)
     _p_scene_rot = prop(_node.object(), "sceneRotation");
     _p_scene_scale = prop(_node.object(), "sceneScale");
     _p_scene_pos = prop(_node.object(), "scenePosition");
+    _p_position = prop(_node.object(), "position");
+    _p_euler = prop(_node.object(), "eulerRotation");
     connect(_clock, &GameClock::ticked, this, [this](double scaled_dt, double) { on_frame(scaled_dt); });
 }
 
@@ -183,7 +185,7 @@ void HandAvatar3D::place(const QVector3D& position, double yaw) {
 
 void HandAvatar3D::set_yaw(double yaw) {
     _yaw = yaw;
-    _node.set_euler(QVector3D(0, float(yaw), 0));
+    _p_euler.write(_node.object(), QVector3D(0, float(yaw), 0));
 }
 
 SceneNode HandAvatar3D::part(const QString& node_name) const { return _parts.value(node_name); }
@@ -535,12 +537,12 @@ void HandAvatar3D::set_pose_preset(const QString& preset_name, double dur) {
 
 void HandAvatar3D::set_global_opacity(double alpha) {
     _opacity = std::clamp(alpha, 0.0, 1.0);
+    // runs every frame of a fade: plain meta properties, no allocation
     for (QObject* m : {_sleeve_mat.data(), _gauze_mat.data(), _skin_mat.data()}) {
         if (!m) continue;
-        if (SceneFactory::has(m, QStringLiteral("global_opacity")))
-            SceneFactory::set(m, QStringLiteral("global_opacity"), _opacity);
-        else
-            SceneFactory::set(m, QStringLiteral("opacity"), _opacity);
+        QMetaProperty p = prop(m, "global_opacity");
+        if (!p.isValid()) p = prop(m, "opacity");
+        if (p.isValid()) p.write(m, _opacity);
     }
 }
 
@@ -734,10 +736,11 @@ void HandAvatar3D::make_effect(HandMotionPlan::Effect effect) {
 
 void HandAvatar3D::set_effect_alpha(double alpha) {
     if (!_effect_mat) return;
-    QVariant v = SceneFactory::get(_effect_mat, QStringLiteral("glow_color"));
-    QVector4D c = v.value<QVector4D>();
+    const QMetaProperty p = prop(_effect_mat, "glow_color");
+    if (!p.isValid()) return;
+    QVector4D c = p.read(_effect_mat).value<QVector4D>();
     c.setW(float(alpha));
-    SceneFactory::set(_effect_mat, QStringLiteral("glow_color"), c);
+    p.write(_effect_mat, c);
 }
 
 void HandAvatar3D::run_plan(const HandMotionPlan::Plan& plan, int rel, SceneNode held, Callback callback) {
@@ -766,7 +769,7 @@ void HandAvatar3D::run_plan(const HandMotionPlan::Plan& plan, int rel, SceneNode
             switch (p.channel) {
             case Channel::Position:
                 tw->tween_value([this] { return QVariant(_node.position()); },
-                                [this](const QVariant& v) { _node.set_position(v.value<QVector3D>()); }, p.point,
+                                [this](const QVariant& v) { _p_position.write(_node.object(), v); }, p.point,
                                 p.duration);
                 break;
             case Channel::Yaw:

@@ -249,7 +249,7 @@ private:
     double _ax = 0, _az = 0, _vx = 0, _vz = 0;
     QMetaProperty _p_mesh_visible, _p_mesh_position;
     bool _mesh_nudge = false;
-    QMetaProperty _p_visible, _p_scene_pos, _p_scene_rot, _p_scene_scale;
+    QMetaProperty _p_visible, _p_scene_pos, _p_scene_rot, _p_scene_scale, _p_position, _p_euler;
     QMetaProperty _p_marker_scene_pos, _p_pivot_scene_pos, _p_pivot_euler, _p_tassel_euler;
     QMetaProperty _p_shadow_pos, _p_shadow_euler, _p_shadow_scale, _p_shadow_visible, _p_shadow_opacity;
 };

@@ -64,9 +64,8 @@ QObject* HandMaterials::gauze(const HandStyleRecord& s, bool dissolve, double op
     p.insert(QStringLiteral("sheer_amount"), s.sleeve_sheer);
     p.insert(QStringLiteral("sheen_strength"), 0.78);
     p.insert(QStringLiteral("roughness_val"), 0.34);
-    // the gauze lets the sleeve show through: blended, drawn after the opaque parts
-    p.insert(QStringLiteral("sourceBlend"), 7);  // CustomMaterial.SrcAlpha
-    p.insert(QStringLiteral("destinationBlend"), 8);  // CustomMaterial.OneMinusSrcAlpha
+    // the gauze lets the sleeve inside show through: it writes no depth
+    p.insert(QStringLiteral("depthDrawMode"), 0);  // Material.OpaqueOnlyDepthDraw
     return custom_or_plain(SLEEVE_SHADER, owner, p, light);
 }
 

@@ -34,6 +34,19 @@ int SceneGeometry::triangle_count() const {
     return n;
 }
 
+void SceneGeometry::resend() {
+    setVertexData(vertexData());
+    setIndexData(indexData());
+    update();
+}
+
+void SceneGeometry::put_on(QObject* model) {
+    if (!model) return;
+    if (_shown_before) resend();
+    _shown_before = true;
+    model->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(this));
+}
+
 void SceneGeometry::rebuild() {
     clear();
     QByteArray vb, ib;

@@ -48,8 +48,12 @@ public:
     // Hands the data to the renderer again. Qt 6.4 drops a geometry's
     // uploaded data once the last model showing it goes and does not send
     // it again by itself: a cached mesh put on a new model after that must
-    // be resent, or the model draws nothing.
-    void resend() { rebuild(); }
+    // be resent, or the model draws nothing (a hidden model counts as
+    // gone). The same buffers go again, no copy.
+    void resend();
+    // Puts this mesh on a model: a mesh shown before is resent, since Qt
+    // may have dropped it while nothing showed it.
+    void put_on(QObject* model);
     // Bounds used for culling and the shadow map; instanced geometry that
     // spreads over the table should be given bounds covering its instances.
     void override_bounds(const QVector3D& min, const QVector3D& max);
@@ -60,6 +64,7 @@ public:
 private:
     void rebuild();
     std::vector<Subset> _subsets;
+    bool _shown_before = false;
     bool _skinned = false;
     std::optional<std::pair<QVector3D, QVector3D>> _bounds_override;
     QVector3D _min, _max;

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 
 #include "scene_diagnostics.h"
+#include "scene_geometry.h"
 
 void SceneObject::destroy() {
     if (!_obj) return;
@@ -58,7 +59,8 @@ SceneModel& SceneModel::set_source(const QString& source) {
     return *this;
 }
 SceneModel& SceneModel::set_geometry(QQuick3DGeometry* g) {
-    set_object(QStringLiteral("geometry"), g);
+    if (auto* shared = qobject_cast<SceneGeometry*>(g); shared && _obj) shared->put_on(_obj);
+    else set_object(QStringLiteral("geometry"), g);
     return *this;
 }
 SceneModel& SceneModel::add_material(QObject* material) {

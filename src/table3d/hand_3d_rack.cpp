@@ -588,6 +588,10 @@ void Hand3DRack::set_call_preview(const std::vector<int>& tile_ids, const QColor
 
 void Hand3DRack::set_visible(bool on) {
     if (!on) _gesture.cancel();  // a hidden rack takes no input, and holds none
+    // while hidden nothing may have shown the hand mesh, and Qt drops a mesh
+    // no model shows
+    if (on && !_visible)
+        if (SceneGeometry* mesh = TileMeshFactory::get_hand_tile_mesh()) mesh->resend();
     _visible = on;
     _root.set_visible(on);
 }

@@ -459,7 +459,6 @@ private:
     // table effects
     SceneNode _fx_root(const QString& name);
     Tween* _fx_tween(const SceneNode& fx);
-    bool _hand_path(int rel) const;
     SceneModel _fx_ring(const SceneNode& fx, float inner, float outer, const QColor& color, const QColor& emission,
                         double energy, bool additive, SceneObject* material = nullptr);
     std::vector<QPointer<QObject>> _fx_nodes;

@@ -70,12 +70,6 @@ int Table3DScene::live_effect_count() const {
     }));
 }
 
-bool Table3DScene::_hand_path(int rel) const {
-    const AppConfig* c = config();
-    const bool on = !c || (c->hand_animation_enabled && !c->reduce_motion);
-    return on && rel >= 0 && rel < 4 && _hand_avatars[size_t(rel)];
-}
-
 SceneModel Table3DScene::_fx_ring(const SceneNode& fx, float inner, float outer, const QColor& color,
                                   const QColor& emission, double energy, bool additive, SceneObject* material) {
     SceneModel ring = Scene::model(fx.object());
@@ -104,21 +98,9 @@ SceneModel Table3DScene::_fx_ring(const SceneNode& fx, float inner, float outer,
 void Table3DScene::animate_discard_flight(int rel, const QString& kind, bool is_gold, const QVector3D& custom_start) {
     if (!_last_discard_arrow || !_arrow_visible) return;
     const QVector3D T(_arrow_base.x(), 0.012f, _arrow_base.z());
-    if (_hand_path(rel)) {
-        // The avatar carries the tile and slams it; its impact comes 0.23 s
-        // in. Until the avatars move, only the impact plays.
-        SceneNode fx = _fx_root(QStringLiteral("FxDiscardSlam"));
-        Tween* tw = _fx_tween(fx);
-        if (!tw) return;
-        const double shake = is_gold ? 0.24 : (rel == 0 ? 0.12 : 0.0);
-        tw->tween_interval(0.23);
-        tw->tween_callback([this, fx, T, is_gold, shake]() mutable {
-            spawn_hand_slam_airwave(T, is_gold);
-            if (shake > 0) trigger_camera_shake(shake);
-            fx.destroy();
-        });
-        return;
-    }
+    // The seat's hand carries the tile and slams it; its impact, 0.23 s in,
+    // sends the airwave and the shake.
+    if (play_hand_discard(rel, kind, is_gold)) return;
     const QVector3D S = custom_start.isNull()
                             ? seat_frame(QVector3D(0, 0.82f, rel == 0 ? 4.15f : 4.76f), rel)
                             : custom_start;
@@ -185,11 +167,9 @@ void Table3DScene::spawn_discard_ripple(bool is_gold, std::optional<QVector3D> c
 
 void Table3DScene::play_kaijin_3d_flight(const QString& gold_kind, std::function<void()> on_landed, int dealer_rel) {
     set_ceremony_light(QStringLiteral("gold_bloom"), 0.28);
-    QVector3D S(1.6f, 0.45f, -3.96f);
-    if (_wall_gold_tile && _wall_gold_tile.node() && _wall_gold_tile.get(QStringLiteral("visible")).toBool() &&
-        !_showing_reveal)
-        S = _wall_gold_tile.scene_position();
-    // the dealer's hand flicks the gold off the wall as it takes off
+    const QVector3D S = gold_flick_point();
+    // that seat's hand (no caller names one: the viewer's) flicks the gold
+    // off the wall as it takes off
     if (HandAvatar3D* a = get_hand_avatar(dealer_rel)) a->play_kai_jin_motion(S, dealer_rel);
     const QVector3D E = _compass_gold_tile ? _compass_gold_tile.scene_position() : QVector3D(-0.25f, 0.25f, 0.12f);
 

@@ -108,7 +108,9 @@ bool Table3DScene::play_hand_discard(int rel, const QString& kind, bool is_gold)
 }
 
 QVector3D Table3DScene::gold_flick_point() const {
-    if (_wall_gold_tile && _wall_gold_tile.get(QStringLiteral("visible")).toBool())
+    // the walls are hidden during the final reveal
+    if (_wall_gold_tile && _wall_gold_tile.node() && _wall_gold_tile.get(QStringLiteral("visible")).toBool() &&
+        !_showing_reveal)
         return _wall_gold_tile.scene_position();
     return {1.6f, 0.45f, -3.96f};
 }

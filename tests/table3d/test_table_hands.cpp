@@ -149,8 +149,10 @@ private slots:
         QFETCH(bool, shakes);
         TableStage s;
         s.table->sync_view(fixture_view());
-        QVERIFY(s.table->play_hand_discard(rel, gold ? "5p" : "3m", gold));
+        // the table's discard entry takes the hand path: one airwave, at the slam
+        s.table->animate_discard_flight(rel, gold ? "5p" : "3m", gold);
         HandAvatar3D* a = s.table->get_hand_avatar(rel);
+        QVERIFY(a->held_tile());
         QVERIFY(a->is_visible());
         QCOMPARE(a->held_tile().get("scale").value<QVector3D>(), QVector3D(0.7f, 0.7f, 0.7f));
         s.advance(0.2);
@@ -252,6 +254,42 @@ private slots:
             const QColor with = mean(img, p, 3), without = mean(bare, p, 3);
             QVERIFY2(qAbs(luminance(with) - luminance(without)) < 12, qPrintable(with.name() + " " + without.name()));
         }
+    }
+
+    // Seat 1's arm reaching for its river, solid: around the hand the
+    // sleeve is the sleeve, and toward the elbow it stays about as wide as
+    // the hand is long, not three times the cuff (it covered half the
+    // table's side).
+    void the_arm_keeps_the_hands_proportions() {
+        TableStage s;
+        QVERIFY(s.show());
+        s.table->set_seat_characters({"linqing", "shenwan", "chenbo", "luming"});
+        PlayerView v = fixture_view();
+        v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
+        s.table->sync_view(v);
+        s.advance(0.5);
+        const QImage bare = s.picture();
+        s.table->animate_discard_flight(1, "3m", false);
+        s.advance(0.15);
+        const QImage img = s.picture();
+        HandAvatar3D* a = s.table->get_hand_avatar(1);
+        QCOMPARE(a->global_opacity(), 1.0);
+        // along the arm, 2.4 from the wrist (still on the felt), and across
+        // it in the felt's plane
+        const QVector3D wrist = a->node().position();
+        const QVector3D along = HandMotionPlan::seat_rotate(a->yaw(), {0, 0, 1});
+        const QVector3D across = HandMotionPlan::seat_rotate(a->yaw(), {1, 0, 0});
+        const QVector3D mid = wrist + along * 2.4f;
+        const auto change = [&](const QVector3D& p) {
+            const QPoint px = s.pixel_of(p);
+            return qAbs(luminance(mean(img, px, 1)) - luminance(mean(bare, px, 1))) +
+                   qAbs(mean(img, px, 1).red() - mean(bare, px, 1).red());
+        };
+        QVERIFY2(change(mid) > 30, qPrintable(QString::number(change(mid))));
+        // 0.6 to either side the felt shows (on the side the sleeve's
+        // shadow falls on, at least its colour)
+        const double left = change(mid - across * 0.6f), right = change(mid + across * 0.6f);
+        QVERIFY2(std::min(left, right) < 12, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
     }
 
     void motion_pictures_data() {

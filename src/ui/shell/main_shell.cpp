@@ -214,6 +214,8 @@ void MainShell::show_toast(const QString& message, const QString& level) {
                                    {"color", DA::COLOR_TEXT},
                                    {"horizontalAlignment", 4 /* AlignHCenter */},
                                    {"verticalAlignment", 128},
+                                   // Server messages: shown as sent, never as markup.
+                                   {"textFormat", 0 /* PlainText */},
                                    {"renderType", 1}});
     label.object()->setObjectName(QStringLiteral("ToastLabel"));
     const double max_text_w = std::max(120.0, std::min(640.0, width() - 64));

@@ -218,6 +218,15 @@ void MahjongTable::wire_rack() {
     _meld_pool.clear();
     connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
     connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
+    // Rack hints: the hovered kind lit on the table, the drag hint and the
+    // ghost tile at the next river slot while a release would discard.
+    connect(rack, &Hand3DRack::tile_hovered, this, [this](const QString& kind) {
+        if (_table_3d) _table_3d->set_highlight_kind(kind);
+    });
+    connect(rack, &Hand3DRack::drag_status_changed, this, [this, rack](bool active, bool ready, bool gold) {
+        if (_hud) _hud->on_drag_status(active, ready, gold);
+        if (_table_3d) _table_3d->set_discard_ghost(active && ready, rack->get_dragging_tile_kind());
+    });
     rack->set_input_blocked(_hud && _hud->hand_input_blocked());
     if (_shown) sync_rack(*_shown);
 }
@@ -271,6 +280,8 @@ void MahjongTable::build_hud() {
     });
     _hud->set_sort_handler([this] {
         if (!view()) return false;
+        // The rack sorts what it shows (gold first, then kind, then id).
+        if (Hand3DRack* rack = hand_rack(); rack && _shown) rack->sync_view(*_shown);
         if (_shown) draw_board(*_shown);
         return true;
     });
@@ -832,12 +843,17 @@ void MahjongTable::present_events(const PlayerView& view, const EventList& event
         const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
         if (_table_3d && e.seat) {
             // each seat's hand draws and discards (reduced motion or hand
-            // animation off: the table plays no hand); the deal's batch draws
-            // without the hands
-            if (e.type == EventType::DRAW && !opening) _table_3d->play_hand_draw(rel);
-            else if (e.type == EventType::DISCARD && e.tile)
-                _table_3d->play_hand_discard(rel, QString::fromStdString(e.tile->kind),
-                                             e.tile->kind == view.gold_kind);
+            // animation off: no hand, the tile flies by itself); the deal's
+            // batch draws without the hands
+            if (e.type == EventType::DRAW && !opening) {
+                _table_3d->play_hand_draw(rel);
+            } else if (e.type == EventType::DISCARD && e.tile) {
+                const bool gold = e.tile->kind == view.gold_kind;
+                Hand3DRack* rack = rel == 0 ? hand_rack() : nullptr;
+                _table_3d->animate_discard_flight(rel, QString::fromStdString(e.tile->kind), gold,
+                                                  rack ? rack->get_tile_world_pos_by_id(e.tile->id) : QVector3D());
+                _table_3d->spawn_discard_ripple(gold);
+            }
         }
         if (e.type == EventType::WIN) {
             win = &e;

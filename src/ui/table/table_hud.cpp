@@ -38,6 +38,7 @@ constexpr double PLATE_W = UiNameplate::MIN_W, PLATE_H = UiNameplate::MIN_H;
 constexpr double ICON = 48, TOOL_GAP = 8;
 constexpr double RAIL_PAD = 10, RAIL_GAP = 8;
 constexpr double STICKER_BTN = 68, DRAWER_PAD = 14, DRAWER_GAP = 8;
+constexpr double DRAG_HINT_W = 240;
 
 QFont font_px(QFont f, int px) {
     f.setPixelSize(px);
@@ -76,6 +77,7 @@ void free_item(QQuickItem* item) {
 TableHud::TableHud(QQuickItem* parent, Services services) : QQuickItem(parent), _svc(services) {
     setObjectName(QStringLiteral("TableHud"));
     setAcceptedMouseButtons(Qt::NoButton);
+    _theme = DA::build_theme();
     build();
     if (GameState* gs = state()) {
         connect(gs, &GameState::emote_received, this, &TableHud::on_emote_received);
@@ -269,6 +271,22 @@ void TableHud::build() {
     middle.fill_parent();
     _middle = middle.item();
 
+    // Drag hint, hidden: above the rack, in the bottom centre.
+    auto* hint = new UiPanel(12, 14, 8, true, QColor(0, 0, 0, 0), _safe);
+    hint->setObjectName(QStringLiteral("DragHint"));
+    _drag_hint = hint;
+    SceneItem hint_label = Scene::text(hint, drag_hint_text(false, false),
+                                       {{"font", font_px(DA::get_sans_font(), DA::FONT_BODY)},
+                                        {"color", DA::IVORY_100},
+                                        {"horizontalAlignment", 4 /* AlignHCenter */},
+                                        {"verticalAlignment", 128 /* AlignVCenter */},
+                                        {"textFormat", 0},
+                                        {"renderType", 1}});
+    hint_label.object()->setObjectName(QStringLiteral("DragHintLabel"));
+    _drag_hint_label = hint_label.item();
+    hint->setSize(QSizeF(DRAG_HINT_W, hint_label.item()->implicitHeight() + 16));
+    hint->setVisible(false);
+
     // Sticker drawer, hidden.
     auto* drawer = new UiPanel(12, int(DRAWER_PAD), int(DRAWER_PAD), false, QColor(0, 0, 0, 0), _safe);
     drawer->setObjectName(QStringLiteral("StickerDrawer"));
@@ -278,6 +296,9 @@ void TableHud::build() {
     for (const StickerRecord& s : AppConfig::STICKERS) {
         auto* b = new UiButton(QString(), QStringLiteral("secondary"), QSizeF(STICKER_BTN, STICKER_BTN), grid.item());
         b->setObjectName(QStringLiteral("Sticker_%1").arg(s.id));
+        // The plaque look asks for a wide button: a sticker's is square.
+        b->set_minimum_size(QSizeF(STICKER_BTN, STICKER_BTN));
+        b->setSize(QSizeF(STICKER_BTN, STICKER_BTN));
         b->set_tooltip(QStringLiteral("%1 · %2").arg(s.label, s.text));
         const QUrl art = s.path.isEmpty() ? QUrl() : ImageTint::image_url(s.path);
         if (!art.isEmpty()) {
@@ -298,6 +319,8 @@ void TableHud::build() {
     grid.item()->setImplicitWidth(4 * STICKER_BTN + 3 * DRAWER_GAP);
     grid.item()->setImplicitHeight(rows * STICKER_BTN + std::max(0, rows - 1) * DRAWER_GAP);
     drawer->setVisible(false);
+    // The panel takes its size from the grid: it keeps to the right edge as it does.
+    connect(drawer, &QQuickItem::widthChanged, this, [this] { relayout(); });
 
     // The modal layer, outside the safe area, above everything.
     _modal_layer = new TableModalLayer(this, TableModalLayer::Services{_svc.clock, _svc.config, _svc.audio});
@@ -331,7 +354,10 @@ void TableHud::relayout() {
     const double side_y = ICON + 2 * 10 + 44;  // under the round bar and the peek bar
     // The right-hand plate keeps room for a status beside its flower count.
     const double right_x = W - PLATE_W - 44;
-    const QPointF plate_pos[4] = {{0, H - PLATE_H - 118}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
+    // The player's plate ends above the rack, whose first tile reaches under
+    // the plate's text column when the hand holds seventeen.
+    const double near_y = H - PLATE_H - 150;
+    const QPointF plate_pos[4] = {{0, near_y}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
     for (int rel = 0; rel < 4; ++rel)
         if (_plates[std::size_t(rel)]) _plates[std::size_t(rel)]->setPosition(plate_pos[rel]);
 
@@ -350,6 +376,8 @@ void TableHud::relayout() {
         _sticker_tag->setPosition(QPointF(W - _sticker_tag->width(), H * 0.445 - _sticker_tag->height() / 2));
     }
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));
+    // Clear of the rack, which takes the bottom fifth of the screen.
+    if (_drag_hint) _drag_hint->setPosition(QPointF((W - _drag_hint->width()) / 2, H * 0.78 - _drag_hint->height() - 12));
 
     if (_modal_layer) {
         _modal_layer->setPosition(QPointF(0, 0));
@@ -604,6 +632,22 @@ void TableHud::fade_bubble(int rel, QQuickItem* card) {
         if (c) free_item(c);
     });
     _bubble_tweens[std::size_t(rel)] = t;
+}
+
+// ------------------------------------------------------------------ rack hints
+
+QString TableHud::drag_hint_text(bool ready, bool gold) {
+    if (!ready) return QStringLiteral("上滑出牌");
+    return gold ? QStringLiteral("松手确认打金") : QStringLiteral("松手出牌");
+}
+
+void TableHud::on_drag_status(bool active, bool ready, bool gold) {
+    if (!_drag_hint) return;
+    _drag_hint->setVisible(active);
+    if (!active || !_drag_hint_label) return;
+    const QString text = drag_hint_text(ready, gold);
+    if (_drag_hint_label->property("text").toString() != text)
+        SceneFactory::set(_drag_hint_label, QStringLiteral("text"), text);
 }
 
 // --------------------------------------------------------------------- lookups

@@ -12,7 +12,7 @@
 // bar, the four portraits (UiNameplate by relative seat), the quick rail of
 // bookmarks (理 sort, 和 automatic win, 鸣 no calls, 谋 coach), the sticker tag
 // (言), the middle layer (the screen's own items: call prompt, timer, coach,
-// ready-hand strip), the sticker drawer.
+// ready-hand strip), the drag hint, the sticker drawer.
 //
 // The display keeps its flags (automatic win, no calls, coach enabled,
 // round HUD suppressed, the drawer) and answers the identity and position
@@ -33,6 +33,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "game_types.h"
 #include "table_modal_layer.h"
@@ -49,6 +50,7 @@ class GameState;
 class NetworkManager;
 class SceneRouter;
 struct StickerRecord;
+struct UiTheme;
 
 class TableHud : public QQuickItem {
     Q_OBJECT
@@ -123,6 +125,13 @@ public:
     void show_sticker_bubble(int rel, const StickerRecord& sticker);
     bool hand_input_blocked() const;
 
+    // ---- rack hints
+    // While a rack tile is dragged the hint reads what letting go does:
+    // "松手确认打金" (ready, a gold tile), "松手出牌" (ready), else "上滑出牌".
+    void on_drag_status(bool active, bool ready_to_release, bool is_gold);
+    static QString drag_hint_text(bool ready_to_release, bool is_gold);
+    QQuickItem* drag_hint() const { return _drag_hint; }
+
     // ---- lookups
     QString seat_char_id(int rel) const;
     QString seat_display_name(int seat) const;
@@ -135,6 +144,9 @@ public:
     bool no_calls() const { return _no_calls; }
     bool coach_enabled() const { return _coach_enabled; }
     void refresh_quick_rail();
+
+    // The global theme the display's widgets are drawn with, held while it lives.
+    const std::shared_ptr<const UiTheme>& theme() const { return _theme; }
 
     // ---- parts (for the screen and its tests)
     QQuickItem* safe_area() const { return _safe; }
@@ -189,6 +201,7 @@ private:
     SceneRouter* router() const;
 
     Services _svc;
+    std::shared_ptr<const UiTheme> _theme;
     bool _online = false;
     std::function<int()> _my_seat;
     std::function<QRectF()> _compass_rect;
@@ -204,7 +217,7 @@ private:
     QPointer<QQuickItem> _dissolve_modal;
 
     QPointer<QQuickItem> _shades, _safe, _round_bar, _round_label, _tool_row, _peek_bar, _rail, _sticker_tag,
-        _middle, _drawer;
+        _middle, _drawer, _drag_hint, _drag_hint_label;
     QPointer<UiIconButton> _home, _rules, _mute, _settings;
     QPointer<UiButton> _peek_back, _peek_next;
     std::array<QPointer<UiNameplate>, 4> _plates;

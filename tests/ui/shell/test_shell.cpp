@@ -116,6 +116,14 @@ private slots:
         QCOMPARE(toast_texts(stack), QStringList({"房间已满", "欢迎回来"}));
         _svc->advance(0.4);  // 4.0
         QVERIFY(toast_texts(stack).isEmpty());
+
+        // A server's message with markup in it reads as the characters sent.
+        const QString reason = QStringLiteral("<b>房主</b><img src=\"file:///etc/x.png\">");
+        gs()->push_toast(reason, QStringLiteral("info"));
+        QCOMPARE(toast_texts(stack), QStringList{reason});
+        QCOMPARE(stack->childItems().first()->findChild<QQuickItem*>(QStringLiteral("ToastLabel"))
+                     ->property("textFormat").toInt(),
+                 0 /* PlainText */);
     }
 
     void invitation_banner() {

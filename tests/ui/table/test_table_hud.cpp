@@ -11,6 +11,10 @@
 #include <memory>
 
 #include "../shell/shell_test_support.h"
+#ifdef VELMORA_HAVE_SERVER
+#include "../../server/server_harness.h"
+#include "scripted_wall.h"
+#endif
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
 #include "fuzhou_local_engine.h"
@@ -21,6 +25,11 @@
 #include "table_modal_layer.h"
 #include "table_modals.h"
 #include "ui_button.h"
+#include "hand_3d_rack.h"
+#include "table_3d_scene.h"
+#include "scene_window.h"
+#include "tile_mesh_factory.h"
+#include "network_manager.h"
 
 namespace {
 
@@ -70,31 +79,58 @@ class TestTableHud : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ShellServices> _svc;
+    // The frames of a 3D window tick a clock of their own: the table runs
+    // on the manual clock alone, advanced by hand.
+    std::unique_ptr<GameClock> _frame_clock;
     std::unique_ptr<QQuickWindow> _win;
     QPointer<MahjongTable> _table;
 
     void advance(double seconds) { _svc->advance(seconds); }
     TableHud* hud() const { return _table->hud(); }
 
-    void open_table(const QString& mode) {
+    // The table in a plain window over the flat board, or (on_3d) in the
+    // client's own window over the 3D table, as a player sees it.
+    void open_table(const QString& mode, bool on_3d = false, NetworkManager* net = nullptr) {
+        QQuickItem* parent = _win->contentItem();
+        if (on_3d) {
+            _win.reset();
+            _frame_clock = std::make_unique<GameClock>();
+            auto* w = new SceneWindow(_frame_clock.get());
+            _win.reset(w);
+            _win->resize(1280, 720);
+            _win->show();
+            _win->requestActivate();
+            QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
+            QVERIFY(QTest::qWaitForWindowActive(_win.get()));
+            parent = w->layer(QStringLiteral("main"));
+        }
         MahjongTable::Services s;
         s.state = _svc->state.get();
         s.config = _svc->config.get();
         s.clock = _svc->clock.get();
-        _table = new MahjongTable(_win->contentItem(), s);
+        s.network = net;
+        _table = new MahjongTable(parent, s);
         _table->setSize(QSizeF(1280, 720));
         _table->configure_route({{"mode", mode}});
         advance(0.5);
     }
     // Lets an opening fade end.
     void settle() { advance(0.4); }
+    QImage shot() {
+        _win->update();
+        return _win->grabWindow();
+    }
+
+public:
+    static void initMain() { SceneTestSupport::prefer_opengl(); }
 
 private slots:
     void init() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !SceneTestSupport::can_render_3d()) {
             if (SceneTestSupport::in_ci()) QFAIL("no display to render on");
             QSKIP("no display (run through tools/with_test_env.sh)");
         }
+        TileMeshFactory::clear_caches();
         _svc = std::make_unique<ShellServices>();
         _svc->config->player_character_id = QStringLiteral("chenbo");
         _win = std::make_unique<QQuickWindow>();
@@ -107,6 +143,7 @@ private slots:
         delete _table.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         _win.reset();
+        _frame_clock.reset();
         _svc.reset();
     }
 
@@ -267,7 +304,6 @@ private slots:
         settle();
         _win->update();
         const QImage shot = _win->grabWindow();
-        SceneTestSupport::save_screenshot(shot, QStringLiteral("dissolve_vote"));
         // The title in gold on the panel, the table dimmed around it.
         const QRect pr = scene_rect(second);
         QVERIFY(count_near(shot, QRect(pr.left(), pr.top(), pr.width(), 80), DozidezAvezo::GOLD_300) > 120);
@@ -314,6 +350,212 @@ private slots:
         QVERIFY(!_table->settlement());
     }
 
+#ifdef VELMORA_HAVE_SERVER
+    // Two people in a friend room on the local server: the player here
+    // (the host, seat 0, dealt a heavenly hand every round) and a second
+    // person on a room channel of their own (seat 1). Stickers go both ways;
+    // a dissolve vote asked for at the round's end and refused here shows
+    // the toast and brings the settlement back; in the next round a vote
+    // open when the settlement comes due stays, and the settlement follows
+    // its end.
+    void a_second_person_in_the_room() {
+        ScriptedWall wall;
+        wall.hands[0] = "1m 2m 3m 4m 5m 6m 7m 8m 9m 1p 2p 3p 4p 5p 6p 9s";
+        wall.dealer_extra = "9s";
+        wall.tail = "8p";
+        ServerHarness server;
+        server.match.shuffle = wall.source();
+        server.match.dissolve_vote_ms = 600000;  // no vote ends by its time here
+        server.restart();
+        QVERIFY2(server.started, qPrintable(server.start_error));
+        _svc->config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
+        _svc->config->ceremony_speed = QStringLiteral("fast");
+        NetworkManager net(_svc->state.get(), _svc->config.get(), _svc->clock.get());
+        GameState* gs = _svc->state.get();
+        QStringList errors, toasts;
+        connect(&net, &NetworkManager::ws_error, this,
+                [&](const QString& code, const QString& msg) { errors << code + ": " + msg; });
+        connect(gs, &GameState::toast_requested, this, [&](const QString& text, const QString&) { toasts << text; });
+
+        // The second person's frames: emotes and votes seen; the next round
+        // agreed to after each settlement.
+        Player other = connect_player(server, QStringLiteral("阿明"));
+        QList<QJsonObject> other_emotes, other_results;
+        const auto read_other = [&] {
+            WsClient& ws = *other.ws;
+            while (ws.cursor < ws.frames.size()) {
+                const QJsonObject f = ws.frames[ws.cursor++];
+                const QString type = f["type"].toString();
+                if (type == "emote") other_emotes << f["payload"].toObject();
+                else if (type == "dissolve_result") other_results << f["payload"].toObject();
+                else if (type == "round_settled") ws.send("next_round");
+                else if (type == "error") errors << "other: " + f["payload"].toObject()["code"].toString();
+            }
+        };
+        // Runs the network and, unless frozen, the manual clock.
+        bool frozen = false;
+        const auto pump = [&](const std::function<bool()>& done, int ms = 20000) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < ms) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                read_other();
+                if (!frozen) _svc->clock->tick(1.0 / 60);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            return done();
+        };
+
+        bool ok = false;
+        net.ensure_session([&](const ApiResult& r) { ok = r.ok; });
+        QVERIFY(pump([&] { return ok && gs->ws_state == QLatin1String("connected"); }));
+        bool created = false;
+        net.create_room(QJsonObject{{"gameType", "fuzhou_mahjong"}, {"totalRounds", 4}, {"turnTimerPreset", "unlimited"}},
+                        [&](const ApiResult& r) { created = r.ok; });
+        QVERIFY(pump([&] { return created && !gs->active_room_code.isEmpty(); }));
+        other.ws->send("join_room", {{"code", gs->active_room_code}});
+        other.ws->send("set_ready", {{"ready", true}});
+        const auto other_ready = [&] {
+            for (const QJsonValue& v : gs->current_room["seats"].toArray())
+                if (v["seat"].toInt() == 1 && v["ready"].toBool()) return true;
+            return false;
+        };
+        QVERIFY(pump(other_ready));
+        QVERIFY(net.start_match());
+        QVERIFY(pump([&] { return gs->current_view.has_value(); }));
+
+        open_table("online", true, &net);
+        QVERIFY(_table->view());
+        // The second person's plate on the right, under the name they chose.
+        QCOMPARE(hud()->nameplate(1)->name_lbl()->text(), QStringLiteral("阿明"));
+
+        // A sticker from here: the other person gets it; the bubble shows
+        // here when the room relays it back.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
+        QVERIFY(hud()->drawer_open());
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+                          centre_of(hud()->sticker_drawer()->findChild<QQuickItem*>(QStringLiteral("Sticker_gg"))));
+        QVERIFY(!hud()->drawer_open());
+        QVERIFY(!hud()->bubble(0));
+        QVERIFY(pump([&] { return !other_emotes.isEmpty() && hud()->bubble(0); }));
+        QCOMPARE(other_emotes.first()["emoteId"].toString(), QStringLiteral("gg"));
+        QCOMPARE(other_emotes.first()["seat"].toInt(), 0);
+        // One from the other person, with markup in its text, on their plate.
+        other.ws->send("emote", {{"icon", "x"}, {"text", "<b>稳</b>"}, {"emoteId", "no_such"}});
+        QVERIFY(pump([&] { return hud()->bubble(1) != nullptr; }));
+        QQuickItem* text = hud()->bubble(1)->findChild<QQuickItem*>("StickerText");
+        QCOMPARE(text->property("text").toString(), QStringLiteral("<b>稳</b>"));
+        QCOMPARE(text->property("textFormat").toInt(), 0 /* PlainText */);
+
+        const auto declare_win_to_the_end = [&] {
+            return pump([&] {
+                if (!_table->view()) return false;
+                const PlayerView& v = *_table->view();
+                if (v.phase == Phase::ROUND_END) return true;
+                if (v.available_actions.can_tianhu && !_table->controller()->action_latched())
+                    QTest::keyClick(_win.get(), Qt::Key_H);
+                return false;
+            });
+        };
+        const auto vote_open = [&] { return hud()->dissolve_vote_open(); };
+        const auto refuse_here = [&] {
+            auto* refuse = hud()->active_modal()->findChild<StyledButton*>("DissolveRefuseBtn");
+            QVERIFY(refuse && !refuse->is_disabled());
+            QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(refuse));
+        };
+        const QString refused = QStringLiteral("有玩家拒绝解散，对局继续");
+
+        // Round 1: the settlement is up when the other person asks.
+        QVERIFY(declare_win_to_the_end());
+        QVERIFY(pump([&] { return _table->settlement() != nullptr; }));
+        other.ws->send("request_dissolve");
+        QVERIFY(pump(vote_open));
+        QVERIFY(!_table->settlement());
+        QCOMPARE(TableModals::dissolve_seat_labels(gs->active_dissolve_vote),
+                 (QStringList{"座位1: 等待中", "座位2: ✓ 同意"}));
+        settle();
+        const QImage vote_shot = shot();
+        SceneTestSupport::save_screenshot(vote_shot, QStringLiteral("dissolve_vote"));
+        const QRect pr = scene_rect(hud()->active_modal());
+        QVERIFY(count_near(vote_shot, QRect(pr.left(), pr.top(), pr.width(), 80), DozidezAvezo::GOLD_300) > 120);
+        refuse_here();
+        QVERIFY(pump([&] { return toasts.contains(refused) && _table->settlement() != nullptr; }));
+        QVERIFY(!hud()->dissolve_vote_open());
+        QCOMPARE(other_results.size(), 1);
+        QCOMPARE(other_results.first()["passed"].toBool(), false);
+        // A look at the table from the settlement and back, by the peek bar.
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+                          centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementPeekBtn")));
+        QVERIFY(pump([&] { return !_table->settlement() && hud()->peek_bar()->isVisible(); }, 3000));
+        const QImage peek_shot = shot();
+        SceneTestSupport::save_screenshot(peek_shot, QStringLiteral("table_peek_bar"));
+        QVERIFY(count_near(peek_shot, scene_rect(hud()->peek_next_button()), DozidezAvezo::CINNABAR_500, 60) > 80);
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->peek_back_button()));
+        QVERIFY(pump([&] { return _table->settlement() != nullptr && !hud()->peek_bar()->isVisible(); }, 3000));
+
+        // Round 2: the vote opens while the win plays; the settlement waits.
+        const int first_round = _table->view()->round_number;
+        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+                          centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementNextBtn")));
+        QVERIFY(pump([&] { return _table->view()->round_number == first_round + 1; }));
+        QVERIFY(declare_win_to_the_end());
+        frozen = true;  // the win ceremony holds still until the vote is up
+        other.ws->send("request_dissolve");
+        QVERIFY(pump(vote_open));
+        QVERIFY(!_table->settlement());
+        frozen = false;
+        advance(8.0);  // the ceremony ends and the settlement comes due
+        QVERIFY(hud()->dissolve_vote_open());
+        QVERIFY(!_table->settlement());
+        const int toasts_before = int(toasts.count(refused));
+        refuse_here();
+        QVERIFY(pump([&] { return toasts.count(refused) > toasts_before && _table->settlement() != nullptr; }));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        net.disconnect_ws();
+    }
+#endif
+
+    // A drag on the 3D rack: the hint reads what letting go would do, the
+    // ghost tile waits at the next river slot once a release discards, and
+    // both go with the drag.
+    void rack_hints_follow_a_drag() {
+        open_table("solo", true);
+        Hand3DRack* rack = _table->hand_rack();
+        QVERIFY(rack && _table->table_3d());
+        QQuickItem* hint = hud()->drag_hint();
+        QVERIFY(!hint->isVisible());
+        const auto hint_text = [&] { return hint->findChild<QQuickItem*>("DragHintLabel")->property("text").toString(); };
+        const auto ghost_shown = [&] { return _table->table_3d()->discard_ghost().object()->property("visible").toBool(); };
+        const int index = 2;
+        const QString gold = QString::fromStdString(_table->view()->gold_kind.value_or(std::string()));
+        const QPointF start = rack->get_tile_screen_center(index);
+        qint64 t = 1000;
+        rack->handle_pointer({PointerRecord::Kind::MousePress, start, -1, true, false, t});
+        for (int dy = 4; dy <= 24; dy += 4)
+            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        advance(0.05);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint_text(), QStringLiteral("上滑出牌"));
+        QVERIFY(!ghost_shown());
+        for (int dy = 40; dy <= 260; dy += 20)
+            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        advance(0.05);
+        const QString kind = rack->get_dragging_tile_kind();
+        QVERIFY(!kind.isEmpty());
+        QCOMPARE(hint_text(), TableHud::drag_hint_text(true, kind == gold));
+        QVERIFY(ghost_shown());
+        _win->update();
+        const QImage picture = _win->grabWindow();
+        SceneTestSupport::save_screenshot(picture, QStringLiteral("table_drag_hint"));
+        QVERIFY(count_near(picture, scene_rect(hint), DozidezAvezo::IVORY_100, 40) > 40);
+        // The hint clears the rack's tiles.
+        QVERIFY(scene_rect(hint).bottom() < rack->get_tile_screen_center(0).y() - 40);
+        rack->handle_pointer({PointerRecord::Kind::Cancel, start - QPointF(0, 260), -1, true, false, t += 16});
+        advance(0.05);
+        QVERIFY(!hint->isVisible());
+        QVERIFY(!ghost_shown());
+    }
+
     // ------------------------------------------------------------- settings
 
     void table_settings_buttons() {
@@ -331,7 +573,7 @@ private slots:
 
         // At a solo table: no dissolve; both gallery buttons reach the table's
         // opener and the panel stays until the host replaces it.
-        open_table("solo");
+        open_table("solo", true);
         int gallery = 0;
         hud()->set_gallery_opener([&] { ++gallery; });
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->settings_button()));
@@ -348,7 +590,7 @@ private slots:
     }
 
     void rules_sheet_from_the_tool_row() {
-        open_table("solo");
+        open_table("solo", true);
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->rules_button()));
         QQuickItem* panel = hud()->active_modal();
         QVERIFY(panel && panel->objectName() == QLatin1String("RulesModal"));
@@ -470,7 +712,7 @@ private slots:
     // --------------------------------------------------------------- portraits
 
     void portraits_follow_the_view() {
-        open_table("solo");
+        open_table("solo", true);
         PlayerView v = *_table->view();
         v.dealer_seat = 2;
         for (SeatView& s : v.seats) {
@@ -500,6 +742,7 @@ private slots:
 
         // The picture: plates, bookmarks, tool row and a sticker bubble.
         hud()->show_sticker_bubble(2, AppConfig::STICKERS.at(5));
+        hud()->show_sticker_bubble(1, AppConfig::STICKERS.at(3));
         advance(0.6);
         _win->update();
         const QImage shot = _win->grabWindow();
@@ -515,6 +758,21 @@ private slots:
         // Avoid rectangles: four plates, the round bar and the compass.
         QCOMPARE(hud()->avoid_rects().size(), 6);
         QCOMPARE(hud()->portrait_center(1), QRectF(scene_rect(hud()->nameplate(1))).center());
+
+        // The drawer on screen under the tool row, one button per sticker.
+        hud()->set_drawer_open(true);
+        advance(0.1);
+        _win->update();
+        const QImage drawer = _win->grabWindow();
+        SceneTestSupport::save_screenshot(drawer, QStringLiteral("table_sticker_drawer"));
+        const QRect dr = scene_rect(hud()->sticker_drawer());
+        QVERIFY(QRect(0, 0, 1280, 720).contains(dr));
+        QVERIFY(dr.top() > scene_rect(hud()->settings_button()).bottom());
+        QVERIFY(dr.bottom() < scene_rect(hud()->sticker_toggle()).top());
+        for (const StickerRecord& s : AppConfig::STICKERS) {
+            auto* b = hud()->sticker_drawer()->findChild<QQuickItem*>("Sticker_" + s.id);
+            QVERIFY(b && dr.contains(scene_rect(b)));
+        }
     }
 };
 

@@ -230,6 +230,20 @@ private slots:
         QVERIFY(!rack->input_blocked());
         QCOMPARE(view().round_number, round + 1);
         QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
+        // once the deal has waved in, the new hand stands in front of the
+        // player again (the round end's reveal and cut-in hid the rack)
+        QVERIFY(advance_until([&] { return view().phase != std::string(Phase::ROUND_END); }, 8.0));
+        _svc->advance(2.0);
+        QVERIFY(rack->is_visible());
+        const QImage next_round = _win->grabWindow();
+        SceneTestSupport::save_screenshot(next_round, QStringLiteral("solo_table_rack_next_round"));
+        int ivory = 0;
+        for (int i = 0; i < rack->get_tile_count(); ++i) {
+            const QPoint p = rack->get_tile_screen_center(i).toPoint();
+            const QColor c = next_round.pixelColor(p.x(), p.y() - 12);
+            if (qGray(c.rgb()) > 170) ++ivory;
+        }
+        QVERIFY2(ivory >= rack->get_tile_count() / 2, qPrintable(QString::number(ivory)));
     }
 };
 
