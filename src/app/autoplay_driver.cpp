@@ -182,8 +182,12 @@ void AutoplayDriver::on_frame() {
     case Stage::Done: return;
     }
 
-    if (!_table)
+    if (!_table) {
+        // After the last round an online match may end and leave the table
+        // before its settlement has been pictured.
+        if (_finishing) return succeed();
         return fail(QStringLiteral("the table screen went away after %1 of %2 rounds").arg(_done_rounds).arg(_rounds));
+    }
     const std::optional<PlayerView>& v = _table->view();
     if (!v) {
         if (_progress.elapsed() > STALL_MS) fail(QStringLiteral("no view came for 60 s"));
