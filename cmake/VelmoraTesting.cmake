@@ -1,12 +1,20 @@
 # velmora_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <sec>])
 # Builds one Qt Test executable into build/bin and registers it with CTest.
 # Tests that render or play sound carry the label "display"/"audio"; the test
-# script starts Xvfb, PulseAudio and a D-Bus session before CTest runs.
+# script starts PulseAudio and a D-Bus session before CTest runs, and each
+# display test its own Xvfb.
 function(velmora_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  # A test with windows gets an X server of its own (tools/own_display.sh):
+  # windows of tests running side by side on one server take each other's
+  # input focus.
+  if("display" IN_LIST T_LABELS)
+    add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tools/own_display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

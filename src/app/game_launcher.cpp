@@ -11,6 +11,7 @@
 #include "lobby_screen.h"
 #include "mahjong_table.h"
 #include "main_shell.h"
+#include "meta_modals.h"
 #include "network_manager.h"
 #include "scene_router.h"
 #include "scene_window.h"
@@ -29,6 +30,7 @@ GameLauncher::GameLauncher(SceneWindow* window, QObject* parent) : QObject(paren
 }
 
 GameLauncher::~GameLauncher() {
+    MetaModals::set_update_recheck_hook({});
     // Scenes and the shell go before the services they stand on.
     delete _shell.data();
     _splash.reset();
@@ -45,12 +47,40 @@ MainShell* GameLauncher::shell() const { return _shell; }
 void GameLauncher::start() {
     // The main layer is made first so the boot layer lies above it.
     _window->layer(QStringLiteral("main"));
+    QPointer<GameLauncher> self = this;
+    MetaModals::set_update_recheck_hook([self] {
+        if (self) self->request_update_recheck();
+    });
+    run_boot_stage();
+}
+
+void GameLauncher::run_boot_stage() {
+    ++_boot_runs;
+    if (QQuickItem* boot_layer = _window->layer(QStringLiteral("boot"))) boot_layer->setVisible(true);
     _boot = std::make_unique<BootUpdater>();
     _splash = std::make_unique<BootSplash>(_window->layer(QStringLiteral("boot")));
     _splash->bind(_boot.get());
     connect(_boot.get(), &BootUpdater::main_scene_requested, this, &GameLauncher::enter_main_scene,
             Qt::QueuedConnection);
     _boot->enter_stage();
+}
+
+void GameLauncher::request_update_recheck() {
+    if (_recheck_pending || !_shown) return;
+    _recheck_pending = true;
+    QMetaObject::invokeMethod(this, &GameLauncher::restart_boot_stage, Qt::QueuedConnection);
+}
+
+void GameLauncher::restart_boot_stage() {
+    _recheck_pending = false;
+    // Nothing of the old shell may read a pack the boot stage replaces: the
+    // shell and its scene are gone before the stage runs.
+    delete _shell.data();
+    _shell = nullptr;
+    _shown = false;
+    _splash.reset();
+    _boot.reset();
+    run_boot_stage();
 }
 
 void GameLauncher::enter_main_scene() {

@@ -5,6 +5,12 @@
 // splash, and when the boot stage hands over it removes the splash and
 // installs the main shell, which routes to the lobby and opens the online
 // session. The services live as long as the launcher.
+//
+// The settings' content page can send the client back through the boot
+// stage (the re-check hook this launcher installs): after the event that
+// asked for it, the main shell and the scene under it are freed, the splash
+// and the boot stage run again and a fresh shell is installed; the services
+// stay. A pack the stage finds unchanged stays mounted as it is.
 #include <QObject>
 #include <QPointer>
 
@@ -28,6 +34,11 @@ public:
 
     // Shows the splash and starts the boot stage.
     void start();
+    // Frees the main shell and runs the boot stage again, after the current
+    // event has been handled (so a button may ask from its own handler).
+    void request_update_recheck();
+    // How many times the boot stage has run in this launcher.
+    int boot_runs() const { return _boot_runs; }
 
     MainShell* shell() const;
     bool main_scene_shown() const { return _shown; }
@@ -42,6 +53,8 @@ signals:
 
 private:
     void enter_main_scene();
+    void run_boot_stage();
+    void restart_boot_stage();
 
     SceneWindow* _window;
     std::unique_ptr<AppConfig> _config;
@@ -53,4 +66,6 @@ private:
     std::unique_ptr<BootSplash> _splash;
     QPointer<MainShell> _shell;
     bool _shown = false;
+    bool _recheck_pending = false;
+    int _boot_runs = 0;
 };

@@ -145,6 +145,14 @@ bool PackMounter::mount(const QString& pack_name, const QString& file_path, cons
     if (bytes.isEmpty()) return false;
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     if (!expected_sha256.isEmpty() && sha != expected_sha256.toLower()) return false;
+    // The same pack mounted again (a second run of the boot stage) stays the
+    // layer it is: nothing is copied twice, and whatever reads its files
+    // keeps reading the same ones.
+    {
+        QMutexLocker lock(&g_mutex);
+        for (const Layer& l : std::as_const(g_layers))
+            if (l.name == pack_name && l.sha256 == sha) return true;
+    }
     if (!extract_root().isValid()) return false;
     if (!is_well_formed_resource(bytes)) return false;
 

@@ -10,8 +10,10 @@
 // with a warning, so a verified download can change what the game shows but
 // never what it does.
 //
-// Mounts live for the whole process; mounting a pack name again puts its new
-// contents on top and retires the older layer of that name from the lookup.
+// Mounts live for the whole process; mounting a pack name again with other
+// contents puts them on top and retires the older layer of that name from
+// the lookup (its copied files stay until the process ends); mounting the
+// very same bytes again keeps the layer as it is.
 
 #include <QString>
 #include <QStringList>

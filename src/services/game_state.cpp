@@ -255,7 +255,10 @@ std::optional<SeatCountdown> GameState::compute_seat_countdown(const QJsonObject
 
     QJsonObject entry;
     bool found = false;
-    for (const QJsonValue& v : timer.value(QStringLiteral("seats")).toArray()) {
+    // A const array: iterating a temporary one would detach (copy) it, and
+    // this runs every frame.
+    const QJsonArray seats = timer.value(QStringLiteral("seats")).toArray();
+    for (const QJsonValue& v : seats) {
         if (!v.isObject())
             continue;
         const QJsonObject s = v.toObject();

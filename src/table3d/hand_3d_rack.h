@@ -105,6 +105,8 @@ public:
     // rebuild and lay out once, so a glide still running is not cut.
     void set_melds(const std::vector<Meld>& melds, const QString& gold_kind, bool relayout = true);
     void apply_tile_back_cosmetic();
+    // The back material the rack's tiles share.
+    QObject* back_material() const { return _back_mat.data(); }
     void set_recommended_tiles(const std::vector<int>& tile_ids);
     void set_recommended_tile_id(int tile_id);
     void set_call_preview(const std::vector<int>& tile_ids, const QColor& accent);

@@ -13,6 +13,7 @@
 #include "clocked_particles.h"
 #include "hand_avatar_3d.h"
 #include "meld_animator.h"
+#include "table_diorama.h"
 #include "dozidez_avezo.h"
 #include "game_clock.h"
 #include "resource_locator.h"
@@ -528,10 +529,8 @@ void Table3DScene::play_table_entry_flyin() {
 void Table3DScene::set_youjin_tension_aura(bool active, bool is_youjin) {
     _youjin_tension_active = active;
     _youjin_is_gold_swim = is_youjin;
-    if (_active_diorama && _active_diorama->metaObject()->indexOfMethod("set_youjin_state(QVariant,QVariant)") >= 0) {
-        QMetaObject::invokeMethod(_active_diorama, "set_youjin_state", Q_ARG(QVariant, active),
-                                  Q_ARG(QVariant, is_youjin));
-    }
+    if (_active_diorama && _active_diorama->offers(TableDiorama::YoujinState))
+        _active_diorama->set_youjin_state(active, is_youjin);
 }
 
 void Table3DScene::set_slow_petals(bool slow) {

@@ -61,6 +61,7 @@ class Label3D;
 class MeldAnimator;
 class SceneInstancing;
 class SceneWindow;
+class TableDiorama;
 class Tween;
 class QMatrix4x4;
 
@@ -152,7 +153,9 @@ public:
     bool youjin_is_gold_swim() const { return _youjin_is_gold_swim; }
     void set_slow_petals(bool slow);
     void set_petals_ceremony_paused(bool paused);
-    QObject* get_active_diorama() const { return _active_diorama; }
+    // The live diorama of the theme shown (null: the felt shows) and its theme id.
+    TableDiorama* get_active_diorama() const;
+    QString active_diorama_id() const { return _active_diorama_id; }
 
     // ---- lighting moods
     // Moves the nine mood values to the preset's (see LightingMood), at
@@ -166,6 +169,11 @@ public:
     // a changed kind redraws them from the last view, the same kind nothing.
     void set_highlight_kind(const QString& kind);
     QString highlight_kind() const { return _highlight_kind; }
+    // Dresses felt, frame, brass, compass and ambient layers in a theme; a
+    // theme whose diorama path names a behaviour compiled into the program
+    // shows that diorama in place of the felt (the same theme keeps its
+    // live one). Any other path, a pack's own script file included, counts
+    // as missing: the felt shows.
     void apply_table_theme(const QString& theme_id);
     void apply_cosmetics();
 
@@ -446,12 +454,13 @@ private:
         SceneObject gravity;
     };
     std::vector<PetalLayer> _petal_layers;
+    SceneObject _petal_tex, _ember_tex;  // the ambient modes' pictures (none when missing)
     bool _petals_paused = false;
     bool _petals_theme_hidden = false;
 
     bool _youjin_tension_active = false;
     bool _youjin_is_gold_swim = false;
-    QPointer<QObject> _active_diorama;
+    QPointer<TableDiorama> _active_diorama;
     QString _active_diorama_id;
 
     SceneModel _discard_ghost;

@@ -132,7 +132,7 @@ void Table3DScene::build_compass_console() {
         SceneObject pad_mat = principled({{"lighting", 0 /* NoLighting */},
                                           {"alphaMode", 2 /* Blend */},
                                           {"baseColor", QColor::fromRgbF(0.006f, 0.008f, 0.016f, 0.92f)},
-                                          {"depthDrawMode", 3 /* NeverDepthDraw */}});
+                                          {"depthDrawMode", 2 /* NeverDepthDraw */}});
         pad_mat.set_object("baseColorMap", pad_tex);
         shape(root, SceneShapes::plane(2.86f, 2.86f), {0.085f, -0.01f, 0.095f}, pad_mat, false)
             .object()->setObjectName(QStringLiteral("CompassShadowPad"));

@@ -28,6 +28,7 @@ const QUrl GLOW_SHADER(QStringLiteral("qrc:/shaders/table_glow.qml"));
 const QString CONTACT_SHADOW_PATH = QStringLiteral("assets/textures/tile_contact_shadow.png");
 const QString TILE_SHADOW_PATH = QStringLiteral("assets/textures/tile_shadow.png");
 const QString PETAL_PATH = QStringLiteral("assets/textures/sakura_petal.png");
+const QString EMBER_PATH = QStringLiteral("assets/vfx/ember_glow_soft.png");
 
 constexpr int FADE_NONE = 2;   // SpriteParticle3D.FadeNone
 // A sprite particle spans particleScale to each side of its centre.
@@ -46,7 +47,7 @@ QUrl file_url(const QString& path) {
 SceneObject shadow_material(QObject* owner, const QUrl& tex, float alpha) {
     SceneObject mat = Scene::principled_material(owner, {{"lighting", 0 /* NoLighting */},
                                                          {"alphaMode", 2 /* Blend */},
-                                                         {"depthDrawMode", 3 /* NeverDepthDraw */},
+                                                         {"depthDrawMode", 2 /* NeverDepthDraw */},
                                                          {"baseColor", QColor::fromRgbF(0.006f, 0.008f, 0.015f, alpha)}});
     mat.set_object("baseColorMap", Scene::texture(mat.object(), tex, {{"generateMipmaps", true}, {"mipFilter", 2}}));
     return mat;
@@ -214,6 +215,10 @@ void Table3DScene::build_ambient_petals() {
     ramp_data->set_image(petal_ramp());
     const SceneObject ramp = Scene::texture(holder.object(), ramp_data);
     const SceneObject petal_tex = petal.isEmpty() ? SceneObject() : Scene::texture(holder.object(), petal);
+    _petal_tex = petal_tex;
+    // the glow the gold-dust and tea-mist themes give the layers
+    const QUrl ember = file_url(EMBER_PATH);
+    _ember_tex = ember.isEmpty() ? SceneObject() : Scene::texture(holder.object(), ember);
 
     static const PetalSpec specs[3] = {
         {{-6.2f, 4.6f, -2.6f}, {1.4f, 0.4f, 2.2f}, 4, 8.8, 0.19, 0.22, 0.44, 0.72, {0.14f, -1, 0.06f}, {0.03f, -0.09f, 0.02f}},

@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QFile>
+#include <QMetaProperty>
 #include <QQuaternion>
 #include <QtMath>
 
@@ -20,6 +21,7 @@
 #include "scene_factory.h"
 #include "scene_geometry.h"
 #include "scene_shapes.h"
+#include "table_diorama.h"
 #include "tween.h"
 
 namespace {
@@ -42,6 +44,29 @@ QVector3D bezier(const QVector3D& a, const QVector3D& m, const QVector3D& b, flo
 QVector3D rgb(const QColor& c) { return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF())); }
 
 QVector3D scale3(float s) { return QVector3D(s, s, s); }
+
+// A node's place, turn and size, written through properties looked up once:
+// a step that writes them allocates nothing.
+struct NodeWriter {
+    QPointer<QObject> obj;
+    QMetaProperty position, rotation, scale;
+    explicit NodeWriter(QObject* o) : obj(o) {
+        if (!o) return;
+        const QMetaObject* mo = o->metaObject();
+        position = mo->property(mo->indexOfProperty("position"));
+        rotation = mo->property(mo->indexOfProperty("rotation"));
+        scale = mo->property(mo->indexOfProperty("scale"));
+    }
+    void set_position(const QVector3D& p) const {
+        if (obj) position.write(obj.data(), QVariant::fromValue(p));
+    }
+    void set_rotation(const QQuaternion& q) const {
+        if (obj) rotation.write(obj.data(), QVariant::fromValue(q));
+    }
+    void set_scale(const QVector3D& s) const {
+        if (obj) scale.write(obj.data(), QVariant::fromValue(s));
+    }
+};
 
 }  // namespace
 
@@ -98,8 +123,9 @@ SceneModel Table3DScene::_fx_ring(const SceneNode& fx, float inner, float outer,
 void Table3DScene::animate_discard_flight(int rel, const QString& kind, bool is_gold, const QVector3D& custom_start) {
     if (!_last_discard_arrow || !_arrow_visible) return;
     const QVector3D T(_arrow_base.x(), 0.012f, _arrow_base.z());
-    // The seat's hand carries the tile and slams it; its impact, 0.23 s in,
-    // sends the airwave and the shake.
+    // The seat's hand carries the tile and slams it (its impact sends the
+    // air wave, and for the viewer's own or a gold tile a shake); otherwise
+    // the tile flies by itself.
     if (play_hand_discard(rel, kind, is_gold)) return;
     const QVector3D S = custom_start.isNull()
                             ? seat_frame(QVector3D(0, 0.82f, rel == 0 ? 4.15f : 4.76f), rel)
@@ -118,18 +144,21 @@ void Table3DScene::animate_discard_flight(int rel, const QString& kind, bool is_
     auto pitched = [R](double rad) { return R * QQuaternion::fromAxisAndAngle(1, 0, 0, float(qRadiansToDegrees(rad))); };
     tile.set_position(S).set_rotation(pitched(0.85)).set_scale(base);
     const QVector3D squash(base.x() * 1.025f, base.y() * 0.96f, base.z() * 1.025f);
+    // Each frame writes the node itself: a discard flies every turn, and its
+    // frames allocate nothing.
+    const NodeWriter n(tile.object());
     tw->tween_method(
-          [tile, S, M, L, pitched](double t) mutable {
-              tile.set_position(bezier(S, M, L, float(t)));
-              tile.set_rotation(pitched(0.85 * (1.0 - std::min(1.0, 1.15 * t))));
+          [n, S, M, L, pitched](double t) {
+              n.set_position(bezier(S, M, L, float(t)));
+              n.set_rotation(pitched(0.85 * (1.0 - std::min(1.0, 1.15 * t))));
           },
           0, 1, 0.22)
         .set_easing(QEasingCurve::OutCubic);
-    tw->tween_callback([tile, squash]() mutable { tile.set_scale(squash); });
+    tw->tween_callback([n, squash] { n.set_scale(squash); });
     tw->tween_method(
-          [tile, L, T, squash, base](double t) mutable {
-              tile.set_position(L + (T - L) * float(t));
-              tile.set_scale(squash + (base - squash) * float(t));
+          [n, L, T, squash, base](double t) {
+              n.set_position(L + (T - L) * float(t));
+              n.set_scale(squash + (base - squash) * float(t));
           },
           0, 1, 0.045)
         .set_easing(QEasingCurve::OutQuad);
@@ -200,10 +229,8 @@ void Table3DScene::play_kaijin_3d_flight(const QString& gold_kind, std::function
     const bool ring_on = !reduce_motion();
     tw->tween_callback([this, fx, tile, E, ring_on, on_landed]() mutable {
         tile.destroy();
-        if (_active_diorama) {
-            const int idx = _active_diorama->metaObject()->indexOfMethod("trigger_kaijin_array_pulse()");
-            if (idx >= 0) _active_diorama->metaObject()->method(idx).invoke(_active_diorama);
-        }
+        if (_active_diorama && _active_diorama->offers(TableDiorama::ArrayPulse))
+            _active_diorama->trigger_kaijin_array_pulse();
         if (ring_on) {
             SceneObject mat;
             SceneModel ring = _fx_ring(fx, 0.24f, 0.3f, QColor::fromRgbF(1, 0.88f, 0.42f, 0.9f), QColor("#fbbf24"), 2.6,
@@ -246,7 +273,9 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
     tile.set_position(S).set_scale(TABLE_TILE_SCALE * 1.18f);
     if (!reduce_motion()) {
         // The system stays in table space; its emitter rides on the tile, so
-        // the trail is left behind along the arc.
+        // the trail is left behind along the arc. (Qt emits at each frame's
+        // emitter place: a clock that jumps between frames lays the whole
+        // trail at the tile.)
         // The sprite's picture is made before the particles, so it is freed
         // after them.
         const QString ember = ResourceLocator::resolve(EMBER_PATH);
@@ -280,8 +309,8 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
                                                       {"velocity", QVariant::fromValue(velocity.object())},
                                                       {"emitRate", 16 / 0.45},
                                                       {"lifeSpan", 450},
-                                                      {"particleScale", 0.18 * SPRITE_HALF * 0.7},
-                                                      {"particleEndScale", 0.18 * SPRITE_HALF * 0.3}}));
+                                                      {"particleScale", 0.18 * SPRITE_HALF},
+                                                      {"particleEndScale", 0.18 * SPRITE_HALF * 0.4}}));
             SceneFactory::create(QStringLiteral("Gravity3D"), sys.object(),
                                  {{"direction", QVector3D(0, -1, 0)}, {"magnitude", 0.5}});
         }

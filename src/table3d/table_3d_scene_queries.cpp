@@ -16,6 +16,7 @@
 #include "scene_shapes.h"
 #include "scene_window.h"
 #include "table_3d_scene.h"
+#include "table_diorama.h"
 #include "table_layout.h"
 #include "tile_mesh_factory.h"
 #include "tween.h"
@@ -136,10 +137,8 @@ bool Table3DScene::play_hand_zimo_slam(int rel, const QString& kind, bool is_gol
 }
 
 void Table3DScene::spawn_hand_slam_airwave(const QVector3D& p, bool is_gold) {
-    if (_active_diorama) {
-        const int idx = _active_diorama->metaObject()->indexOfMethod("trigger_water_ripple(QVector3D,bool)");
-        if (idx >= 0) _active_diorama->metaObject()->method(idx).invoke(_active_diorama, Q_ARG(QVector3D, p), Q_ARG(bool, is_gold));
-    }
+    if (_active_diorama && _active_diorama->offers(TableDiorama::WaterRipple))
+        _active_diorama->trigger_water_ripple(p, is_gold);
     if (!_clock) return;
     const QVector3D at(p.x(), 0.042f, p.z());
     struct Ring {

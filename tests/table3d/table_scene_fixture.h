@@ -59,6 +59,33 @@ struct TableStage {
     }
 };
 
+namespace TableViews {
+// A round under way: each seat's river holds `discards` tiles of its own kind
+// (seats 0-3: 1m, 4s, 7p, 9m; ids seat x 30 + i), the player holds sixteen
+// 2s (ids 120 on), the gold is 5p and seat 2 is in turn. The last discard of
+// last_seat carries the arrow; a negative last_seat leaves it hidden.
+inline PlayerView round_view(int discards = 4, int last_seat = 1) {
+    PlayerView v;
+    v.phase = std::string(Phase::PLAYER_TURN);
+    v.round_number = 1;
+    v.remaining_live_tiles = 50;
+    v.gold_kind = "5p";
+    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
+    for (int a = 0; a < 4; ++a) {
+        SeatView s;
+        s.seat = a;
+        s.hand_count = 16;
+        for (int i = 0; i < discards; ++i) s.discards.push_back({a * 30 + i, kinds[a]});
+        v.seats.push_back(s);
+    }
+    for (int i = 0; i < 16; ++i) v.hand.push_back({120 + i, "2s"});
+    if (last_seat >= 0 && last_seat < 4 && discards > 0)
+        v.last_discard = LastDiscard{last_seat, v.seats[size_t(last_seat)].discards.back()};
+    v.current_turn_seat = 2;
+    return v;
+}
+}  // namespace TableViews
+
 namespace TablePixels {
 // Mean colour of a square of (2r + 1)^2 pixels round p.
 inline QColor mean(const QImage& img, QPoint p, int r = 6) {

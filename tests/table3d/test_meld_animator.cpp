@@ -1,7 +1,8 @@
 // The meld assembly on a real table in a window, over the manual clock: the
 // caller's on_done and assembly_finished (counted and ordered) through
 // every way an assembly ends, where and when the tiles land, face-down
-// tiles, the sounds, and a chow whose claimed tile is not the first.
+// tiles, the sounds, a chow whose claimed tile is not the first, and a
+// picture of a pung in flight.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include "audio_manager.h"
 #include "audio_mixer.h"
 #include "meld_animator.h"
+#include "scene_test_support.h"
 #include "table_scene_fixture.h"
 
 namespace {
@@ -254,6 +256,36 @@ private slots:
         QStringList got;
         for (const QList<QVariant>& c : spy) got << c[0].toString();
         QCOMPARE(got, cues);
+    }
+
+    // A pung called by the right-hand seat, 0.2 s in: the claimed tile far
+    // along its arc from the river, the two from the hand nearly home.
+    void pung_picture_at_020() {
+        TableStage& s = *_stage;
+        QVERIFY(s.show());
+        // a round under way: the player has just discarded a 5p
+        PlayerView v = TableViews::round_view(3, 0);
+        v.seats[0].discards.back().kind = "5p";
+        v.last_discard->tile.kind = "5p";
+        v.gold_kind = "9s";
+        s.table->sync_view(v);
+        s.table->set_petals_ceremony_paused(true);
+        const QImage before = s.picture();
+        const QVector3D river = s.table->get_last_discard_world_pos();
+        anim()->play_meld_assembly(1, "PENG", PUNG, "9s", river);
+        s.advance(0.2);
+        const std::vector<SceneModel> tiles = anim()->flying_tiles();
+        QCOMPARE(int(tiles.size()), 3);
+        const QImage img = s.picture();
+        SceneTestSupport::save_screenshot(img, QStringLiteral("meld_pung_0.2s"));
+        QVERIFY((tiles[0].position() - river).length() > 1.0f);  // well away from the river
+        for (const SceneModel& t : tiles) {
+            // each tile's ivory where the felt was
+            const QPoint p = s.pixel_of(t.scene_position());
+            QVERIFY2(TablePixels::luminance(TablePixels::mean(img, p, 2)) >
+                         TablePixels::luminance(TablePixels::mean(before, p, 2)) + 40,
+                     qPrintable(TablePixels::mean(img, p, 2).name()));
+        }
     }
 };
 

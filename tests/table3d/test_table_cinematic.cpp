@@ -11,6 +11,7 @@
 #include "hand_3d_rack.h"
 #include "hand_avatar_3d.h"
 #include "table_camera_motion.h"
+#include "scene_test_support.h"
 #include "table_scene_fixture.h"
 
 using TablePixels::luminance;
@@ -174,12 +175,12 @@ private slots:
     void push_in_picture() {
         TableStage s;
         QVERIFY(s.show());
+        s.table->sync_view(TableViews::round_view(6));
         const QImage before = s.picture();
         s.table->enter_cinematic_camera({1.2f, 10.6f, 8.0f}, {1.2f * 0.35f, 0.2f, -0.2f}, 29.5, 0.55);
         s.advance(0.6);
         const QImage img = s.picture();
-        QDir().mkpath(QStringLiteral("screenshots"));
-        img.save(QStringLiteral("screenshots/cinecam_pushin.png"));
+        SceneTestSupport::save_screenshot(img, QStringLiteral("cinecam_pushin"));
         // the window draws through the cinematic camera: the centre of the
         // compass has moved on screen
         const QPoint centre = s.pixel_of({0, 0.02f, 0});

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "scene_instancing.h"
+#include "scene_test_support.h"
 #include "table_scene_fixture.h"
 
 using TablePixels::luminance;
@@ -18,32 +19,8 @@ using TablePixels::mean;
 
 namespace {
 
-TileList run(const char* kind, int n, int first_id) {
-    TileList out;
-    for (int i = 0; i < n; ++i) out.push_back({first_id + i, kind});
-    return out;
-}
-
 // Four seats with a few discards; the last one (seat 1's) carries the arrow.
-PlayerView arrow_view(bool with_last = true) {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
-    v.remaining_live_tiles = 50;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        s.discards = run(kinds[a], 4, a * 30);
-        v.seats.push_back(s);
-    }
-    v.hand = run("2s", 16, 120);
-    if (with_last) v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
-    v.current_turn_seat = 2;
-    return v;
-}
+PlayerView arrow_view(bool with_last = true) { return TableViews::round_view(4, with_last ? 1 : -1); }
 
 using Start = std::function<void(Table3DScene&)>;
 
@@ -60,9 +37,16 @@ double largest_kick(TableStage& s, double seconds) {
     return best;
 }
 
-QString shot(const QString& name) {
-    QDir().mkpath(QStringLiteral("screenshots"));
-    return QStringLiteral("screenshots/") + name;
+void shot(const QImage& img, const QString& name) { SceneTestSupport::save_screenshot(img, name); }
+
+// Steps the manual clock one frame at a time with a rendered frame after
+// each, as the game's frames do (particles are emitted where their emitter
+// stands at each frame).
+void advance_rendering(TableStage& s, double seconds) {
+    for (double t = 0; t < seconds - 1e-6; t += 1.0 / 60) {
+        s.advance(1.0 / 60);
+        s.window->wait_frames(1);
+    }
 }
 
 }  // namespace
@@ -237,6 +221,8 @@ private slots:
         QVERIFY(s.show());
         s.config->hand_animation_enabled = false;
         s.table->sync_view(arrow_view());
+        // no drifting petals to tell apart from the effects
+        s.table->set_petals_ceremony_paused(true);
         const QImage before = s.picture();
 
         // the flight: at 0.11 s the ivory tile is on its curve over the felt
@@ -248,7 +234,7 @@ private slots:
         QVERIFY(!kids.isEmpty());
         const QVector3D tile_at = SceneNode(kids.first()).scene_position();
         QImage img = s.picture();
-        img.save(shot("fx_discard_flight_0.11s.png"));
+        shot(img, "fx_discard_flight_0.11s");
         const QColor ivory = mean(img, s.pixel_of(tile_at), 3);
         QVERIFY2(luminance(ivory) > luminance(mean(before, s.pixel_of(tile_at), 3)) + 40, qPrintable(ivory.name()));
         s.advance(0.5);
@@ -257,7 +243,7 @@ private slots:
         s.table->spawn_discard_ripple(true);
         s.advance(0.19);
         img = s.picture();
-        img.save(shot("fx_ripple_gold_0.19s.png"));
+        shot(img, "fx_ripple_gold_0.19s");
         const QVector3D d = s.table->get_last_discard_world_pos();
         // the ring has grown to about 1.9 x 0.25 round the centre
         const QColor on_ring = mean(img, s.pixel_of(QVector3D(d.x() + 0.54f, 0.035f, d.z())), 2);
@@ -269,21 +255,48 @@ private slots:
         s.table->play_kaijin_3d_flight("5p");
         s.advance(0.5);
         img = s.picture();
-        img.save(shot("fx_gold_flight_0.5s.png"));
+        shot(img, "fx_gold_flight_0.5s");
+        {
+            SceneNode gold(s.table->root().object()->findChild<QObject*>(QStringLiteral("FxGoldFlight")));
+            QVERIFY(gold && !gold.node()->childItems().isEmpty());
+            const QPoint at = s.pixel_of(SceneNode(gold.node()->childItems().first()).scene_position());
+            const QColor lit = mean(img, at, 2);
+            QVERIFY2(luminance(lit) > luminance(mean(before, at, 2)) + 40 && lit.red() > lit.blue(), qPrintable(lit.name()));
+        }
         s.advance(1.0);
 
         // the flower at 0.3 s, its trail behind it
         s.table->play_flower_3d_arc(0, "3f");
-        s.advance(0.3);
+        advance_rendering(s, 0.3);
         img = s.picture();
-        img.save(shot("fx_flower_trail_0.3s.png"));
+        shot(img, "fx_flower_trail_0.3s");
+        // glowing motes left along the early arc, where the felt was dark
+        {
+            const QVector3D S = Table3DScene::seat_frame(QVector3D(0, 0.45f, 3.6f), 0);
+            const QVector3D E = Table3DScene::seat_frame(QVector3D(-3.4f, 0.25f, 3.2f), 0);
+            const QVector3D M = (S + E) / 2 + QVector3D(0, 1.75f, 0);
+            QRect span;
+            for (float p = 0.3f; p <= 0.86f; p += 0.04f) {
+                const QVector3D at = S * (1 - p) * (1 - p) + M * (2 * p * (1 - p)) + E * (p * p);
+                span |= QRect(s.pixel_of(at), QSize(1, 1));
+            }
+            span.adjust(-24, -40, 24, 24);
+            int motes = 0;
+            for (int y = span.top(); y <= span.bottom(); ++y)
+                for (int x = span.left(); x <= span.right(); ++x) {
+                    if (!img.rect().contains(x, y)) continue;
+                    const QColor now(img.pixel(x, y)), was(before.pixel(x, y));
+                    motes += now.red() > 150 && now.red() > was.red() + 60 ? 1 : 0;
+                }
+            QVERIFY2(motes > 20, qPrintable(QStringLiteral("%1 trail pixels").arg(motes)));
+        }
         s.advance(0.6);
 
         // the ron ribbon at 0.3 s arching from seat 2 to the player
         s.table->play_ron_arrow_3d(2, 0);
         s.advance(0.3);
         img = s.picture();
-        img.save(shot("fx_ron_ribbon_0.3s.png"));
+        shot(img, "fx_ron_ribbon_0.3s");
         const auto pts = Table3DScene::ron_arrow_points(s.table->get_seat_hand_world_pos(2), s.table->get_seat_hand_world_pos(0));
         // by 0.3 s the head has passed the end: the last stretch still shows
         const QColor arc = mean(img, s.pixel_of(pts[16] + (pts[17] - pts[16]) * 0.8f), 2);
@@ -294,7 +307,7 @@ private slots:
         s.table->play_zimo_slam_3d(0, "5p", true);
         s.advance(0.3);
         img = s.picture();
-        img.save(shot("fx_zimo_slam.png"));
+        shot(img, "fx_zimo_slam");
         const QVector3D T = Table3DScene::seat_frame(QVector3D(0, 0.04f, 2.8f), 0);
         const QColor ring = mean(img, s.pixel_of(T + QVector3D(0.38f, 0, 0)), 2);
         const QColor ring_before = mean(before, s.pixel_of(T + QVector3D(0.38f, 0, 0)), 2);

@@ -75,5 +75,7 @@ int main(int argc, char** argv) {
     ok &= save(uiart::paint_dealer_seal(seal_font), root, QStringLiteral("assets/ui/ui_dealer_seal_zhuang.png"));
     ok &= save(uiart::paint_settlement_stamp(seal_font), root, QStringLiteral("assets/ui/ui_settlement_stamp_daban.png"));
     ok &= save(uiart::paint_portrait_frame(), root, QStringLiteral("assets/ui/ui_portrait_haitang_oct.png"));
+    ok &= save(uiart::paint_slot_frame(), root, QStringLiteral("assets/ui/ui_bogu_slot.png"));
+    ok &= save(uiart::paint_scroll_frame(), root, QStringLiteral("assets/ui/ui_scroll_tarot_frame.png"));
     return ok ? 0 : 1;
 }

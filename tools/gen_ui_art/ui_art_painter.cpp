@@ -345,4 +345,70 @@ QImage paint_portrait_frame(int size) {
     return img;
 }
 
+QImage paint_slot_frame(int w, int h) {
+    QImage img = blank(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // a dark lacquer niche with a bevelled rosewood rim and a gold inlay line
+    const QRectF outer(2, 2, w - 4, h - 4);
+    QLinearGradient rim(0, 0, 0, h);
+    rim.setColorAt(0.0, QColor(0x6A, 0x3A, 0x26));
+    rim.setColorAt(0.5, QColor(0x3E, 0x1F, 0x15));
+    rim.setColorAt(1.0, QColor(0x24, 0x11, 0x0C));
+    p.setPen(QPen(QColor(0x14, 0x08, 0x05), 2));
+    p.setBrush(rim);
+    p.drawRoundedRect(outer, 10, 10);
+    const QRectF niche = outer.adjusted(9, 9, -9, -9);
+    QLinearGradient back(0, niche.top(), 0, niche.bottom());
+    back.setColorAt(0.0, QColor(0x0D, 0x10, 0x18));
+    back.setColorAt(1.0, QColor(0x16, 0x1A, 0x26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(niche, 6, 6);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xD8, 0xB4, 0x66, 200), 1.6));
+    p.drawRoundedRect(outer.adjusted(5, 5, -5, -5), 7, 7);
+    p.setPen(QPen(QColor(0xF2, 0xDF, 0xAE, 70), 1));
+    p.drawLine(QPointF(niche.left() + 6, niche.top() + 1), QPointF(niche.right() - 6, niche.top() + 1));
+    // brass corner studs
+    for (const QPointF c : {outer.topLeft() + QPointF(5, 5), outer.topRight() + QPointF(-5, 5),
+                            outer.bottomLeft() + QPointF(5, -5), outer.bottomRight() + QPointF(-5, -5)}) {
+        p.setPen(QPen(QColor(0x3A, 0x26, 0x0C), 1));
+        p.setBrush(QColor(0xE2, 0xC2, 0x76));
+        p.drawEllipse(c, 3.2, 3.2);
+    }
+    return img;
+}
+
+QImage paint_scroll_frame(int w, int h) {
+    QImage img = blank(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // a hanging scroll: silk mount in deep indigo, gold borders, wooden
+    // rollers top and bottom
+    const QRectF silk(4, 10, w - 8, h - 20);
+    QLinearGradient g(0, 0, w, 0);
+    g.setColorAt(0.0, QColor(0x12, 0x1B, 0x2E));
+    g.setColorAt(0.5, QColor(0x1C, 0x28, 0x42));
+    g.setColorAt(1.0, QColor(0x12, 0x1B, 0x2E));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRect(silk);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xC9, 0xA8, 0x6A), 2.2));
+    p.drawRect(silk.adjusted(5, 5, -5, -5));
+    p.setPen(QPen(QColor(0xE8, 0xD4, 0xA2, 120), 1));
+    p.drawRect(silk.adjusted(10, 10, -10, -10));
+    for (double y : {4.0, double(h - 14)}) {
+        QLinearGradient wood(0, y, 0, y + 10);
+        wood.setColorAt(0.0, QColor(0x8A, 0x52, 0x2C));
+        wood.setColorAt(0.5, QColor(0x5A, 0x30, 0x18));
+        wood.setColorAt(1.0, QColor(0x2E, 0x16, 0x0A));
+        p.setPen(QPen(QColor(0x1A, 0x0C, 0x05), 1));
+        p.setBrush(wood);
+        p.drawRoundedRect(QRectF(0, y, w, 10), 4, 4);
+    }
+    return img;
+}
+
 }  // namespace uiart

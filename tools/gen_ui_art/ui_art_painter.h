@@ -22,5 +22,9 @@ QImage paint_dealer_seal(const QFont& font, int size = 96);
 QImage paint_settlement_stamp(const QFont& font, int size = 268);
 // The octagonal gold frame of the portrait badge, open in the middle.
 QImage paint_portrait_frame(int size = 192);
+// The collector's shelf's slot card frame (nine-slice, margins 24).
+QImage paint_slot_frame(int w = 96, int h = 96);
+// The dormitory's hanging-scroll card frame (nine-slice, margins 26).
+QImage paint_scroll_frame(int w = 104, int h = 144);
 
 }  // namespace uiart

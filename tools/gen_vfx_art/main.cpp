@@ -48,7 +48,7 @@ const Glyph GLYPHS[] = {
     {"sanjindao", "三金倒", true}, {"qingyise", "清一色", true}, {"baxian", "八仙过海", true},
     {"chi", "吃", true},           {"peng", "碰", true},         {"kong", "杠", true},
     {"hu", "胡", true},            {"lianzhuang", "连庄", false}, {"huanzhuang", "换庄", false},
-    {"liuju", "流局", false},
+    {"liuju", "流局", false},      {"guo", "过", true},
 };
 
 QFont brush_font(const QString& font_dir) {

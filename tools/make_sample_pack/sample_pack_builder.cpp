@@ -24,7 +24,8 @@ QByteArray SamplePackBuilder::solid_png(const QColor& color, int size)
 }
 
 SamplePackBuilder::Files SamplePackBuilder::theme_files(const QString& theme_id, const QString& name,
-                                                        const QColor& felt)
+                                                        const QColor& felt, const QString& diorama_script,
+                                                        bool borderless)
 {
     const QString folder = QStringLiteral("dlc/%1").arg(theme_id);
     QJsonObject palette{
@@ -39,8 +40,16 @@ SamplePackBuilder::Files SamplePackBuilder::theme_files(const QString& theme_id,
         {"subtitle", QStringLiteral("神话动态")},
         {"tier", "mythic"},
         {"icon_path", folder + QStringLiteral("/icon.png")},
+        // the shelf's miniature: a behaviour packaged with the client
+        {"is_dynamic_diorama", true},
+        {"preview_script", QStringLiteral("previews/moonlit_pool")},
         {"palette", palette},
     };
+    if (!diorama_script.isEmpty()) {
+        reg.insert("is_dynamic_diorama", true);
+        reg.insert("diorama_script", diorama_script);
+        reg.insert("borderless", borderless);
+    }
     Files files;
     files.insert(folder + QStringLiteral("/theme_register.json"), QJsonDocument(reg).toJson());
     files.insert(folder + QStringLiteral("/icon.png"), solid_png(felt, 16));

@@ -1415,9 +1415,33 @@ void LobbyScreen::open_online_room_modal(const QString& game_type) {
     show_signal_panel(panel);
 }
 
-void LobbyScreen::open_dormitory_modal() { show_meta_panel(builders().dormitory); }
-void LobbyScreen::open_cosmetics_modal() { show_meta_panel(builders().cosmetics); }
-void LobbyScreen::open_settings_modal() { show_meta_panel(builders().settings); }
+MetaModals::Services LobbyScreen::meta_services() const {
+    MetaModals::Services m;
+    m.config = _svc.config;
+    m.audio = _svc.audio;
+    m.router = _svc.router;
+    m.clock = _svc.clock;
+    return m;
+}
+
+// A registered builder wins; otherwise the meta screens' own panels.
+void LobbyScreen::open_dormitory_modal() {
+    if (builders().dormitory) return show_meta_panel(builders().dormitory);
+    const MetaModals::Services m = meta_services();
+    show_meta_panel([m](std::function<void()> close) { return MetaModals::build_dormitory_modal(close, m); });
+}
+void LobbyScreen::open_cosmetics_modal() {
+    if (builders().cosmetics) return show_meta_panel(builders().cosmetics);
+    const MetaModals::Services m = meta_services();
+    show_meta_panel([m](std::function<void()> close) { return MetaModals::build_cosmetics_modal(close, m); });
+}
+void LobbyScreen::open_settings_modal() {
+    if (builders().settings) return show_meta_panel(builders().settings);
+    const MetaModals::Services m = meta_services();
+    show_meta_panel([m](std::function<void()> close) {
+        return MetaModals::build_settings_modal(close, {}, {}, false, m);
+    });
+}
 
 void LobbyScreen::open_rules_modal() {
     QPointer<LobbyScreen> self = this;

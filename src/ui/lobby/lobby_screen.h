@@ -29,9 +29,9 @@
 //
 // The friend-room, account and friends panels are this lobby's own
 // (OnlineRoomModal, AuthModal, FriendsModal, given the lobby's services);
-// the dormitory, cosmetics and settings panels are built elsewhere and
-// handed in through set_panel_builders, and without a builder their opener
-// shows nothing. A registered builder replaces the lobby's own panel.
+// the dormitory, cosmetics and settings panels are built by MetaModals'
+// builders, given the lobby's services; a builder handed in
+// through set_panel_builders replaces the lobby's own panel.
 //
 // Named children (objectName) for tests and tools: Backdrop, LightShafts,
 // Fireflies, HostCutout, HostImage, Petals, Controls, HostTapArea, Portrait,
@@ -56,6 +56,7 @@
 #include "lobby_modal_layer.h"
 #include "lobby_panel_parts.h"
 #include "lobby_motion.h"
+#include "meta_modals.h"
 #include "particle_emitter_2d.h"
 
 class AppConfig;
@@ -168,6 +169,8 @@ public:
     StyledButton* create_room_button() const;
     StyledButton* start_match_button() const;
     LobbyPanelServices panel_services() const;
+    // The lobby's services as the meta panels take them.
+    MetaModals::Services meta_services() const;
 
     // Items the refreshes rewrite.
     QQuickItem* item(const QString& object_name) const;

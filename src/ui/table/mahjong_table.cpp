@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app_config.h"
+#include "audio_manager.h"
 #include "call_prompt.h"
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
@@ -26,6 +27,7 @@
 #include "hand_3d_rack.h"
 #include "style_box_item.h"
 #include "table_3d_scene.h"
+#include "table_aid_items.h"
 #include "table_hud.h"
 #include "table_modals.h"
 #include "table_preview_stage.h"
@@ -150,6 +152,11 @@ MahjongTable::~MahjongTable() {
     // (a ceremony cut short ends, a drag is cancelled): they go first, while
     // the screen is whole, and without their connections to it.
     if (Hand3DRack* rack = hand_rack()) disconnect(rack, nullptr, this, nullptr);
+    // The prompt, the aids and the display go with the screen's base: none of
+    // their notices may reach it then.
+    for (QObject* o : {static_cast<QObject*>(_prompt.data()), static_cast<QObject*>(_aids.data()),
+                       static_cast<QObject*>(_hud.data())})
+        if (o) disconnect(o, nullptr, this, nullptr);
     if (_ceremony) {
         disconnect(_ceremony, nullptr, this, nullptr);
         delete _ceremony.data();
@@ -194,6 +201,7 @@ void MahjongTable::build_table_3d() {
     _table_3d->setObjectName(QStringLiteral("Table3DScene"));
     if (_flat_bg) _flat_bg->setVisible(false);
     if (_felt) _felt->setVisible(false);
+    if (_timer) _timer->setVisible(false);
     if (_ceremony) _ceremony->bind_table(_table_3d.data());
     connect(_table_3d, &Table3DScene::reveal_state_changed, this, [this](bool on) {
         if (_hud) _hud->set_round_hud_suppressed(on);
@@ -216,8 +224,11 @@ void MahjongTable::wire_rack() {
     clear_children(_meld_row);
     _rack_pool.clear();
     _meld_pool.clear();
-    connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard(tile_id); });
-    connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) { _selected = t.id; });
+    connect(rack, &Hand3DRack::tile_discard_requested, this, [this](int tile_id, const QString&) { discard_tile(tile_id); });
+    connect(rack, &Hand3DRack::tile_selected, this, [this](const Tile& t) {
+        _selected = t.id;
+        on_hand_tile_selected(t);
+    });
     // Rack hints: the hovered kind lit on the table, the drag hint and the
     // ghost tile at the next river slot while a release would discard.
     connect(rack, &Hand3DRack::tile_hovered, this, [this](const QString& kind) {
@@ -240,13 +251,9 @@ void MahjongTable::sync_rack(const PlayerView& view) {
         if (sv.seat == view.viewer_seat) melds = sv.melds;
     rack->set_melds(melds, gold, false);
     rack->sync_view(view);
-    // The coach's bars on its best discards, while the player has one to make.
-    std::vector<int> advised;
-    const bool coach_on = _coach_allowed && (!config() || config()->coach_default_enabled);
-    if (coach_on && view.available_actions.can_discard && view.current_turn_seat == view.viewer_seat &&
-        view.phase != Phase::ROUND_END)
-        for (const DiscardOption& o : WwydCoach::analyze_discard_options(view).options) advised.push_back(o.tile_id);
-    rack->set_recommended_tiles(advised);
+    // The coach's marks follow its analyses (update_wwyd_coach).
+    if (_coach_result && coach_on() && view.available_actions.can_discard)
+        rack->set_recommended_tiles(TableAids::recommended_ids(*_coach_result));
 }
 
 void MahjongTable::play_opening_deal_wave() {
@@ -290,10 +297,51 @@ void MahjongTable::build_hud() {
     connect(_hud, &TableHud::peek_next_requested, this, [this] { _controller->on_peek_next(); });
     connect(_hud, &TableHud::round_hud_suppression_changed, this, [this](bool on) {
         set_hud_suppressed(on);
-        if (!_prompt) return;
-        if (on) _prompt->clear_prompt();
-        else if (view()) _prompt->update_from_view(*view(), false);
+        if (on) {
+            if (_prompt) _prompt->clear_prompt();
+            hide_coach_and_strip();
+            if (_table_3d) _table_3d->update_compass_timer(-1, 0, 0, -1, 0, false, false);
+        } else if (view()) {
+            if (_prompt) _prompt->update_from_view(*view(), false);
+            update_wwyd_coach(*view());
+        }
     });
+    connect(_hud, &TableHud::coach_toggled, this, [this](bool) {
+        if (view()) update_wwyd_coach(*view());
+        else hide_coach_and_strip();
+    });
+    // A closed modal gives the keys back to the table.
+    connect(_hud, &TableHud::input_block_changed, this, [this](bool blocked) {
+        if (!blocked && window()) forceActiveFocus();
+    });
+    // The screen's own items beside the prompt, in the display's middle layer.
+    _aids = new TableAidItems(_hud->middle_layer());
+    _hud->set_coach_items(_aids->coach_tab(), _aids->coach_panel());
+    connect(_aids, &TableAidItems::coach_tab_pressed, this, [this] {
+        if (AudioManager* a = audio()) a->play_sfx(QStringLiteral("ui_click"));
+        _coach_expanded = !_coach_expanded;
+        if (_coach_result && !_coach_result->options.empty())
+            _aids->set_coach_expanded(_coach_expanded,
+                                      TableAids::coach_tab_text(_coach_result->options.front(), _coach_expanded));
+    });
+    connect(_aids, &TableAidItems::coach_row_pressed, this, [this](int id) {
+        if (id >= 0) select_tile(id);
+    });
+    connect(_aids, &TableAidItems::trustee_pressed, this, [this] {
+        if (mode() == QLatin1String("online")) {
+            if (NetworkManager* n = _svc.network ? _svc.network : NetworkManager::instance()) n->set_trustee(false);
+        } else {
+            _controller->set_solo_auto_play(false);
+        }
+    });
+    if (_prompt) {
+        // The prompt stands in the display's middle layer, under the drawer,
+        // its lower right corner held in place as it grows and shrinks.
+        _prompt->setParentItem(_hud->middle_layer());
+        connect(_prompt, &QQuickItem::widthChanged, this, [this] { place_prompt(); });
+        connect(_prompt, &QQuickItem::heightChanged, this, [this] { place_prompt(); });
+        place_prompt();
+    }
     // A vote that ends at the round's end brings the settlement back.
     connect(_hud, &TableHud::dissolve_ended, this, [this] { _controller->show_settlement_after_delay(0.0); });
     for (QQuickItem* old : {_title.data(), _round_label.data(), _info.data(), _hud_backing.data(),
@@ -336,9 +384,14 @@ void MahjongTable::build() {
     hand.object()->setObjectName(QStringLiteral("HandRow"));
     _hand_row = hand.item();
 
-    _prompt = new CallPrompt(this);
+    _prompt = new CallPrompt(this, CallPrompt::Services{_svc.clock, _svc.config, nullptr});
     _prompt->setZ(5);
     connect(_prompt, &CallPrompt::action_chosen, this, [this](const GameAction& a) { _controller->submit_action(a); });
+    connect(_prompt, &CallPrompt::preview_changed, this,
+            [this](const QList<int>& ids, const QString& river_kind, const QColor& accent) {
+                if (Hand3DRack* rack = hand_rack()) rack->set_call_preview(std::vector<int>(ids.begin(), ids.end()), accent);
+                if (_table_3d) _table_3d->set_highlight_kind(river_kind);
+            });
 
     // The ceremonies above the heads-up display, below the modal layer.
     CeremonyDirector::Options co;
@@ -427,7 +480,7 @@ void MahjongTable::layout() {
     if (_info) _info->setPosition(QPointF(32, 80));
     if (_timer) _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
     if (_back) _back->setPosition(QPointF(w - _back->width() - 24, 18));
-    if (_prompt) _prompt->setPosition(QPointF(w - 32 - _prompt->width(), h - 128 - _prompt->height()));
+    place_prompt();
     if (_peek_bar) _peek_bar->setPosition(QPointF((w - _peek_bar->width()) / 2, 20));
     if (_settlement) _settlement->setPosition(QPointF((w - _settlement->width()) / 2, (h - _settlement->height()) / 2));
     if (_hand_row && _meld_row) {
@@ -436,6 +489,15 @@ void MahjongTable::layout() {
         _meld_row->setPosition(QPointF(x0, h - 22 - MELD_TILE.height()));
         _hand_row->setPosition(QPointF(x0 + total - _hand_row->width(), h - 24 - RACK_TILE.height()));
     }
+}
+
+// The call prompt's lower right corner: at 78 % of the width, above the rack.
+void MahjongTable::place_prompt() {
+    if (!_prompt || !_prompt->parentItem()) return;
+    const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
+    const QPointF corner(w * 0.78, h - (hand_rack() ? 158 : 128));
+    const QPointF local = _prompt->parentItem()->mapFromItem(this, corner);
+    _prompt->setPosition(local - QPointF(_prompt->width(), _prompt->height()));
 }
 
 QString MahjongTable::seat_name(int seat) const {
@@ -734,14 +796,27 @@ void MahjongTable::tap_tile(int tile_id) { on_rack_release(tile_id, 0); }
 void MahjongTable::on_rack_release(int tile_id, double drag_dy) {
     if (_rack_blocked) return;
     if (drag_dy <= -RELEASE_DRAG_PX || tile_id == _selected) {
-        discard(tile_id);
+        discard_tile(tile_id);
+        return;
+    }
+    select_tile(tile_id);
+}
+
+void MahjongTable::select_tile(int tile_id) {
+    if (Hand3DRack* rack = hand_rack()) {
+        rack->select_tile_by_id(tile_id);  // reports back through tile_selected
         return;
     }
     _selected = tile_id;
     if (_shown) draw_board(*_shown);
+    Tile t;
+    if (_shown)
+        for (const Tile& h : _shown->hand)
+            if (h.id == tile_id) t = h;
+    on_hand_tile_selected(t);
 }
 
-void MahjongTable::discard(int tile_id) {
+void MahjongTable::discard_tile(int tile_id) {
     _selected = -1;
     const PlayerView* v = view() ? &*view() : nullptr;
     if (!v || !v->available_actions.can_discard) {
@@ -755,7 +830,9 @@ void MahjongTable::discard(int tile_id) {
 }
 
 void MahjongTable::keyPressEvent(QKeyEvent* event) {
-    if (!event->isAutoRepeat() && _prompt && _prompt->handle_key(event->key())) {
+    // Keys follow the rack's input block: none reach the prompt under a modal.
+    const bool blocked = _hud && _hud->hand_input_blocked();
+    if (!event->isAutoRepeat() && !blocked && _prompt && _prompt->handle_key(event->key())) {
         event->accept();
         return;
     }
@@ -766,6 +843,10 @@ void MahjongTable::keyPressEvent(QKeyEvent* event) {
 
 void MahjongTable::reset_for_session(bool coach_allowed) {
     _coach_allowed = coach_allowed;
+    _coach_expanded = false;
+    _coach_queue.reset();
+    _coach_result.reset();
+    hide_coach_and_strip();
     if (_hud) {
         _hud->set_mode(mode());
         _hud->reset_for_session(coach_allowed, coach_allowed && config() && config()->coach_default_enabled);
@@ -795,6 +876,7 @@ void MahjongTable::clear_prompt() {
 
 void MahjongTable::hide_chow_tray_and_strip() {
     if (_prompt) _prompt->hide_chi_tray();
+    if (_aids) _aids->hide_strip();
 }
 
 // Where a seat's cards and flights aim: its plate on the board.
@@ -804,11 +886,31 @@ QPointF MahjongTable::seat_anchor(int rel) const {
     return d.plate->mapToItem(this, QPointF(d.plate->implicitWidth() / 2, d.plate->implicitHeight() / 2));
 }
 
+QString MahjongTable::seat_char(int rel) const {
+    rel = ((rel % 4) + 4) % 4;
+    if (_hud) return _hud->seat_char_id(rel);
+    if (rel == 0 && config()) return config()->player_character_id;
+    return AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)];
+}
+
+AudioManager* MahjongTable::audio() const { return AudioManager::instance(); }
+
+// The call card and the caller's line of a call that went through the meld lock.
 void MahjongTable::play_seat_call(const std::string& call_type, int rel_seat) {
+    voice(rel_seat, call_type);
+    seat_call(call_type, rel_seat);
+}
+
+void MahjongTable::voice(int rel, const std::string& cue) {
+    if (AudioManager* a = audio()) a->play_voice(seat_char(rel), QString::fromStdString(cue));
+}
+
+void MahjongTable::seat_call(const std::string& call_type, int rel_seat) {
+    const QString type = QString::fromStdString(call_type);
     if (!_ceremony) return;
-    const QString char_id = AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(((rel_seat % 4) + 4) % 4)];
-    _ceremony->play_seat_call(QString::fromStdString(call_type), seat_anchor(rel_seat),
-                              rel_seat == 0 && config() ? config()->player_character_id : char_id, {}, rel_seat == 0);
+    const QPointF anchor = _hud ? _hud->ceremony_anchor(rel_seat) : seat_anchor(rel_seat);
+    _ceremony->play_seat_call(type, anchor, seat_char(rel_seat), _hud ? _hud->avoid_rects() : QList<QRectF>{},
+                              rel_seat == 0);
 }
 
 void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
@@ -828,76 +930,118 @@ void MahjongTable::refresh(const PlayerView& view, const QString& round_label) {
     }
     layout();
     if (_prompt) {
-        _prompt->update_from_view(view, view.phase == Phase::ROUND_END);
+        _prompt->update_from_view(view, _hud && _hud->round_hud_suppressed());
         layout();
     }
+    update_wwyd_coach(view);
+    update_tenpai_aura(view);
 }
 
 void MahjongTable::present_events(const PlayerView& view, const EventList& events, bool calls_here) {
-    const GameEvent* win = nullptr;
-    const GameEvent* draw = nullptr;
-    // The opening batch turns the gold: no flower flights beside it.
-    const bool opening = std::any_of(events.begin(), events.end(),
-                                     [](const GameEvent& e) { return e.type == EventType::KAI_JIN_FLIPPED; });
-    for (const GameEvent& e : events) {
-        const int rel = rel_of(e.seat.value_or(0), view.viewer_seat);
-        if (_table_3d && e.seat) {
-            // each seat's hand draws and discards (reduced motion or hand
-            // animation off: no hand, the tile flies by itself); the deal's
-            // batch draws without the hands
-            if (e.type == EventType::DRAW && !opening) {
-                _table_3d->play_hand_draw(rel);
-            } else if (e.type == EventType::DISCARD && e.tile) {
-                const bool gold = e.tile->kind == view.gold_kind;
-                Hand3DRack* rack = rel == 0 ? hand_rack() : nullptr;
-                _table_3d->animate_discard_flight(rel, QString::fromStdString(e.tile->kind), gold,
-                                                  rack ? rack->get_tile_world_pos_by_id(e.tile->id) : QVector3D());
-                _table_3d->spawn_discard_ripple(gold);
-            }
-        }
-        if (e.type == EventType::WIN) {
-            win = &e;
-        } else if (e.type == EventType::ROUND_DRAW) {
-            draw = &e;
-        } else if (e.type == EventType::KAI_JIN_FLIPPED && _ceremony) {
-            const std::string kind = e.gold_kind ? *e.gold_kind : view.gold_kind.value_or(std::string());
-            _ceremony->play_kai_jin(QString::fromStdString(kind), QPointF(width() / 2, height() * 0.4),
-                                    CeremonyCallback(
-                                        [this] {
-                                            if (Hand3DRack* rack = hand_rack()) rack->play_kai_jin_hand_flash();
-                                        },
-                                        this));
-        } else if (e.type == EventType::FLOWER_REPLACED && !opening && _ceremony && e.flower) {
-            _ceremony->play_flower_arc(QString::fromStdString(e.flower->kind), {}, seat_anchor(rel), rel);
-        } else if (calls_here && MatchController::is_call_event(e)) {
-            play_seat_call(e.type, rel);
-        }
-    }
-    // A win beats a drawn round; the settlement follows the ceremony's end,
-    // played out or skipped.
-    if (win && _ceremony) {
-        const WinResult r = win->result.value_or(WinResult{});
-        const int winner = r.winner_seat;
-        const int winner_rel = rel_of(winner, view.viewer_seat);
-        const int loser_rel = r.loser_seat ? rel_of(*r.loser_seat, view.viewer_seat) : winner_rel;
-        const int delta = winner >= 0 && winner < 4 ? r.deltas[std::size_t(winner)] : 0;
-        const QString title = r.win_type == WinType::ZIMO ? QStringLiteral("自摸")
-                              : r.pattern == "TIANHU"      ? QStringLiteral("天胡")
-                                                           : QStringLiteral("荣和");
-        const QString char_id = winner_rel == 0 && config() ? config()->player_character_id
-                                                            : AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(winner_rel)];
-        _ceremony->play_win_cutin(
-            title, seat_name(winner), char_id,
-            CeremonyCallback([this] { _controller->show_settlement_after_delay(0.18); }, this),
-            winner_rel, loser_rel, delta, QString::fromStdString(view.gold_kind.value_or(std::string())));
-    } else if (draw && _ceremony) {
-        _ceremony->play_round_draw(CeremonyCallback([this] { _controller->show_settlement_after_delay(0.25); }, this));
+    EventPresenter::QuickRail rail;
+    if (_hud) rail = {_hud->auto_win(), _hud->no_calls()};
+    EventPresenter::present(view, events, calls_here, rail, *this);
+}
+
+// ---- what each event starts
+
+void MahjongTable::kai_jin(const std::string& gold_kind) {
+    if (_ceremony) {
+        const QPointF slot = _table_3d ? _table_3d->get_compass_gold_screen_pos() : QPointF(width() / 2, height() * 0.4);
+        _ceremony->play_kai_jin(QString::fromStdString(gold_kind), slot,
+                                CeremonyCallback(
+                                    [this] {
+                                        if (Hand3DRack* rack = hand_rack()) rack->play_kai_jin_hand_flash();
+                                    },
+                                    this));
     }
 }
 
+void MahjongTable::flower_arc(const std::string& flower_kind, int rel) {
+    if (!_ceremony) return;
+    const QPointF centre(width() / 2, height() / 2);
+    _ceremony->play_flower_arc(QString::fromStdString(flower_kind), centre,
+                               _hud ? _hud->ceremony_anchor(rel) : seat_anchor(rel), rel,
+                               _hud ? _hud->avoid_rects() : QList<QRectF>{});
+}
+
+void MahjongTable::discard(int rel, const std::string& kind, int tile_id, bool is_gold) {
+    if (AudioManager* a = audio()) a->play_sfx(is_gold ? QStringLiteral("tile_gold") : QStringLiteral("tile_clack"), 1.0, 0.0, rel);
+    if (!_table_3d) return;
+    // The seat's hand carries the tile when it can, else the tile flies by
+    // itself; the player's starts from its place in the rack.
+    QVector3D start;
+    if (rel == 0)
+        if (Hand3DRack* rack = hand_rack()) start = rack->get_tile_world_pos_by_id(tile_id);
+    _table_3d->animate_discard_flight(rel, QString::fromStdString(kind), is_gold, start);
+    _table_3d->spawn_discard_ripple(is_gold);
+}
+
+void MahjongTable::draw(int rel, bool motion, bool sound) {
+    if (motion && _table_3d) _table_3d->play_hand_draw(rel);
+    if (sound)
+        if (AudioManager* a = audio()) a->play_sfx(QStringLiteral("draw"), 1.0, 0.0, rel);
+}
+
+void MahjongTable::submit(const GameAction& action) {
+    // Inside the commit: the controller sends it at the end of the frame.
+    _controller->submit_action(action);
+}
+
+void MahjongTable::win(const EventPresenter::Win& w) {
+    if (_table_3d) {
+        QPointer<Table3DScene> t3d = _table_3d;
+        const bool grand = w.grand;
+        _table_3d->play_hu_implosion_vortex(_table_3d->get_last_discard_world_pos(), [t3d, grand] {
+            if (t3d) t3d->trigger_win_pillar(QVector3D(0, 0, 0), grand);
+        });
+    }
+    const QString character = seat_char(w.winner_rel);
+    if (!_ceremony) {
+        _controller->show_settlement_after_delay(w.settle_delay);
+        return;
+    }
+    const QString name = _hud ? _hud->seat_display_name(w.winner_seat) : seat_name(w.winner_seat);
+    const QString gold = QString::fromStdString(w.gold_kind);
+    const double delay = w.settle_delay;
+    CeremonyCallback done([this, delay] { _controller->show_settlement_after_delay(delay); }, this);
+    switch (w.ceremony) {
+    case EventPresenter::WinCeremony::Qiangjin: {
+        const QPointF from = _table_3d ? _table_3d->get_compass_gold_screen_pos() : QPointF(width() / 2, height() / 2);
+        QPointF to = _hud ? _hud->portrait_center(w.winner_rel) : seat_anchor(w.winner_rel);
+        if (w.winner_rel == 0)
+            if (Hand3DRack* rack = hand_rack()) to = rack->get_rightmost_screen_pos();
+        _ceremony->play_qiangjin(gold, name, from, to, done, character, w.winner_rel);
+        break;
+    }
+    case EventPresenter::WinCeremony::BigHand:
+        _ceremony->play_big_hand_cutscene(QString::fromStdString(w.theme_key), name, w.winning_hand, gold, done,
+                                          character);
+        break;
+    case EventPresenter::WinCeremony::Cutin:
+        _ceremony->play_win_cutin(QString::fromStdString(w.title), name, character, done, w.winner_rel, w.loser_rel,
+                                  w.gain, gold);
+        break;
+    }
+}
+
+void MahjongTable::round_draw() {
+    if (_table_3d) _table_3d->set_slow_petals(true);
+    if (!_ceremony) {
+        _controller->show_settlement_after_delay(0.25);
+        return;
+    }
+    _ceremony->play_round_draw(CeremonyCallback(
+        [this] {
+            if (_table_3d) _table_3d->set_slow_petals(false);
+            _controller->show_settlement_after_delay(0.25);
+        },
+        this));
+}
+
 void MahjongTable::set_hud_suppressed(bool suppressed) {
-    for (QQuickItem* i : {_timer.data(), static_cast<QQuickItem*>(_prompt.data())})
-        if (i) i->setVisible(!suppressed);
+    // Over the 3D table the compass shows the seconds.
+    if (_timer) _timer->setVisible(!suppressed && !_table_3d);
 }
 
 void MahjongTable::open_settlement(const PlayerView& view) {
@@ -936,22 +1080,163 @@ void MahjongTable::set_peek_bar_visible(bool visible) {
     if (_hud) _hud->set_peek_bar_visible(visible);
 }
 
-void MahjongTable::redraw_timer() {
-    const std::optional<PlayerView>& v = view();
-    QString text;
-    if (v) {
-        std::optional<SeatCountdown> c;
-        if (mode() == QLatin1String("online")) {
-            if (GameState* gs = state()) c = gs->compute_seat_countdown(v->current_turn_seat);
-        } else {
-            c = _controller->solo_countdown(v->current_turn_seat);
-        }
-        if (c && c->active) text = c->in_reserve ? QStringLiteral("%1s").arg(c->display_sec)
-                                                 : QStringLiteral("%1+%2").arg(c->display_sec).arg(c->reserve_sec);
+void MahjongTable::redraw_timer() { update_timer_hud(); }
+
+// ------------------------------------------------- timer, coach, strip, aura
+
+namespace {
+
+QColor lightened(const QColor& c, double k) {
+    return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * k), float(c.greenF() + (1 - c.greenF()) * k),
+                            float(c.blueF() + (1 - c.blueF()) * k), c.alphaF());
+}
+
+QColor ring_colour(TurnTimerDisplay::Tone tone) {
+    static const QColor urgent = lightened(DA::CINNABAR_500, 0.2);
+    switch (tone) {
+    case TurnTimerDisplay::Tone::Urgent: return urgent;
+    case TurnTimerDisplay::Tone::Reserve: return DA::GOLD_300;
+    case TurnTimerDisplay::Tone::Normal: break;
     }
-    if (text == _timer_text) return;
-    _timer_text = text;
-    SceneFactory::set(_timer, QStringLiteral("text"), text);
-    const double w = width() > 0 ? width() : 1280;
-    _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
+    return DA::IVORY_100;
+}
+
+}  // namespace
+
+// Every frame: only what changed since the last frame is written, so an
+// idle frame allocates nothing.
+void MahjongTable::update_timer_hud() {
+    const bool online = mode() == QLatin1String("online");
+    GameState* gs = state();
+    const int viewer = _controller ? _controller->my_seat() : 0;
+    std::array<std::optional<SeatCountdown>, 4> cds;
+    const QJsonObject* snapshot = nullptr;
+    if (online) {
+        if (gs) {
+            snapshot = &gs->current_turn_timer;
+            for (int rel = 0; rel < 4; ++rel) cds[std::size_t(rel)] = gs->compute_seat_countdown((viewer + rel) % 4);
+        }
+    } else if (_controller) {
+        snapshot = &_controller->solo_turn_timer();
+        for (int rel = 0; rel < 4; ++rel) cds[std::size_t(rel)] = _controller->solo_countdown((viewer + rel) % 4);
+    }
+    static const QString kBase = QStringLiteral("baseMaxSec"), kReserve = QStringLiteral("reserveMaxSec");
+    const double base_max = snapshot ? snapshot->value(kBase).toDouble(10) : 10;
+    const double reserve_max = snapshot ? snapshot->value(kReserve).toDouble(20) : 20;
+    const TurnTimerDisplay::Frame f =
+        _timer_display.step(cds, base_max, reserve_max, _hud && _hud->round_hud_suppressed());
+    const bool first = !_timer_drawn;
+    _timer_drawn = true;
+    const TurnTimerDisplay::Frame was = _timer_frame;
+    _timer_frame = f;
+    if (f.tick) {
+        if (AudioManager* a = audio()) a->play_sfx(QStringLiteral("timer_tick"));
+        if (AppConfig* c = config()) c->vibrate(10);
+    }
+    if (f.countdown && _prompt && _prompt->isVisible())
+        _prompt->update_countdown(f.countdown_progress, f.countdown_urgent);
+    if (!first && f.compass == was.compass && f.rings == was.rings && f.trustee == was.trustee) return;
+    if (first || f.trustee != was.trustee)
+        if (_aids) _aids->set_trustee_visible(f.trustee);
+    if (_hud)
+        for (int rel = 0; rel < 4; ++rel) {
+            const auto& r = f.rings[std::size_t(rel)];
+            if (!first && r == was.rings[std::size_t(rel)]) continue;
+            if (UiNameplate* plate = _hud->nameplate(rel)) plate->set_timer_ring(r.on, r.progress, ring_colour(r.tone));
+        }
+    if (first || !(f.compass == was.compass)) {
+        const auto& c = f.compass;
+        if (_table_3d)
+            _table_3d->update_compass_timer(c.rel, c.base_frac, c.reserve_frac, c.display_sec, c.reserve_sec,
+                                            c.in_reserve, c.urgent);
+        // The flat label over the board: the running seat's seconds.
+        QString text;
+        if (c.rel >= 0)
+            text = c.in_reserve ? QStringLiteral("%1s").arg(c.display_sec)
+                                : QStringLiteral("%1+%2").arg(c.display_sec).arg(c.reserve_sec);
+        if (text != _timer_text) {
+            _timer_text = text;
+            SceneFactory::set(_timer, QStringLiteral("text"), text);
+            const double w = width() > 0 ? width() : 1280;
+            _timer->setPosition(QPointF((w - _timer->implicitWidth()) / 2, 28));
+        }
+    }
+}
+
+bool MahjongTable::coach_on() const {
+    return _coach_allowed && _hud && _hud->coach_enabled() && !_hud->round_hud_suppressed();
+}
+
+void MahjongTable::hide_coach_and_strip() {
+    if (_aids) {
+        _aids->hide_coach();
+        _aids->hide_strip();
+    }
+    if (Hand3DRack* rack = hand_rack()) rack->set_recommended_tiles({});
+}
+
+void MahjongTable::update_wwyd_coach(const PlayerView& view) {
+    if (!coach_on() || !view.available_actions.can_discard) {
+        hide_coach_and_strip();
+        return;
+    }
+    if (!_coach_queue.offer(view)) return;  // kept as the pending view
+    // At the end of the frame, on a copy: later views cannot reach it.
+    clock()->schedule(
+        0.0,
+        [this, copy = view] {
+            ++_coach_analyses;
+            _last_coach_view = copy;
+            on_coach_result(WwydCoach::analyze_discard_options(copy));
+        },
+        GameClock::Channel::Real, this);
+}
+
+void MahjongTable::on_coach_result(const CoachAnalysis& result) {
+    if (std::optional<PlayerView> next = _coach_queue.finish()) update_wwyd_coach(*next);
+    if (!coach_on()) return;
+    if (result.options.empty()) {
+        _coach_result.reset();
+        if (_aids) _aids->hide_coach();
+        if (Hand3DRack* rack = hand_rack()) rack->set_recommended_tiles({});
+        return;
+    }
+    _coach_result = result;
+    if (Hand3DRack* rack = hand_rack()) rack->set_recommended_tiles(TableAids::recommended_ids(result));
+    const std::string gold = view() ? view()->gold_kind.value_or(std::string()) : std::string();
+    if (_aids)
+        _aids->show_coach(result, gold, TableAids::coach_tab_text(result.options.front(), _coach_expanded),
+                          _coach_expanded);
+}
+
+void MahjongTable::on_hand_tile_selected(const Tile& tile) {
+    const std::optional<PlayerView>& v = view();
+    if (!_aids) return;
+    if (tile.id < 0 || !v || !v->available_actions.can_discard) {
+        _aids->hide_strip();
+        return;
+    }
+    const std::vector<TenpaiWait> waits = TableAids::strip_waits(*v, tile.id);
+    if (waits.empty()) {
+        _aids->hide_strip();
+        return;
+    }
+    _aids->show_strip(TableAids::strip_lead(tile.kind), waits, v->gold_kind.value_or(std::string()));
+}
+
+void MahjongTable::set_forced_tenpai_preview(bool on) {
+    _forced_tenpai = on;
+    if (_hud) _hud->set_forced_tenpai_preview(on);
+    if (view()) update_tenpai_aura(*view());
+}
+
+void MahjongTable::update_tenpai_aura(const PlayerView& view) {
+    const TableAids::Aura a = TableAids::aura_of(view, _forced_tenpai);
+    const bool changed = !(a == _aura);
+    _aura = a;
+    if (!changed) return;
+    if (_hud)
+        if (UiNameplate* plate = _hud->nameplate(0)) plate->set_tenpai_aura(a.ready);
+    if (_table_3d) _table_3d->set_youjin_tension_aura(a.ready, a.gold_swim);
+    if (AudioManager* am = audio()) am->set_table_tension(a.tension);
 }

@@ -39,13 +39,18 @@
 #include <string>
 #include <unordered_map>
 
+#include "event_presenter.h"
 #include "game_types.h"
 #include "match_controller.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
+#include "table_aid_items.h"
+#include "table_aids.h"
 #include "table_hud.h"
+#include "turn_timer_display.h"
 
 class AppConfig;
+class AudioManager;
 #include "call_prompt.h"
 class FuzhouLocalEngine;
 class GalleryPreviews;
@@ -57,7 +62,10 @@ class LiveRoom;
 class NetworkManager;
 class SceneRouter;
 
-class MahjongTable : public QQuickItem, private MatchController::Table, private MatchController::Presentation {
+class MahjongTable : public QQuickItem,
+                     private MatchController::Table,
+                     private MatchController::Presentation,
+                     private EventPresenter::Stage {
     Q_OBJECT
     // What this table plays ("solo" or "online"); the shell asks it.
     Q_PROPERTY(QString mode READ mode)
@@ -119,6 +127,22 @@ public:
     // The ceremony gallery and its previews on this table.
     GalleryPreviews* gallery_previews() const { return _previews.get(); }
 
+    // ---- the aids to play: timer, coach, ready-hand strip, aura
+    TableAidItems* aid_items() const { return _aids.data(); }
+    // What the timer display showed last frame.
+    const TurnTimerDisplay::Frame& timer_frame() const { return _timer_frame; }
+    // Coach analyses run so far, and the view the last one read.
+    int coach_analyses() const { return _coach_analyses; }
+    const std::optional<PlayerView>& last_coach_view() const { return _last_coach_view; }
+    bool coach_expanded() const { return _coach_expanded; }
+    const TableAids::Aura& aura() const { return _aura; }
+    // The ready-hand preview forces the aura on.
+    void set_forced_tenpai_preview(bool on);
+    // Selects the rack's tile as a tap would (or clears with -1).
+    void select_tile(int tile_id);
+    // The turn timer display, as each frame runs it.
+    void update_timer_hud();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void itemChange(ItemChange change, const ItemChangeData& data) override;
@@ -152,6 +176,27 @@ private:
     void redraw_timer() override;
     void show_gallery() override;
 
+    // ---- EventPresenter::Stage
+    void kai_jin(const std::string& gold_kind) override;
+    void flower_arc(const std::string& flower_kind, int rel) override;
+    void discard(int rel, const std::string& kind, int tile_id, bool is_gold) override;
+    void draw(int rel, bool motion, bool sound) override;
+    void seat_call(const std::string& call_type, int rel) override;
+    void voice(int rel, const std::string& cue) override;
+    void submit(const GameAction& action) override;
+    void win(const EventPresenter::Win& win) override;
+    void round_draw() override;
+
+    // ---- coach, strip and aura
+    void update_wwyd_coach(const PlayerView& view);
+    void on_coach_result(const CoachAnalysis& result);
+    void hide_coach_and_strip();
+    void on_hand_tile_selected(const Tile& tile);
+    void update_tenpai_aura(const PlayerView& view);
+    bool coach_on() const;
+    QString seat_char(int rel) const;
+    AudioManager* audio() const;
+
     // Tile cards of one container by tile (id, kind, gold).
     using TilePool = std::unordered_map<std::string, QPointer<QQuickItem>>;
     struct SeatDecor {
@@ -167,6 +212,7 @@ private:
     void build_table_3d();
     void build_hud();
     void layout();
+    void place_prompt();
     void draw_board(const PlayerView& view);
     void draw_flat_rack(const PlayerView& view, const std::string& gold);
     void lay_pooled(QQuickItem* parent, TilePool& pool, const TileList& tiles, const std::string& gold, QSizeF size,
@@ -176,7 +222,7 @@ private:
     void set_hud_suppressed(bool suppressed);
     QPointF seat_anchor(int rel) const;
     void on_rack_release(int tile_id, double drag_dy);
-    void discard(int tile_id);
+    void discard_tile(int tile_id);
     QString seat_name(int seat) const;
 
     GameState* state() const;
@@ -232,4 +278,16 @@ private:
     bool _rack_blocked = false;
     QStringList _seat_chars;  // last given to the 3D table
     std::unique_ptr<GalleryPreviews> _previews;
+
+    QPointer<TableAidItems> _aids;
+    TurnTimerDisplay _timer_display;
+    TurnTimerDisplay::Frame _timer_frame;
+    bool _timer_drawn = false;  // a frame has been written
+    TableAids::CoachQueue _coach_queue;
+    bool _coach_expanded = false;
+    int _coach_analyses = 0;
+    std::optional<PlayerView> _last_coach_view;
+    std::optional<CoachAnalysis> _coach_result;
+    bool _forced_tenpai = false;
+    TableAids::Aura _aura;
 };

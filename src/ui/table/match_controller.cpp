@@ -451,7 +451,7 @@ void MatchController::on_settlement_peek() {
 void MatchController::on_settlement_next() {
     if (_svc.presentation) _svc.presentation->close_settlement();
     if (_mode == kOnline) {
-        if (_svc.room) _svc.room->next_round();
+        request_next_round();
     } else {
         start_solo_round();
     }
@@ -472,8 +472,15 @@ void MatchController::on_peek_next() {
     _peeking = false;
     if (_svc.presentation) _svc.presentation->set_peek_bar_visible(false);
     if (_mode == kOnline) {
-        if (_svc.room) _svc.room->next_round();
+        request_next_round();
     } else {
         start_solo_round();
     }
+}
+
+void MatchController::request_next_round() {
+    // A message that could not leave would strand the player at the round's
+    // end with neither settlement nor peek bar: the settlement comes back
+    // (same gate), so the press can be repeated.
+    if (!_svc.room || !_svc.room->next_round()) show_settlement_after_delay(0.0);
 }

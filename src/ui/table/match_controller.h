@@ -246,6 +246,7 @@ private:
     void flush_queue();
     void finish_assembly(const std::shared_ptr<Held>& kept);
     void later(std::function<void()> fn, double delay = 0.0);
+    void request_next_round();
     const TurnTimerPreset& timer_preset() const;
     GameClock* clock() const;
 

@@ -103,9 +103,9 @@ void TablePreviewStage::ron_lightning(int from_rel, int to_rel, const QString& n
 }
 
 void TablePreviewStage::set_tenpai_force(bool on) {
-    if (!_table || !_table->hud()) return;
-    _table->hud()->set_forced_tenpai_preview(on);
-    if (_table->view()) _table->hud()->update_portraits(*_table->view());
+    if (!_table) return;
+    _table->set_forced_tenpai_preview(on);  // the portrait and the aura follow
+    if (_table->hud() && _table->view()) _table->hud()->update_portraits(*_table->view());
 }
 
 void TablePreviewStage::tenpai_pulse() {

@@ -26,6 +26,18 @@
 
 using UiTestSupport::EmptyCredentialStore;
 
+// A key press as a player makes it, into the window that has the focus. The
+// tests run side by side on one X server, where every window that opens
+// takes the input focus from the others, and a key sent to a window that
+// lost it reaches no item: take the focus back first.
+inline void press_key(QWindow* window, Qt::Key key) {
+    if (!window->isActive()) {
+        window->requestActivate();
+        QTest::qWaitForWindowActive(window, 2000);
+    }
+    QTest::keyClick(window, key);
+}
+
 struct ShellServices {
     QTemporaryDir dir;
     std::unique_ptr<AppConfig> config;

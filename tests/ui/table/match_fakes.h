@@ -109,6 +109,7 @@ struct FakeRoom : MatchController::Room {
     std::optional<PlayerView> stored;
     int seat = 0;
     bool send_ok = true;
+    bool next_ok = true;  // whether "next_round" leaves
     std::vector<GameAction> sent;
     int syncs = 0;
     int next_rounds = 0;
@@ -133,7 +134,7 @@ struct FakeRoom : MatchController::Room {
     }
     bool next_round() override {
         ++next_rounds;
-        return true;
+        return next_ok;
     }
     void set_solo_turn_timer(const QJsonObject& t) override { timer = t; }
     void go_to_lobby() override { ++lobby; }

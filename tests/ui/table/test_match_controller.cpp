@@ -652,6 +652,63 @@ private slots:
         QVERIFY(!r.pres.settlement);
     }
 
+    // Peek, then "下一局" online: the bar goes, the message leaves, and the
+    // next round's end opens its settlement as usual. A "next_round" that
+    // cannot leave brings the settlement back, so the press can be repeated.
+    void online_next_round_from_the_peek_bar() {
+        Rig r;
+        r.start("online");
+        GameEvent win = ev(EventType::WIN, 1);
+        win.result = WinResult{};
+        r.ctl->on_game_state_updated(view_at(Phase::ROUND_END, 1), {win});
+        r.ctl->show_settlement_after_delay(0.18);
+        r.frames(3, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 1);
+        r.ctl->on_settlement_peek();
+        r.ctl->on_peek_next();
+        QVERIFY(!r.pres.peek_bar && !r.ctl->peeking());
+        QCOMPARE(r.room.next_rounds, 1);
+        r.frames(3, 0.1);
+        QVERIFY(!r.pres.settlement);  // the settled table shows until the server answers
+        PlayerView next = view_at(Phase::PLAYER_TURN, 0, 0, "ABC123-2");
+        next.round_number = 2;
+        r.ctl->on_game_state_updated(next, {});
+        PlayerView end = view_at(Phase::ROUND_END, 0, 0, "ABC123-2");
+        r.ctl->on_game_state_updated(end, {win});
+        r.ctl->show_settlement_after_delay(0.18);
+        r.frames(3, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 2);
+    }
+
+    void a_next_round_that_cannot_leave_reopens_the_settlement_data() {
+        QTest::addColumn<bool>("from_peek_bar");
+        QTest::newRow("settlement button") << false;
+        QTest::newRow("peek bar") << true;
+    }
+    void a_next_round_that_cannot_leave_reopens_the_settlement() {
+        QFETCH(bool, from_peek_bar);
+        Rig r;
+        r.room.next_ok = false;
+        r.start("online");
+        r.ctl->on_game_state_updated(view_at(Phase::ROUND_END, 1), {});
+        r.frames(2, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 1);
+        if (from_peek_bar) {
+            r.ctl->on_settlement_peek();
+            r.ctl->on_peek_next();
+        } else {
+            r.ctl->on_settlement_next();
+        }
+        QVERIFY(!r.pres.settlement);
+        r.frames(2, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 2);
+        r.room.next_ok = true;
+        r.ctl->on_settlement_next();
+        r.frames(2, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 2);
+        QCOMPARE(r.room.next_rounds, 2);
+    }
+
     void online_handlers_data() {
         QTest::addColumn<QString>("case_name");
         QTest::newRow("a game_state without a view is ignored") << "no view";

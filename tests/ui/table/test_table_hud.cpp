@@ -454,7 +454,7 @@ private slots:
                 const PlayerView& v = *_table->view();
                 if (v.phase == Phase::ROUND_END) return true;
                 if (v.available_actions.can_tianhu && !_table->controller()->action_latched())
-                    QTest::keyClick(_win.get(), Qt::Key_H);
+                    press_key(_win.get(), Qt::Key_H);
                 return false;
             });
         };
@@ -763,8 +763,11 @@ private slots:
         // The bubble's card and the tool row's seals are drawn.
         QVERIFY(count_near(shot, scene_rect(hud()->bubble(2)), DozidezAvezo::IVORY_100, 40) > 40);
         QVERIFY(count_near(shot, scene_rect(hud()->rules_button()), DozidezAvezo::GOLD_300, 60) > 30);
-        // Avoid rectangles: four plates, the round bar and the compass.
-        QCOMPARE(hud()->avoid_rects().size(), 6);
+        // Avoid rectangles: four plates, the coach's tab and panel while they
+        // show, the round bar and the compass.
+        const int coach = int(_table->aid_items()->coach_tab()->isVisible()) +
+                          int(_table->aid_items()->coach_panel()->isVisible());
+        QCOMPARE(hud()->avoid_rects().size(), 6 + coach);
         QCOMPARE(hud()->portrait_center(1), QRectF(scene_rect(hud()->nameplate(1))).center());
 
         // The drawer on screen under the tool row, one button per sticker.

@@ -3,7 +3,8 @@
 // table, the gold's turn and the call card play on it, the meld lock lasts
 // while the card plays, the coach marks its discards, and a seeded solo
 // round is played from the rack and by hotkeys to the settlement (which
-// blocks the rack) and into the next round.
+// blocks the rack) and into the next round; hover lights its kind on the
+// table and a discard rings at its river spot.
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -154,7 +155,7 @@ private slots:
         // The dealer's 5p: P takes the pung; the lock holds while the call
         // card plays and lifts once it has ended.
         QVERIFY(advance_until([&] { return view().available_actions.can_peng; }, 8.0));
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         QVERIFY(advance_until([&] { return _table->controller()->meld_locked(); }, 1.0));
         QCOMPARE(layer->director()->active_job() ? layer->director()->active_job()->key : QString(),
                  QStringLiteral("call_peng"));
@@ -181,6 +182,16 @@ private slots:
         const QPoint above = rack->get_tile_screen_center(0).toPoint() - QPoint(0, 90);
         QVERIFY(ivory_share(mid, QRect(above - QPoint(18, 10), QSize(36, 20))) < 0.05);
 
+        // A kind hovered in the rack lights up on the table; the player's
+        // discard goes to its river spot and rings there.
+        Table3DScene* t3 = _table->table_3d();
+        emit rack->tile_hovered(QStringLiteral("5p"));
+        QCOMPARE(t3->highlight_kind(), QStringLiteral("5p"));
+        emit rack->tile_hovered(QString());
+        QVERIFY(t3->highlight_kind().isEmpty());
+        QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
+        QVERIFY(t3->root().object()->findChild<QObject*>(QStringLiteral("FxDiscardRipple")));
+
         // Play on: rack discards and hotkeys until the round ends.
         for (int turn = 0; turn < 120 && view().phase != Phase::ROUND_END; ++turn) {
             QVERIFY2(advance_until(
@@ -196,14 +207,22 @@ private slots:
             const PlayerView v = view();
             if (v.phase == Phase::ROUND_END) break;
             const AvailableActions& a = v.available_actions;
+            QString did;
             if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                QTest::keyClick(_win.get(), Qt::Key_H);
+                press_key(_win.get(), Qt::Key_H);
+                did = QStringLiteral("H");
             } else if (a.can_pass) {
-                QTest::keyClick(_win.get(), Qt::Key_Space);
+                press_key(_win.get(), Qt::Key_Space);
+                did = QStringLiteral("Space");
             } else {
                 QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
+                did = QStringLiteral("discard");
             }
-            QVERIFY2(view() != v, "the screen did not act on the player's input");
+            const QQuickItem* focus = _win->activeFocusItem();
+            QVERIFY2(view() != v, qPrintable(QStringLiteral("the screen did not act on %1 (phase %2, focus %3)")
+                                                 .arg(did, QString::fromStdString(v.phase),
+                                                      focus ? focus->objectName() + "/" + focus->metaObject()->className()
+                                                            : QStringLiteral("none"))));
             QCOMPARE(rack->get_tile_count(), int(view().hand.size()));
         }
         QCOMPARE(view().phase, std::string(Phase::ROUND_END));

@@ -12,6 +12,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "call_prompt.h"
+#include "ceremony_director.h"
+#include "vfx_ceremony_layer.h"
 #include "dozidez_avezo.h"
 #include "fuzhou_local_engine.h"
 #include "mahjong_table.h"
@@ -31,6 +33,16 @@ ScriptedWall pung_wall() {
     w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
     w.dealer_extra = "5p";
     w.tail = "9m";
+    return w;
+}
+
+// Seat 1 deals itself a winning hand: the round ends on its first step.
+ScriptedWall heavenly_wall() {
+    ScriptedWall w;
+    w.dealer = 1;
+    w.hands[1] = "1m 1m 1m 2m 2m 2m 3m 3m 3m 4m 4m 4m 5m 5m 5m 6m";
+    w.dealer_extra = "6m";
+    w.tail = "9p";
     return w;
 }
 
@@ -104,7 +116,7 @@ class TestTableScreen : public QObject {
     const PlayerView& view() const { return *_table->view(); }
     StyledButton* seal(const QString& glyph) const {
         for (const auto& s : _table->call_prompt()->seals())
-            if (s && s->text() == glyph) return s;
+            if (s && s->property("glyph").toString() == glyph) return s;
         return nullptr;
     }
     QQuickItem* rack_tile(int id) const {
@@ -160,7 +172,7 @@ private slots:
                 view().phase == Phase::REACTION_WINDOW);
 
         // P takes the pung; after the assembly it is the player's turn.
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         QVERIFY(advance_until([&] { return view().current_turn_seat == 0 && view().available_actions.can_discard; },
                               5.0));
         QCOMPARE(view().seats.at(0).melds.size(), std::size_t(1));
@@ -192,14 +204,14 @@ private slots:
             if (v.phase == Phase::ROUND_END) break;
             const AvailableActions& a = v.available_actions;
             if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                QTest::keyClick(_win.get(), Qt::Key_H);
+                press_key(_win.get(), Qt::Key_H);
                 ++keys;
             } else if (a.can_pass) {
                 if (seal_clicks <= keys) {
                     QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(seal(QStringLiteral("过"))));
                     ++seal_clicks;
                 } else {
-                    QTest::keyClick(_win.get(), Qt::Key_Space);
+                    press_key(_win.get(), Qt::Key_Space);
                     ++keys;
                 }
             } else {
@@ -246,6 +258,38 @@ private slots:
         for (int seat = 0; seat < 4; ++seat) QCOMPARE(view().seats.at(seat).score, end.seats.at(seat).score);
         QCOMPARE(view().dealer_seat, _table->engine()->dealer_seat());
         QVERIFY(drags + keys + seal_clicks > 0);
+    }
+
+    // A heavenly win by another seat plays its cut-in; skipped, it opens the
+    // settlement 0.18 s later, not before.
+    void a_skipped_win_cut_in_opens_the_settlement_soon_after() {
+        const ScriptedWall wall = heavenly_wall();
+        MahjongTable::Services s;
+        s.state = _svc->state.get();
+        s.config = _svc->config.get();
+        s.clock = _svc->clock.get();
+        s.engine_factory = [wall] {
+            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
+            e->start_round(wall.dealer);
+            return e;
+        };
+        _table = new MahjongTable(_win->contentItem(), s);
+        _table->setSize(QSizeF(1280, 720));
+        _table->configure_route({{"mode", "solo"}});
+        CeremonyDirector* director = _table->ceremony_layer()->director();
+        const auto playing_cutin = [&] {
+            const CeremonyJob* job = director->active_job();
+            return job && job->key == QLatin1String("tianhu");
+        };
+        QVERIFY(advance_until(playing_cutin, 10.0));
+        QCOMPARE(view().phase, std::string(Phase::ROUND_END));
+        advance(0.6);  // a win may be skipped after 0.5 s
+        QVERIFY(playing_cutin());
+        QVERIFY(director->request_skip());
+        advance(0.12);
+        QVERIFY(!_table->settlement());
+        advance(0.12);
+        QVERIFY(_table->settlement());
     }
 
 #ifdef VELMORA_HAVE_SERVER
@@ -305,7 +349,7 @@ private slots:
                 if (_table->controller()->action_latched() || _table->controller()->meld_locked()) return false;
                 const AvailableActions& a = v.available_actions;
                 if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                    QTest::keyClick(_win.get(), Qt::Key_H);
+                    press_key(_win.get(), Qt::Key_H);
                 } else if (a.can_pass) {
                     if (auto* b = seal(QStringLiteral("过"))) QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(b));
                 } else if (a.can_discard && v.current_turn_seat == v.viewer_seat) {
