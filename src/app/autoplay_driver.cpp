@@ -1,5 +1,7 @@
 #include "autoplay_driver.h"
 
+#include "settlement_panel.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTimer>
@@ -119,12 +121,9 @@ void AutoplayDriver::observe(const PlayerView& v) {
     _log.write(line.data(), qint64(line.size()));
     _log.flush();
     _done_rounds = n;
-    if (_done_rounds >= _rounds) {
-        _finishing = true;
-        snap(QStringLiteral("round_%1").arg(n), [this] { succeed(); });
-    } else {
-        snap(QStringLiteral("round_%1").arg(n));
-    }
+    // The last round ends with the picture of its settlement.
+    if (_done_rounds >= _rounds) _finishing = true;
+    snap(QStringLiteral("round_%1").arg(n));
 }
 
 void AutoplayDriver::on_frame() {
@@ -183,8 +182,12 @@ void AutoplayDriver::on_frame() {
     case Stage::Done: return;
     }
 
-    if (!_table)
+    if (!_table) {
+        // After the last round an online match may end and leave the table
+        // before its settlement has been pictured.
+        if (_finishing) return succeed();
         return fail(QStringLiteral("the table screen went away after %1 of %2 rounds").arg(_done_rounds).arg(_rounds));
+    }
     const std::optional<PlayerView>& v = _table->view();
     if (!v) {
         if (_progress.elapsed() > STALL_MS) fail(QStringLiteral("no view came for 60 s"));
@@ -200,12 +203,20 @@ void AutoplayDriver::on_frame() {
                         .arg(_done_rounds + 1)
                         .arg(QString::fromStdString(v->phase)));
     }
-    // Every settlement is answered with the next round.
+    // Every settlement is pictured once its entrance has played, then
+    // answered with the next round (the last one ends the run).
     if (_table->settlement() && !_answered_settlement) {
+        auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
+        if (page && !page->settled()) return;
         _answered_settlement = true;
-        auto* next = _table->settlement()->findChild<StyledButton*>(QStringLiteral("SettlementNextBtn"));
-        if (!next) return fail(QStringLiteral("the settlement has no next-round button"));
-        emit next->clicked();
+        QPointer<QQuickItem> shown = _table->settlement();
+        snap(QStringLiteral("round_%1_settlement").arg(_done_rounds), [this, shown] {
+            if (_finishing) return succeed();
+            if (!shown) return;
+            auto* next = shown->findChild<StyledButton*>(QStringLiteral("SettlementNextBtn"));
+            if (!next) return fail(QStringLiteral("the settlement has no next-round button"));
+            emit next->clicked();
+        });
     } else if (!_table->settlement()) {
         _answered_settlement = false;
     }

@@ -10,8 +10,9 @@
 //
 // Writes DIR/rounds.jsonl, one line per round ({"round":n,"end":<the
 // player's view at the round's end>}), a picture at each round's end
-// (DIR/round_<n>.png) and one from the middle of each round
-// (DIR/round_<n>_mid.png). Online every view the room sends is looked at,
+// (DIR/round_<n>.png), one from the middle of each round
+// (DIR/round_<n>_mid.png) and one of each settlement once its entrance has
+// played (DIR/round_<n>_settlement.png; the run ends after the last one). Online every view the room sends is looked at,
 // also those that follow one another within a frame. finished(0) after N rounds; finished(1) with the
 // reason on an error frame from the server, a refused action, or a round
 // that makes no progress for 60 s.

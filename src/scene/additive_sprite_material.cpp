@@ -12,6 +12,16 @@ public:
     AdditiveSpriteShader() {
         setShaderFileName(VertexStage, QStringLiteral(":/shaders/scene/additive_sprite.vert.qsb"));
         setShaderFileName(FragmentStage, QStringLiteral(":/shaders/scene/additive_sprite.frag.qsb"));
+        setFlag(UpdatesGraphicsPipelineState, true);
+    }
+
+    // One/One: the light adds to what lies below (the fragment's alpha is 0,
+    // so the default premultiplied blend would add it too; this says so).
+    bool updateGraphicsPipelineState(RenderState&, GraphicsPipelineState* ps, QSGMaterial*, QSGMaterial*) override {
+        ps->blendEnable = true;
+        ps->srcColor = GraphicsPipelineState::One;
+        ps->dstColor = GraphicsPipelineState::One;
+        return true;
     }
 
     bool updateUniformData(RenderState& state, QSGMaterial*, QSGMaterial*) override {

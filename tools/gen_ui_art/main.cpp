@@ -1,9 +1,10 @@
 // gen_ui_art <output root> [<font folder>]
 //
 // Draws the interface art into <output root>/assets/...: the icons home,
-// rules, audio_on, audio_off, settings and sparkle; the crimson, ebony and
-// jade button plaques; the round bronze seal; the dealer's 庄 seal; and the
-// octagonal portrait frame. Run at build time under the offscreen platform;
+// rules, audio_on, audio_off, settings, sparkle, verify and eye; the
+// crimson, ebony and jade button plaques; the round bronze seal; the
+// dealer's 庄 seal; the settlement's seal stamp; and the octagonal portrait
+// frame. Run at build time under the offscreen platform;
 // the seal's glyph comes from the packaged fonts of the font folder when it
 // has them, else from the installed CJK fonts.
 #include <QDir>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     const QFont seal_font = pick_font({QStringLiteral("Ma Shan Zheng"), QStringLiteral("LXGW WenKai"),
                                        QStringLiteral("Noto Serif SC"), QStringLiteral("Noto Serif CJK SC")});
     bool ok = true;
-    for (const char* icon : {"home", "rules", "audio_on", "audio_off", "settings", "sparkle"}) {
+    for (const char* icon : {"home", "rules", "audio_on", "audio_off", "settings", "sparkle", "verify", "eye"}) {
         const QString name = QLatin1String(icon);
         ok &= save(uiart::paint_icon(name), root, QStringLiteral("assets/icons/icon_%1.png").arg(name));
     }
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     ok &= save(uiart::paint_plaque(uiart::Plaque::Jade), root, QStringLiteral("assets/ui/ui_plaque_btn_jade.png"));
     ok &= save(uiart::paint_bronze_seal(), root, QStringLiteral("assets/ui/ui_bronze_seal_icon_bg.png"));
     ok &= save(uiart::paint_dealer_seal(seal_font), root, QStringLiteral("assets/ui/ui_dealer_seal_zhuang.png"));
+    ok &= save(uiart::paint_settlement_stamp(seal_font), root, QStringLiteral("assets/ui/ui_settlement_stamp_daban.png"));
     ok &= save(uiart::paint_portrait_frame(), root, QStringLiteral("assets/ui/ui_portrait_haitang_oct.png"));
     ok &= save(uiart::paint_slot_frame(), root, QStringLiteral("assets/ui/ui_bogu_slot.png"));
     ok &= save(uiart::paint_scroll_frame(), root, QStringLiteral("assets/ui/ui_scroll_tarot_frame.png"));

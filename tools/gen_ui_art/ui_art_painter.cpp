@@ -128,6 +128,24 @@ QImage paint_icon(const QString& name, int size) {
     } else if (name == QLatin1String("sparkle")) {
         fill = star(QPointF(s * 0.44, s * 0.54), s * 0.34, s * 0.09);
         fill.addPath(star(QPointF(s * 0.76, s * 0.24), s * 0.14, s * 0.04));
+    } else if (name == QLatin1String("verify")) {
+        // a shield with a tick
+        stroke.moveTo(s * 0.50, s * 0.14);
+        stroke.lineTo(s * 0.80, s * 0.26);
+        stroke.cubicTo(s * 0.80, s * 0.56, s * 0.70, s * 0.74, s * 0.50, s * 0.86);
+        stroke.cubicTo(s * 0.30, s * 0.74, s * 0.20, s * 0.56, s * 0.20, s * 0.26);
+        stroke.closeSubpath();
+        stroke.moveTo(s * 0.35, s * 0.50);
+        stroke.lineTo(s * 0.46, s * 0.61);
+        stroke.lineTo(s * 0.66, s * 0.39);
+    } else if (name == QLatin1String("eye")) {
+        // an eye: two lids and the iris with its pupil
+        stroke.moveTo(s * 0.12, s * 0.50);
+        stroke.quadTo(s * 0.50, s * 0.14, s * 0.88, s * 0.50);
+        stroke.quadTo(s * 0.50, s * 0.86, s * 0.12, s * 0.50);
+        stroke.closeSubpath();
+        stroke.addEllipse(QPointF(s * 0.50, s * 0.50), s * 0.15, s * 0.15);
+        fill.addEllipse(QPointF(s * 0.50, s * 0.50), s * 0.06, s * 0.06);
     }
     ink(p, stroke, fill, w);
     return img;
@@ -222,6 +240,69 @@ QImage paint_dealer_seal(const QFont& font, int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xFB, 0xEF, 0xD8));
     p.drawPath(glyph);
+    return img;
+}
+
+QImage paint_settlement_stamp(const QFont& font, int size) {
+    QImage img = blank(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor cinnabar(0xB8, 0x22, 0x1A);
+    // a square seal, slightly uneven at its rim, with a double border and
+    // two glyphs read top to bottom: 大胜
+    const double m = size * 0.05;
+    QPainterPath outline;
+    const int steps = 64;
+    for (int i = 0; i < steps; ++i) {
+        const double t = double(i) / steps;
+        const double side = t * 4.0;
+        const int k = int(side);
+        const double f = side - k;
+        const double a = m, b = size - m;
+        QPointF pt;
+        switch (k) {
+        case 0: pt = QPointF(a + (b - a) * f, a); break;
+        case 1: pt = QPointF(b, a + (b - a) * f); break;
+        case 2: pt = QPointF(b - (b - a) * f, b); break;
+        default: pt = QPointF(a, b - (b - a) * f); break;
+        }
+        const double wob = std::sin(i * 2.17) * size * 0.006 + std::sin(i * 5.31) * size * 0.004;
+        pt += QPointF(wob, -wob);
+        if (i == 0) outline.moveTo(pt);
+        else outline.lineTo(pt);
+    }
+    outline.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(cinnabar);
+    p.drawPath(outline);
+    const QColor paper(0xFB, 0xEE, 0xDA);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(paper, size * 0.022));
+    p.drawRect(QRectF(size * 0.11, size * 0.11, size * 0.78, size * 0.78));
+    p.setPen(QPen(paper, size * 0.008));
+    p.drawRect(QRectF(size * 0.145, size * 0.145, size * 0.71, size * 0.71));
+    QFont f = font;
+    f.setPixelSize(int(size * 0.36));
+    const QString glyphs[2] = {QStringLiteral("大"), QStringLiteral("胜")};
+    const QPointF centres[2] = {{size * 0.5, size * 0.32}, {size * 0.5, size * 0.68}};
+    p.setPen(Qt::NoPen);
+    p.setBrush(paper);
+    for (int i = 0; i < 2; ++i) {
+        QPainterPath g;
+        g.addText(0, 0, f, glyphs[i]);
+        const QRectF b = g.boundingRect();
+        g.translate(centres[i].x() - b.center().x(), centres[i].y() - b.center().y());
+        p.drawPath(g);
+    }
+    // worn specks where the ink did not take
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    for (int i = 0; i < 140; ++i) {
+        const double x = std::fmod(std::abs(std::sin(i * 12.9898) * 43758.5453), 1.0) * size;
+        const double y = std::fmod(std::abs(std::sin(i * 78.233) * 12543.113), 1.0) * size;
+        const double r = size * (0.003 + 0.006 * std::fmod(i * 0.37, 1.0));
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawEllipse(QPointF(x, y), r, r);
+    }
     return img;
 }
 

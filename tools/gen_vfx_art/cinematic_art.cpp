@@ -355,6 +355,65 @@ QImage gold_leaf(std::mt19937& rng) {
     return img;
 }
 
+// The gallery's backdrops of the two win cut-ins: a self-drawn win's gold
+// ripples spreading over dark ink, a discard win's arrow streak through a
+// crimson dusk.
+QImage gallery_backdrop(bool zimo, std::mt19937& rng) {
+    const int W = 640, H = 360;
+    QImage img(W, H, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor top = zimo ? QColor(0x0e, 0x09, 0x06) : QColor(0x12, 0x04, 0x07);
+    const QColor low = zimo ? QColor(0x3c, 0x27, 0x0c) : QColor(0x52, 0x12, 0x14);
+    const QColor ink = zimo ? QColor(0xfd, 0xd8, 0x6a) : QColor(0xfb, 0x9a, 0x7a);
+    QLinearGradient sky(0, 0, 0, H);
+    sky.setColorAt(0.0, top);
+    sky.setColorAt(1.0, low);
+    p.fillRect(img.rect(), sky);
+    std::uniform_real_distribution<double> u(0, 1);
+    if (zimo) {
+        const QPointF c(W * 0.5, H * 0.6);
+        rays(p, c, 20, 30, W * 0.7, with_alpha(ink, 0.5), 1.4);
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 7; ++i) {
+            const double r = 30 + i * 38;
+            p.setPen(QPen(with_alpha(ink, 0.75 - i * 0.09), 3.0 - i * 0.3));
+            p.drawEllipse(c, r * 1.6, r * 0.5);
+        }
+        sun(p, c, H * 0.07, mix(ink, Qt::white, 0.5), ink);
+        waves(p, W, H, rng, 0.8, mix(low, QColor(0, 0, 0), 0.4), with_alpha(ink, 0.7));
+    } else {
+        rays(p, QPointF(W * 0.82, H * 0.22), 16, 20, W * 0.6, with_alpha(ink, 0.35), 1.8);
+        // the arrow: a bright shaft with its head and fletching
+        const QPointF from(W * 0.06, H * 0.86), to(W * 0.8, H * 0.24);
+        for (int k = 3; k >= 0; --k) {
+            p.setPen(QPen(with_alpha(k == 0 ? mix(ink, Qt::white, 0.6) : ink, k == 0 ? 0.95 : 0.16), 2.0 + k * 5.0,
+                          Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(from, to);
+        }
+        const QPointF d = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const QPointF n(-d.y(), d.x());
+        QPolygonF head;
+        head << to + d * 26 << to + n * 10 << to - n * 10;
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(ink, Qt::white, 0.5));
+        p.drawPolygon(head);
+        for (int f = 0; f < 3; ++f) {
+            const QPointF b = from + d * (14.0 + f * 12.0);
+            p.setPen(QPen(with_alpha(ink, 0.8), 2));
+            p.drawLine(b, b - d * 16 + n * 14);
+            p.drawLine(b, b - d * 16 - n * 14);
+        }
+        mountains(p, W, H, rng, 0.88, 0.16, mix(low, ink, 0.15), QColor(6, 2, 3), 1.6);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        p.setPen(with_alpha(u(rng) < 0.5 ? QColor(0, 0, 0) : QColor(255, 240, 220), 0.05));
+        p.drawPoint(QPointF(W * u(rng), H * u(rng)));
+    }
+    p.end();
+    return img;
+}
+
 // A soft ember: a warm white core fading to a gold rim and out, for the
 // collector's shelf's sparks.
 QImage ember_glow() {
@@ -394,6 +453,12 @@ bool draw_cinematic_art(const QString& root) {
                      "WEBP", 86) &&
              ok;
     }
+    std::mt19937 gallery_rng(3301);  // its own: the sprites below keep their draws
+    ok = save_as(gallery_backdrop(true, gallery_rng), root, QStringLiteral("assets/vfx/gallery/bg_zimo.webp"), "WEBP",
+                 86) &&
+         ok;
+    ok = save_as(gallery_backdrop(false, gallery_rng), root, QStringLiteral("assets/vfx/gallery/bg_ronghe.webp"), "WEBP", 86) &&
+         ok;
     ok = save_as(feather(), root, QStringLiteral("assets/vfx/phoenix_feather.png"), "PNG") && ok;
     ok = save_as(gold_leaf(rng), root, QStringLiteral("assets/vfx/gold_leaf_flake.png"), "PNG") && ok;
     ok = save_as(ember_glow(), root, QStringLiteral("assets/vfx/ember_glow_soft.png"), "PNG") && ok;

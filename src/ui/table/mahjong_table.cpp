@@ -12,6 +12,7 @@
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
 #include "fuzhou_evaluator.h"
+#include "gallery_previews.h"
 #include "fuzhou_local_engine.h"
 #include "game_clock.h"
 #include "game_state.h"
@@ -29,6 +30,7 @@
 #include "table_aid_items.h"
 #include "table_hud.h"
 #include "table_modals.h"
+#include "table_preview_stage.h"
 #include "tile_card_item.h"
 #include "vfx_ceremony_layer.h"
 #include "win_pattern_names.h"
@@ -135,6 +137,10 @@ MahjongTable::MahjongTable(QQuickItem* parent, Services services) : QQuickItem(p
     _room->attach(_controller.get());
     build();
     build_hud();
+    _previews = std::make_unique<GalleryPreviews>(
+        std::make_unique<TablePreviewStage>(this, TableModals::Services{_svc.clock, _svc.config, nullptr, _svc.state},
+                                            [this](const QString& key) { _previews->play_from_gallery(key); }),
+        _svc.clock);
     build_table_3d();
     // Made inside its stage the screen is already in the window: take the keys.
     if (window()) forceActiveFocus();
@@ -156,6 +162,7 @@ MahjongTable::~MahjongTable() {
         delete _ceremony.data();
     }
     _assembly_wait.reset();
+    _previews.reset();
     // The controller calls back into this screen: it goes first.
     _controller.reset();
     _room.reset();
@@ -399,6 +406,7 @@ void MahjongTable::build() {
         if (_hud) _hud->set_full_cinematic_hud_hidden(hidden);
     });
     connect(_ceremony, &VfxCeremonyLayer::ceremony_finished, this, [this](const QString& key) {
+        if (_previews) _previews->on_ceremony_finished(key);
         if (!key.startsWith(QLatin1String("call_")) || !_assembly_wait) return;
         _assembly_wait->card_done = true;
         if (_assembly_wait->time_done) {
@@ -1050,8 +1058,13 @@ void MahjongTable::open_settlement(const PlayerView& view) {
     _settlement = TableModals::build_settlement_modal(
         view, names, [self] { if (self) self->_controller->on_settlement_peek(); },
         [self] { if (self) self->_controller->on_settlement_next(); },
-        [self] { if (self) self->_controller->on_settlement_home(); }, chars, nullptr);
+        [self] { if (self) self->_controller->on_settlement_home(); }, chars,
+        TableModals::Services{_svc.clock, _svc.config, nullptr, _svc.state});
     _hud->show_modal(_settlement);
+}
+
+void MahjongTable::show_gallery() {
+    if (_previews) _previews->open_gallery();
 }
 
 void MahjongTable::close_settlement() {

@@ -53,6 +53,7 @@ class AppConfig;
 class AudioManager;
 #include "call_prompt.h"
 class FuzhouLocalEngine;
+class GalleryPreviews;
 class GameClock;
 class Hand3DRack;
 class VfxCeremonyLayer;
@@ -123,6 +124,8 @@ public:
     // The player's 3D tile rack (null without the 3D table).
     Hand3DRack* hand_rack() const;
     VfxCeremonyLayer* ceremony_layer() const;
+    // The ceremony gallery and its previews on this table.
+    GalleryPreviews* gallery_previews() const { return _previews.get(); }
 
     // ---- the aids to play: timer, coach, ready-hand strip, aura
     TableAidItems* aid_items() const { return _aids.data(); }
@@ -171,7 +174,7 @@ private:
     bool settlement_open() const override;
     void set_peek_bar_visible(bool visible) override;
     void redraw_timer() override;
-    void show_gallery() override {}
+    void show_gallery() override;
 
     // ---- EventPresenter::Stage
     void kai_jin(const std::string& gold_kind) override;
@@ -274,6 +277,7 @@ private:
     QPointer<TableHud> _hud;
     bool _rack_blocked = false;
     QStringList _seat_chars;  // last given to the 3D table
+    std::unique_ptr<GalleryPreviews> _previews;
 
     QPointer<TableAidItems> _aids;
     TurnTimerDisplay _timer_display;

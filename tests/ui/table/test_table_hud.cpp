@@ -23,6 +23,7 @@
 #include "scene_test_support.h"
 #include "table_hud.h"
 #include "table_modal_layer.h"
+#include "settlement_panel.h"
 #include "table_modals.h"
 #include "ui_button.h"
 #include "hand_3d_rack.h"
@@ -189,7 +190,7 @@ private slots:
             if (modal == "rules") hud()->open_rules();
             else if (modal == "settings") hud()->open_table_settings();
             else if (modal == "vote") emit _svc->state->dissolve_vote_updated(vote(30000, 0, {}, {0, 1}));
-            else hud()->show_modal(TableModals::build_settlement_modal(round_end_view(), {}, {}, {}, {}, {}, nullptr));
+            else hud()->show_modal(TableModals::build_settlement_modal(round_end_view(), {}, {}, {}, {}, {}));
         };
         open();
         settle();
@@ -486,7 +487,13 @@ private slots:
         QVERIFY(!hud()->dissolve_vote_open());
         QCOMPARE(other_results.size(), 1);
         QCOMPARE(other_results.first()["passed"].toBool(), false);
-        // A look at the table from the settlement and back, by the peek bar.
+        // A look at the table from the settlement and back, by the peek bar
+        // (once the page's entrance has played: a press before only settles it).
+        const auto page_settled = [&] {
+            auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
+            return page && page->settled();
+        };
+        QVERIFY(pump(page_settled));
         QTest::mouseClick(_win.get(), Qt::LeftButton, {},
                           centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementPeekBtn")));
         QVERIFY(pump([&] { return !_table->settlement() && hud()->peek_bar()->isVisible(); }, 3000));
@@ -498,6 +505,7 @@ private slots:
 
         // Round 2: the vote opens while the win plays; the settlement waits.
         const int first_round = _table->view()->round_number;
+        QVERIFY(pump(page_settled));
         QTest::mouseClick(_win.get(), Qt::LeftButton, {},
                           centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementNextBtn")));
         QVERIFY(pump([&] { return _table->view()->round_number == first_round + 1; }));

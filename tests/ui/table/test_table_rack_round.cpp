@@ -237,6 +237,7 @@ private slots:
         QVERIFY(rack->input_blocked());
         _svc->advance(0.2);
         SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("solo_table_rack_settlement"));
+        _svc->advance(1.1);  // the page's entrance ends: a press now acts
 
         // "再来一局": the rack takes input again and holds the new hand.
         const int round = view().round_number;

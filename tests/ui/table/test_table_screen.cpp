@@ -17,6 +17,7 @@
 #include "dozidez_avezo.h"
 #include "fuzhou_local_engine.h"
 #include "mahjong_table.h"
+#include "settlement_panel.h"
 #include "scene_test_support.h"
 #include "scripted_wall.h"
 #include "styled_button.h"
@@ -227,20 +228,23 @@ private slots:
 
         // The round-end banner, then the settlement.
         QVERIFY(advance_until([&] { return _table->settlement() != nullptr; }, 6.0));
-        advance(0.1);
+        // The page's entrance plays out (a press before its end only settles it).
+        auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
+        QVERIFY(page);
+        QVERIFY(advance_until([&] { return page->settled(); }, 2.0));
         const QImage settled = _win->grabWindow();
         SceneTestSupport::save_screenshot(settled, QStringLiteral("table_settlement"));
         QQuickItem* panel = _table->settlement();
         const QRect pr = QRectF(panel->mapToScene(QPointF(0, 0)), panel->size()).toRect();
-        // The title in gold, the table dimmed behind the panel.
-        QVERIFY(count_near(settled, QRect(pr.left(), pr.top() + 20, pr.width(), 80), DozidezAvezo::GOLD_300) > 150);
-        const QColor behind = settled.pixelColor(pr.left() - 60, pr.center().y());
-        QVERIFY2(behind.blue() < 0x62 / 2, qPrintable(behind.name()));
-        // The panel hides what lies behind it: its inside is one lacquer colour
-        // between the cards and the buttons.
-        QCOMPARE(share_unlike(settled, QRect(pr.left() + 30, pr.top() + 310, pr.width() - 60, 45),
-                              DozidezAvezo::LACQUER_800, 6),
-                 0.0);
+        // A full-screen page; the title in gold.
+        QCOMPARE(pr, QRect(0, 0, 1280, 720));
+        QQuickItem* title_item = panel->findChild<QQuickItem*>("SettlementTitle");
+        QVERIFY(count_near(settled, title_item->mapRectToScene(QRectF(0, 0, title_item->width(), title_item->height())).toRect(),
+                           DozidezAvezo::GOLD_300) > 150 ||
+                count_near(settled, title_item->mapRectToScene(QRectF(0, 0, title_item->width(), title_item->height())).toRect(),
+                           DozidezAvezo::IVORY_100) > 150);
+        // The page hides the table behind it: its outer margin is dark.
+        QCOMPARE(share_unlike(settled, QRect(2, 40, 24, 640), QColor(0, 0, 0), 40), 0.0);
         const PlayerView end = view();
         const QString title = panel->findChild<QQuickItem*>("SettlementTitle")->property("text").toString();
         QVERIFY(!title.isEmpty());
@@ -364,8 +368,13 @@ private slots:
             },
             90000));
         QVERIFY(pump([&] { return _table->settlement() != nullptr; }, 15000));
+        QVERIFY(pump([&] {
+            auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
+            return page && page->settled();
+        }));
         const QImage online_end = _win->grabWindow();
-        QVERIFY(share_unlike(online_end, QRect(400, 300, 480, 100), QColor(0, 0, 0)) > 0.2);
+        // The page's seat cards and footer are drawn (a drawn round has no body).
+        QVERIFY(share_unlike(online_end, QRect(440, 500, 800, 170), QColor(0, 0, 0)) > 0.2);
         auto* next = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(next));
         QVERIFY(pump([&] { return view().round_number == first_round + 1 && view().phase != Phase::ROUND_END; }, 20000));
