@@ -649,7 +649,8 @@ private slots:
         // 理 lights and goes dark 0.28 s later.
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sort_toggle()));
         QVERIFY(hud()->sort_toggle()->active());
-        advance(0.3);
+        // (on the scaled channel: a hit-stop of the random round may slow it)
+        advance(0.6);
         QVERIFY(!hud()->sort_toggle()->active());
     }
 
