@@ -414,25 +414,6 @@ QImage gallery_backdrop(bool zimo, std::mt19937& rng) {
     return img;
 }
 
-// A soft ember: a warm white core fading to a gold rim and out, for the
-// collector's shelf's sparks.
-QImage ember_glow() {
-    constexpr int S = 64;
-    QImage img(S, S, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient g(QPointF(S / 2.0, S / 2.0), S / 2.0);
-    g.setColorAt(0.0, QColor(255, 250, 232, 255));
-    g.setColorAt(0.18, QColor(255, 226, 150, 235));
-    g.setColorAt(0.45, QColor(246, 176, 72, 120));
-    g.setColorAt(1.0, QColor(200, 120, 30, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QRectF(0, 0, S, S));
-    return img;
-}
-
 bool save_as(const QImage& img, const QString& root, const QString& rel, const char* format, int quality = -1) {
     const QString path = root + QLatin1Char('/') + rel;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -461,6 +442,5 @@ bool draw_cinematic_art(const QString& root) {
          ok;
     ok = save_as(feather(), root, QStringLiteral("assets/vfx/phoenix_feather.png"), "PNG") && ok;
     ok = save_as(gold_leaf(rng), root, QStringLiteral("assets/vfx/gold_leaf_flake.png"), "PNG") && ok;
-    ok = save_as(ember_glow(), root, QStringLiteral("assets/vfx/ember_glow_soft.png"), "PNG") && ok;
     return ok;
 }

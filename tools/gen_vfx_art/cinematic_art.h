@@ -3,7 +3,6 @@
 
 // Draws the big-hand cinematics' backgrounds (assets/art/cutscene/bg_*.webp),
 // the gallery's two win backdrops (assets/vfx/gallery/bg_zimo.webp, bg_ronghe.webp),
-// the burst sprites (assets/vfx/phoenix_feather.png, gold_leaf_flake.png) and the shelf
-// preview's spark (assets/vfx/ember_glow_soft.png)
+// and the burst sprites (assets/vfx/phoenix_feather.png, gold_leaf_flake.png)
 // under root; false when a file could not be written.
 bool draw_cinematic_art(const QString& root);
