@@ -23,6 +23,7 @@
 #include "game_state.h"
 #include "gl_draw_counter.h"
 #include "mahjong_table.h"
+#include "table_bench_stage.h"
 #include "score_transfer_arc_overlay.h"
 #include "settlement_panel.h"
 #include "table_hud.h"
@@ -31,55 +32,9 @@
 
 namespace {
 
-struct Stage {
-    QTemporaryDir dir;
-    GameClock clock;
-    std::unique_ptr<AppConfig> config;
-    std::unique_ptr<GameState> state;
-    std::unique_ptr<QQuickWindow> win;
-    MahjongTable* table = nullptr;
-};
-
-std::unique_ptr<Stage>& stage_slot() {
-    static std::unique_ptr<Stage> s;
-    return s;
-}
-
-Stage* stage() {
-    std::unique_ptr<Stage>& s = stage_slot();
-    if (s) return s.get();
-    s = std::make_unique<Stage>();
-    s->config = std::make_unique<AppConfig>(s->dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
-    s->state = std::make_unique<GameState>(s->config.get());
-    s->win = std::make_unique<QQuickWindow>();
-    s->win->resize(1280, 720);
-    s->win->show();
-    MahjongTable::Services sv;
-    sv.clock = &s->clock;
-    sv.config = s->config.get();
-    sv.state = s->state.get();
-    s->table = new MahjongTable(s->win->contentItem(), sv);
-    s->table->setSize(QSizeF(1280, 720));
-    s->table->configure_route({{"mode", "solo"}});
-    for (int i = 0; i < 60; ++i) {
-        s->clock.tick(1.0 / 60);
-        QCoreApplication::processEvents();
-    }
-    return s.get();
-}
-
-void one_frame(QQuickWindow* w) {
-    QEventLoop loop;
-    QObject::connect(w, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    w->update();
-    loop.exec();
-}
-
-std::map<std::string, double>& frame_ms() {
-    static std::map<std::string, double> m;
-    return m;
-}
+using Stage = TableBenchStage;
+Stage* stage() { return TableBenchStage::get(); }
+std::unique_ptr<Stage>& stage_slot() { return TableBenchStage::slot(); }
 
 // A self-drawn win with three payers.
 PlayerView win_view() {

@@ -24,6 +24,7 @@
 #include "game_clock.h"
 #include "game_state.h"
 #include "mahjong_table.h"
+#include "table_bench_stage.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -42,61 +43,21 @@ namespace {
 
 constexpr qint64 T0 = 1'700'000'000'000;
 
-// One solo table on a timed preset in a shown window, built once.
-struct Stage {
-    QTemporaryDir dir;
-    GameClock clock;
-    qint64 now = T0;
-    std::unique_ptr<AppConfig> config;
-    std::unique_ptr<GameState> state;
-    std::unique_ptr<QQuickWindow> win;
-    MahjongTable* table = nullptr;
-};
-
-std::unique_ptr<Stage>& stage_slot() {
-    static std::unique_ptr<Stage> s;
-    return s;
-}
-
+using Stage = TableBenchStage;
+// The table on a timed preset, on to a turn of some seat with its timer running.
 Stage* stage() {
-    std::unique_ptr<Stage>& s = stage_slot();
-    if (s) return s.get();
-    s = std::make_unique<Stage>();
-    s->config = std::make_unique<AppConfig>(s->dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
-    s->config->solo_timer_preset = QStringLiteral("standard");
-    s->state = std::make_unique<GameState>(s->config.get());
-    Stage* raw = s.get();
-    s->state->set_wall_clock([raw] { return raw->now; });
-    s->win = std::make_unique<QQuickWindow>();
-    s->win->resize(1280, 720);
-    s->win->show();
-    MahjongTable::Services sv;
-    sv.clock = &s->clock;
-    sv.config = s->config.get();
-    sv.state = s->state.get();
-    s->table = new MahjongTable(s->win->contentItem(), sv);
-    s->table->setSize(QSizeF(1280, 720));
-    s->table->configure_route({{"mode", "solo"}});
-    // On to a turn of some seat with its timer running.
-    for (int i = 0; i < 600 && s->table->timer_frame().compass.rel < 0; ++i) {
-        s->clock.tick(1.0 / 60);
-        QCoreApplication::processEvents();
-    }
-    return s.get();
+    return TableBenchStage::get(
+        [](Stage& s) {
+            s.now = T0;
+            s.config->solo_timer_preset = QStringLiteral("standard");
+            Stage* raw = &s;
+            s.state->set_wall_clock([raw] { return raw->now; });
+        },
+        [](Stage& s) {
+            for (int i = 0; i < 600 && s.table->timer_frame().compass.rel < 0; ++i) s.step();
+        });
 }
-
-void one_frame(QQuickWindow* w) {
-    QEventLoop loop;
-    QObject::connect(w, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    w->update();
-    loop.exec();
-}
-
-std::map<std::string, double>& frame_ms() {
-    static std::map<std::string, double> m;
-    return m;
-}
+std::unique_ptr<Stage>& stage_slot() { return TableBenchStage::slot(); }
 
 PlayerView offer(int variant) {
     PlayerView v;

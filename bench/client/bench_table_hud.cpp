@@ -23,6 +23,7 @@
 #include "game_clock.h"
 #include "game_state.h"
 #include "mahjong_table.h"
+#include "table_bench_stage.h"
 #include "meta_modals.h"
 #include "table_hud.h"
 #include "ui_test_support.h"
@@ -41,57 +42,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// One solo table in a shown window, built once for all cases.
-struct Stage {
-    QTemporaryDir dir;
-    GameClock clock;
-    std::unique_ptr<AppConfig> config;
-    std::unique_ptr<GameState> state;
-    std::unique_ptr<QQuickWindow> win;
-    MahjongTable* table = nullptr;
-};
-
-std::unique_ptr<Stage>& stage_slot() {
-    static std::unique_ptr<Stage> s;
-    return s;
-}
-
-Stage* stage() {
-    std::unique_ptr<Stage>& s = stage_slot();
-    if (s) return s.get();
-    s = std::make_unique<Stage>();
-    s->config = std::make_unique<AppConfig>(s->dir.path(), std::make_unique<UiTestSupport::EmptyCredentialStore>());
-    s->state = std::make_unique<GameState>(s->config.get());
-    s->win = std::make_unique<QQuickWindow>();
-    s->win->resize(1280, 720);
-    s->win->show();
-    MahjongTable::Services sv;
-    sv.clock = &s->clock;
-    sv.config = s->config.get();
-    sv.state = s->state.get();
-    s->table = new MahjongTable(s->win->contentItem(), sv);
-    s->table->setSize(QSizeF(1280, 720));
-    s->table->configure_route({{"mode", "solo"}});
-    for (int i = 0; i < 60; ++i) {
-        s->clock.tick(1.0 / 60);
-        QCoreApplication::processEvents();
-    }
-    return s.get();
-}
-
-// Renders one frame and waits until it is shown.
-void one_frame(QQuickWindow* w) {
-    QEventLoop loop;
-    QObject::connect(w, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    w->update();
-    loop.exec();
-}
-
-std::map<std::string, double>& frame_ms() {
-    static std::map<std::string, double> m;
-    return m;
-}
+using Stage = TableBenchStage;
+Stage* stage() { return TableBenchStage::get(); }
+std::unique_ptr<Stage>& stage_slot() { return TableBenchStage::slot(); }
 
 void BM_HudIdleAllocations(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
