@@ -11,7 +11,7 @@
 const QString HandMaterials::SLEEVE_SHADER = QStringLiteral("shaders/hand_sleeve_dissolve");
 const QString HandMaterials::SKIN_SHADER = QStringLiteral("shaders/hand_skin_sss");
 const QString HandMaterials::JADE_SHADER = QStringLiteral("shaders/hand_jade_body");
-const QString HandMaterials::GLOW_SHADER = QStringLiteral("shaders/hand_glow");
+const QString HandMaterials::GLOW_SHADER = QStringLiteral("shaders/table_glow");
 
 namespace {
 
@@ -197,6 +197,7 @@ QObject* HandMaterials::glow(const QColor& color, double alpha, const QColor& em
                  QVector4D(float(color.redF()), float(color.greenF()), float(color.blueF()), float(alpha))},
                 {QStringLiteral("emission"),
                  QVector3D(float(emission_color.redF()), float(emission_color.greenF()), float(emission_color.blueF()))},
-                {QStringLiteral("emission_energy"), energy}})
+                {QStringLiteral("emission_energy"), energy},
+                {QStringLiteral("edge_soft"), 1.0}})
         .object();
 }

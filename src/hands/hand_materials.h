@@ -34,7 +34,7 @@ public:
     // Unshaded and additive: an effect's glow, colour at alpha plus the
     // emission times energy (property glow_color holds the alpha). Without
     // the shader, an unlit screen-blended stand-in.
-    static const QString GLOW_SHADER;  // "shaders/hand_glow"
+    static const QString GLOW_SHADER;  // "shaders/table_glow", shared with the table's effects
     static QObject* glow(const QColor& color, double alpha, const QColor& emission, double energy, QObject* owner);
     // Unshaded, alpha-blended: the contact shadow (texture may be null).
     static QObject* contact_shadow(QObject* texture, QObject* owner);

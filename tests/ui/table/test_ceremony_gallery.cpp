@@ -368,6 +368,7 @@ private slots:
         _svc->advance(1.2);
         QVERIFY(table->table_3d()->is_showing_reveal());
         QVERIFY(table->hud()->round_hud_suppressed());
+        win.wait_frames(3);  // the demo hands' tiles have reached the renderer
         const QImage shot = win.grabWindow();
         SceneTestSupport::save_screenshot(shot, QStringLiteral("gallery_reveal_preview"));
         // The demo hands lie on the table: many ivory tile faces in the lower half.
