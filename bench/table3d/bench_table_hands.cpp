@@ -32,28 +32,9 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-TileList run(const char* kind, int n, int first_id) {
-    TileList out;
-    for (int i = 0; i < n; ++i) out.push_back({first_id + i, kind});
-    return out;
-}
-
 PlayerView full_view() {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
+    PlayerView v = TableViews::round_view(18, 0);
     v.remaining_live_tiles = 80;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        s.discards = run(kinds[a], 18, a * 30);
-        v.seats.push_back(s);
-    }
-    v.hand = run("2s", 16, 120);
-    v.last_discard = LastDiscard{0, v.seats[0].discards.back()};
     v.current_turn_seat = 1;
     return v;
 }

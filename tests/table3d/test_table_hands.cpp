@@ -20,30 +20,11 @@ using TL = TableLayout;
 
 namespace {
 
-TileList run(const char* kind, int n, int first_id) {
-    TileList out;
-    for (int i = 0; i < n; ++i) out.push_back({first_id + i, kind});
-    return out;
-}
-
-// Four seats with full walls and a few discards each, the gold 5p; the last
+// Four seats with full walls and six discards each, the gold 5p; the last
 // discard the viewer's.
 PlayerView fixture_view() {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
+    PlayerView v = TableViews::round_view(6, 0);
     v.remaining_live_tiles = 80;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        s.discards = run(kinds[a], 6, a * 30);
-        v.seats.push_back(s);
-    }
-    v.hand = run("2s", 16, 120);
-    v.last_discard = LastDiscard{0, v.seats[0].discards.back()};
     v.current_turn_seat = 1;
     return v;
 }

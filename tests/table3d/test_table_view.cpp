@@ -32,26 +32,8 @@ TileList run(const char* kind, int n, int first_id) {
     return out;
 }
 
-// Four seats of 16 hidden tiles, a few discards each, the gold 5p.
-PlayerView fixture_view() {
-    PlayerView v;
-    v.phase = std::string(Phase::PLAYER_TURN);
-    v.round_number = 1;
-    v.remaining_live_tiles = 50;
-    v.gold_kind = "5p";
-    const char* kinds[4] = {"1m", "4s", "7p", "9m"};
-    for (int a = 0; a < 4; ++a) {
-        SeatView s;
-        s.seat = a;
-        s.hand_count = 16;
-        s.discards = run(kinds[a], 4, a * 30);
-        v.seats.push_back(s);
-    }
-    v.hand = run("2s", 16, 120);
-    v.last_discard = LastDiscard{1, v.seats[1].discards.back()};
-    v.current_turn_seat = 2;
-    return v;
-}
+// Four seats of 16 hidden tiles, four discards each, the gold 5p.
+PlayerView fixture_view() { return TableViews::round_view(4, 1); }
 
 std::vector<FinalHand> final_hands(bool win) {
     std::vector<FinalHand> out;

@@ -363,6 +363,27 @@ QSizeF DozidezAvezoStylers::responsive_modal_size(const QSizeF& viewport, const 
     return QSizeF(std::round(w), std::round(h));
 }
 
+QObject* DozidezAvezoStylers::modal_panel_scale(QQuickItem* panel, bool create) {
+    if (!panel) return nullptr;
+    if (auto* s = panel->findChild<QObject*>(QStringLiteral("ModalPanelScale"), Qt::FindDirectChildrenOnly)) return s;
+    if (!create) return nullptr;
+    QObject* s = SceneFactory::create(QStringLiteral("Scale"), panel);
+    if (!s) return nullptr;
+    s->setObjectName(QStringLiteral("ModalPanelScale"));
+    SceneFactory::append(panel, QStringLiteral("transform"), s);
+    return s;
+}
+
+void DozidezAvezoStylers::centre_modal(QQuickItem* panel, const QSizeF& area) {
+    if (!panel) return;
+    const QSizeF sz = panel->size();
+    panel->setPosition(QPointF(std::round((area.width() - sz.width()) / 2), std::round((area.height() - sz.height()) / 2)));
+    if (QObject* s = modal_panel_scale(panel)) {
+        SceneFactory::set(s, QStringLiteral("origin.x"), sz.width() / 2);
+        SceneFactory::set(s, QStringLiteral("origin.y"), sz.height() / 2);
+    }
+}
+
 void DozidezAvezoStylers::apply_responsive_modal_size(QQuickItem* panel, QQuickItem* viewport, double width_ratio,
                                                       double height_ratio, double max_width, const QSizeF& min_size) {
     if (!panel) return;

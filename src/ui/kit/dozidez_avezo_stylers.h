@@ -104,6 +104,13 @@ public:
     static void apply_responsive_modal_size(QQuickItem* panel, QQuickItem* viewport, double width_ratio = 0.78,
                                             double height_ratio = 0.82, double max_width = 1080,
                                             const QSizeF& min_size = QSizeF(720, 480));
+    // The modal panel's own scale transform (named "ModalPanelScale"), that
+    // a modal layer's entrance and exit animate; made on first request when
+    // `create`, else null when it has none.
+    static QObject* modal_panel_scale(QQuickItem* panel, bool create = false);
+    // Centres the panel in an area of the given size, on whole pixels, with
+    // its scale's pivot at the panel's centre.
+    static void centre_modal(QQuickItem* panel, const QSizeF& area);
     // A column of the header row (stem, title, the extra item, a close seal
     // that runs on_close) and a thin rule. It fills its parent's width.
     static QQuickItem* make_modal_header(const QString& title_text, std::function<void()> on_close,

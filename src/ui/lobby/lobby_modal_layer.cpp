@@ -62,16 +62,7 @@ void LobbyModalLayer::free_panel(QPointer<QQuickItem>& panel) {
 }
 
 QObject* LobbyModalLayer::panel_scale(QQuickItem* panel) const {
-    return panel ? panel->findChild<QObject*>(QStringLiteral("ModalPanelScale"), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-QObject* LobbyModalLayer::ensure_scale(QQuickItem* panel) {
-    if (QObject* s = panel_scale(panel)) return s;
-    QObject* s = SceneFactory::create(QStringLiteral("Scale"), panel);
-    if (!s) return nullptr;
-    s->setObjectName(QStringLiteral("ModalPanelScale"));
-    SceneFactory::append(panel, QStringLiteral("transform"), s);
-    return s;
+    return DozidezAvezoStylers::modal_panel_scale(panel);
 }
 
 void LobbyModalLayer::resize_active_modal() {
@@ -79,14 +70,7 @@ void LobbyModalLayer::resize_active_modal() {
     const ModalHints hints = ModalHints::of(_active);
     DozidezAvezoStylers::apply_responsive_modal_size(_active, parentItem() ? parentItem() : this, hints.ratio.width(),
                                                      hints.ratio.height(), hints.max_w);
-    const QSizeF sz = _active->size();
-    const QSizeF area = size();
-    _active->setPosition(QPointF(std::round((area.width() - sz.width()) / 2), std::round((area.height() - sz.height()) / 2)));
-    // the pivot of the scale animations is the panel's centre
-    if (QObject* s = panel_scale(_active)) {
-        SceneFactory::set(s, QStringLiteral("origin.x"), sz.width() / 2);
-        SceneFactory::set(s, QStringLiteral("origin.y"), sz.height() / 2);
-    }
+    DozidezAvezoStylers::centre_modal(_active, size());
 }
 
 void LobbyModalLayer::show_modal(QQuickItem* panel) {
@@ -94,7 +78,7 @@ void LobbyModalLayer::show_modal(QQuickItem* panel) {
     if (!panel) return;
     _active = panel;
     panel->setParentItem(_container);
-    QObject* scale = ensure_scale(panel);
+    QObject* scale = DozidezAvezoStylers::modal_panel_scale(panel, true);
     resize_active_modal();
     setVisible(true);
     if (reduce_motion()) {
@@ -136,7 +120,7 @@ void LobbyModalLayer::close_modal() {
     _closing = _active;
     _active = nullptr;
     QQuickItem* panel = _closing;
-    QObject* scale = ensure_scale(panel);
+    QObject* scale = DozidezAvezoStylers::modal_panel_scale(panel, true);
     const QEasingCurve in(QEasingCurve::InCubic);
     Tween* t = clock()->create_tween(GameClock::Channel::Real);
     t->bind_to(this);

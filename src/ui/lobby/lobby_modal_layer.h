@@ -68,7 +68,6 @@ private:
     void free_panel(QPointer<QQuickItem>& panel);
     void kill_tween();
     void set_backdrop_opacity(double a);
-    QObject* ensure_scale(QQuickItem* panel);
     bool reduce_motion() const;
     GameClock* clock() const;
     AudioManager* audio() const;

@@ -48,16 +48,7 @@ void TableModalLayer::kill_tween() {
 }
 
 QObject* TableModalLayer::panel_scale(QQuickItem* panel) const {
-    return panel ? panel->findChild<QObject*>(QStringLiteral("ModalPanelScale"), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-QObject* TableModalLayer::ensure_scale(QQuickItem* panel) {
-    if (QObject* s = panel_scale(panel)) return s;
-    QObject* s = SceneFactory::create(QStringLiteral("Scale"), panel);
-    if (!s) return nullptr;
-    s->setObjectName(QStringLiteral("ModalPanelScale"));
-    SceneFactory::append(panel, QStringLiteral("transform"), s);
-    return s;
+    return DozidezAvezoStylers::modal_panel_scale(panel);
 }
 
 void TableModalLayer::free_active() {
@@ -82,13 +73,7 @@ void TableModalLayer::resize_active_modal() {
         DozidezAvezoStylers::apply_responsive_modal_size(_active, this, hints.ratio.width(), hints.ratio.height(),
                                                          hints.max_w);
     }
-    const QSizeF sz = _active->size();
-    _active->setPosition(
-        QPointF(std::round((area.width() - sz.width()) / 2), std::round((area.height() - sz.height()) / 2)));
-    if (QObject* s = panel_scale(_active)) {  // the pivot is the panel's centre
-        SceneFactory::set(s, QStringLiteral("origin.x"), sz.width() / 2);
-        SceneFactory::set(s, QStringLiteral("origin.y"), sz.height() / 2);
-    }
+    DozidezAvezoStylers::centre_modal(_active, area);
 }
 
 void TableModalLayer::show_modal(QQuickItem* panel) {
@@ -102,7 +87,7 @@ void TableModalLayer::show_modal(QQuickItem* panel) {
     }
     _active = panel;
     panel->setParentItem(_container);
-    QObject* scale = ensure_scale(panel);
+    QObject* scale = DozidezAvezoStylers::modal_panel_scale(panel, true);
     resize_active_modal();
     setVisible(true);
     if (reduce_motion()) {

@@ -69,7 +69,6 @@ private:
     void press_at(const QPointF& pos);
     void free_active();
     void kill_tween();
-    QObject* ensure_scale(QQuickItem* panel);
     bool reduce_motion() const;
     GameClock* clock() const;
 

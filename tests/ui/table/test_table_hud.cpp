@@ -717,6 +717,7 @@ private slots:
         hud()->set_round_hud_suppressed(true);   // reveal starts
         hud()->set_round_hud_suppressed(true);   // the win ceremony starts
         QVERIFY(hud()->round_hud_suppressed());
+        advance(0.2);  // a call offered by the random round fades out
         QVERIFY(!_table->call_prompt()->isVisible() || _table->call_prompt()->seals().empty());
         hud()->set_round_hud_suppressed(false);  // the cut-in ends
         QVERIFY(!hud()->round_hud_suppressed());
