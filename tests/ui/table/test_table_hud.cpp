@@ -91,7 +91,8 @@ class TestTableHud : public QObject {
 
     // The table in a plain window over the flat board, or (on_3d) in the
     // client's own window over the 3D table, as a player sees it.
-    void open_table(const QString& mode, bool on_3d = false, NetworkManager* net = nullptr) {
+    void open_table(const QString& mode, bool on_3d = false, NetworkManager* net = nullptr,
+                    MatchController::EngineFactory engine = {}) {
         QQuickItem* parent = _win->contentItem();
         if (on_3d) {
             _win.reset();
@@ -110,6 +111,7 @@ class TestTableHud : public QObject {
         s.config = _svc->config.get();
         s.clock = _svc->clock.get();
         s.network = net;
+        s.engine_factory = std::move(engine);
         _table = new MahjongTable(parent, s);
         _table->setSize(QSizeF(1280, 720));
         _table->configure_route({{"mode", mode}});
@@ -530,14 +532,17 @@ private slots:
     // ghost tile waits at the next river slot once a release discards, and
     // both go with the drag.
     void rack_hints_follow_a_drag() {
-        open_table("solo", true);
+        // the player deals (a poor hand, nothing to call): a tile drags on
+        // the player's own turn, right after the opening
+        const ScriptedWall wall;
+        open_table("solo", true, nullptr, [wall] {
+            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
+            e->start_round(wall.dealer);
+            return e;
+        });
         Hand3DRack* rack = _table->hand_rack();
         QVERIFY(rack && _table->table_3d());
-        // a tile drags only on the player's own turn, after the opening (the
-        // wall is random: calls offered on the way are passed)
-        for (int i = 0; i < 1200 && !_table->view()->available_actions.can_discard; ++i) {
-            if (_table->view()->available_actions.can_pass && !_table->controller()->action_latched())
-                press_key(_win.get(), Qt::Key_Space);
+        for (int i = 0; i < 600 && !_table->view()->available_actions.can_discard; ++i) {
             advance(1.0 / 60);
             QTest::qWait(1);
         }
@@ -554,16 +559,19 @@ private slots:
         const int index = 2;
         const QString gold = QString::fromStdString(_table->view()->gold_kind.value_or(std::string()));
         const QPointF start = rack->get_tile_screen_center(index);
-        qint64 t = 1000;
-        rack->handle_pointer({PointerRecord::Kind::MousePress, start, -1, true, false, t});
-        for (int dy = 4; dy <= 24; dy += 4)
-            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        // Through the window, as a player drags: Qt Quick re-sends hover
+        // events at the last pointer position whenever the scene changes, so
+        // records fed to the rack directly would meet moves from wherever the
+        // server's pointer happens to be.
+        const auto at = [&](int dy) { return (start - QPointF(0, dy)).toPoint(); };
+        QTest::mouseMove(_win.get(), at(0));
+        QTest::mousePress(_win.get(), Qt::LeftButton, {}, at(0));
+        for (int dy = 4; dy <= 24; dy += 4) QTest::mouseMove(_win.get(), at(dy));
         advance(0.05);
         QVERIFY(hint->isVisible());
         QCOMPARE(hint_text(), QStringLiteral("上滑出牌"));
         QVERIFY(!ghost_shown());
-        for (int dy = 40; dy <= 260; dy += 20)
-            rack->handle_pointer({PointerRecord::Kind::MouseMove, start - QPointF(0, dy), -1, true, false, t += 16});
+        for (int dy = 40; dy <= 260; dy += 20) QTest::mouseMove(_win.get(), at(dy));
         advance(0.05);
         const QString kind = rack->get_dragging_tile_kind();
         QVERIFY(!kind.isEmpty());
@@ -575,10 +583,15 @@ private slots:
         QVERIFY(count_near(picture, scene_rect(hint), DozidezAvezo::IVORY_100, 40) > 40);
         // The hint clears the rack's tiles.
         QVERIFY(scene_rect(hint).bottom() < rack->get_tile_screen_center(0).y() - 40);
-        rack->handle_pointer({PointerRecord::Kind::Cancel, start - QPointF(0, 260), -1, true, false, t += 16});
+        rack->handle_pointer({PointerRecord::Kind::Cancel, start - QPointF(0, 260), -1, true, false, 0});
         advance(0.05);
         QVERIFY(!hint->isVisible());
         QVERIFY(!ghost_shown());
+        // the button comes up after the cancel: nothing is discarded
+        const std::size_t river = _table->view()->seats.at(0).discards.size();
+        QTest::mouseRelease(_win.get(), Qt::LeftButton, {}, at(260));
+        advance(0.05);
+        QCOMPARE(_table->view()->seats.at(0).discards.size(), river);
     }
 
     // ------------------------------------------------------------- settings
