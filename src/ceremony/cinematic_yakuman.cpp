@@ -1,5 +1,6 @@
 #include "cinematic_yakuman.h"
 
+#include <QFile>
 #include <QMetaProperty>
 #include <QQuickItem>
 
@@ -47,6 +48,15 @@ void follow_real_time(QObject* obj, GameClock* clock) {
     time.write(obj, clock->real_time());
     QObject::connect(clock, &GameClock::ticked, obj,
                      [obj, clock, time](double, double) { time.write(obj, clock->real_time()); });
+}
+
+// A file next to `url` (a shader's declaration), when it exists.
+QUrl sibling_file(const QUrl& url, const QString& name) {
+    if (url.isEmpty()) return {};
+    const QUrl sibling = url.resolved(QUrl(name));
+    const QString path = sibling.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + sibling.path()
+                                                                   : sibling.toLocalFile();
+    return QFile::exists(path) ? sibling : QUrl();
 }
 
 SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantMap& props) {
@@ -113,6 +123,46 @@ std::function<void(double)> set_uniform_scale(const SceneNode& n) {
 std::function<void(double)> set_between(const SceneNode& n, QVector3D from, QVector3D to) {
     return [p = Vec3Prop(n, "position"), from, to](double k) { p.set(from + (to - from) * float(k)); };
 }
+
+// The table's own view under the opening's floor and art. Once both are
+// fully up (floor at 97 %, art at 96 %, the art covering the screen) the
+// table adds about a thousandth of its colour to the picture, less than a
+// level of 255: its view stops drawing then (a 3D render per moving frame).
+// It draws again while the title's shake moves the overlay off the screen's
+// edges, as soon as the floor is hidden or taken off the overlay (the
+// director's clean-up), and when this guard, a child of the floor, goes.
+class TableCover : public QObject {
+public:
+    TableCover(QQuickItem* floor, QQuickItem* table_view) : QObject(floor), _floor(floor), _view(table_view) {
+        auto check = [this] { apply(); };
+        connect(floor, &QQuickItem::visibleChanged, this, check);
+        connect(floor, &QQuickItem::parentChanged, this, check);
+    }
+    ~TableCover() override {
+        _up = false;
+        apply();
+    }
+    void set_up(bool up) {
+        _up = up;
+        apply();
+    }
+    void set_shaking(bool shaking) {
+        _shaking = shaking;
+        apply();
+    }
+
+private:
+    void apply() {
+        if (!_view) return;
+        const bool floor_shown = _floor && _floor->isVisible() && _floor->parentItem();
+        const bool covered = _up && !_shaking && floor_shown;
+        if (covered == _hidden) return;
+        _hidden = covered;
+        _view->setVisible(!covered);
+    }
+    QPointer<QQuickItem> _floor, _view;
+    bool _up = false, _shaking = false, _hidden = false;
+};
 
 }  // namespace
 
@@ -217,6 +267,31 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
                 vignette = full_rect(overlay, rgba(0.03, 0.02, 0.05, 0.42), screen).item();
             }
             vignette->setObjectName(QStringLiteral("CinematicVignette"));
+            QQuickItem* table_view = table ? table->focus_source() : nullptr;
+            if (table_view && table_view->isVisible()) {
+                auto* cover = new TableCover(floor.item(), table_view);
+                QPointer<TableCover> c = cover;
+                if (Tween* t = ctx.tween()) {
+                    // The art's fade (0.22 x m s) ends after the floor's.
+                    t->tween_interval(0.22 * m).tween_callback([c] {
+                        if (c) c->set_up(true);
+                    });
+                }
+                // The title's shake (motion on) moves the overlay by up to
+                // 12 px for 0.31 s from d + 0.04 s: the table shows at the edges.
+                if (ctx.motion()) {
+                    if (Tween* t = ctx.tween()) {
+                        t->tween_interval(tl.title_delay)
+                            .tween_callback([c] {
+                                if (c) c->set_shaking(true);
+                            })
+                            .tween_interval(0.45)
+                            .tween_callback([c] {
+                                if (c) c->set_shaking(false);
+                            });
+                    }
+                }
+            }
         }
 
         // 6: sun wheel.
@@ -512,11 +587,16 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             wave.object()->setObjectName(QStringLiteral("CinematicShockwave"));
             wave.set_rect(QRectF(QPointF(0, 0), screen));
             if (Tween* t = ctx.tween()) {
-                QPointer<QQuickItem> w = wave.item();
                 t->tween_interval(d + 0.04).tween_property(wave.item(), "radius", 1.35, 0.56).set_easing(
                     QEasingCurve::OutCubic);
-                // Past the screen's corners the ring is gone: stop drawing it.
-                t->tween_callback([w] {
+            }
+            // The ring has faded out completely once its radius passes 1.25
+            // (the shader's own fade), before it reaches 1.35: stop drawing
+            // it then, when the out-cubic rise has covered 1.25 / 1.35.
+            if (Tween* t = ctx.tween()) {
+                QPointer<QQuickItem> w = wave.item();
+                const double faded = 0.56 * (1.0 - std::cbrt(1.0 - 1.25 / 1.35));
+                t->tween_interval(d + 0.04 + faded).tween_callback([w] {
                     if (w) w->setVisible(false);
                 });
             }
@@ -620,9 +700,11 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                                        {"flame_core_color", colours.flame_core},
                                        {"flame_edge_color", colours.flame_edge},
                                        {"dark_ink_color", rgba(0.03, 0.02, 0.05)}});
+        QUrl burned_shader;
         if (flame && ImageTint::make_source(glyph_path, flame.item())) {
             glyph = flame.item();
             follow_real_time(glyph, ctx.clock);
+            burned_shader = sibling_file(DA::get_shader(FLAME_SHADER), QStringLiteral("black_gold_flame_burned.frag.qsb"));
         } else if (flame) {
             delete flame.object();
         }
@@ -660,6 +742,16 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             if (revealed_by_shader) {
                 t->tween_property(glyph, "progress", 1.0, r).set_easing(QEasingCurve::OutExpo);
                 if (motion) t->parallel().tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
+                // Burned in: the flame's second stage draws the same picture
+                // without the front's work (a fragment shader runs both sides
+                // of a branch on a CPU rasterizer).
+                if (!burned_shader.isEmpty()) {
+                    QPointer<QQuickItem> g = glyph;
+                    t->tween_callback([g, burned_shader] {
+                        if (g && g->property("progress").toDouble() >= 1.0)
+                            g->setProperty("fragmentShader", burned_shader);
+                    });
+                }
             } else if (motion) {
                 t->tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
             }
