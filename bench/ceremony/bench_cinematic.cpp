@@ -21,11 +21,13 @@
 #include <QMap>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QVector3D>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -98,8 +100,8 @@ struct Rig {
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
     }
     // Means of `n` frames after 2 settle; before each frame the clock steps
-    // by `dt` (0: held).
-    Frame measure(int n, double dt = 0.0) {
+    // by `dt` (0: held) and `before_frame` runs.
+    Frame measure(int n, double dt = 0.0, const std::function<void(int)>& before_frame = {}) {
         w.wait_frames(2);
         QElapsedTimer t;
         const auto d0 = GlDrawCounter::draw_calls();
@@ -107,6 +109,7 @@ struct Rig {
         t.start();
         for (int k = 0; k < n; ++k) {
             if (dt > 0) clock.tick(dt);
+            if (before_frame) before_frame(k);
             w.wait_frames(1);
         }
         return {double(t.nsecsElapsed()) / 1e6 / n, (cpu_now_ms() - c0) / n,
@@ -159,14 +162,21 @@ void BM_CinematicFrames(benchmark::State& state) {
             allocs += g_allocations;
             alloc_ticks += 10;
             if (QQuickItem* fan = r.d->stage_overlay()->findChild<QQuickItem*>(CinematicYakuman::FAN_VIEW_NAME)) {
-                // Running frames: the fan's own world renders again.
-                const auto shown = r.measure(4, RUNNING_DT);
+                // The fan's world is at rest by the title and shows its last
+                // picture: its pivot is nudged by a hair each frame so that
+                // it renders again, and the draw calls are those of a render.
+                QObject* scene = fan->property("scene").value<QObject*>();
+                QObject* pivot = scene->findChild<QObject*>(QStringLiteral("FanPivot"));
+                const auto nudge = [pivot](int k) {
+                    pivot->setProperty("position", QVector3D(0, (k % 2) * 1e-5f, 0));
+                };
+                const auto shown = r.measure(4, 0.0, nudge);
                 fan->setVisible(false);
-                const auto hidden = r.measure(4, RUNNING_DT);
+                const auto hidden = r.measure(4, 0.0, nudge);
                 fan->setVisible(true);
+                pivot->setProperty("position", QVector3D());
                 fan_draws += shown.draws - hidden.draws;
                 fan_ms += shown.wall_ms - hidden.wall_ms;
-                QObject* scene = fan->property("scene").value<QObject*>();
                 fan_tiles += scene->findChildren<QObject*>(QStringLiteral("FanTile")).size();
                 fan_extras += scene->findChildren<QObject*>(QStringLiteral("FanSeal")).size() +
                               scene->findChildren<QObject*>(QStringLiteral("FanPillar")).size();
@@ -247,9 +257,10 @@ void BM_CinematicLayerShares(benchmark::State& state) {
         std::sort(dc.begin(), dc.end());
         return std::pair{dw[1], dc[1]};
     };
+    const int first_mode = int(state.range(0)), last_mode = first_mode;
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
-            for (int mode = 0; mode < 2; ++mode) {
+            for (int mode = first_mode; mode <= last_mode; ++mode) {
                 const double dt = mode ? RUNNING_DT : 0.0;
                 idle[mode][size_t(i)] += r.measure(6, dt).wall_ms;
                 r.jump_to_title(THEMES[i]);
@@ -274,7 +285,7 @@ void BM_CinematicLayerShares(benchmark::State& state) {
         }
     }
     const double n = std::max<double>(1, double(state.iterations()));
-    for (int mode = 0; mode < 2; ++mode) {
+    for (int mode = first_mode; mode <= last_mode; ++mode) {
         std::printf("\n%s frames: ms a frame saves with the layer off, wall | cpu\n%-22s", mode ? "Running" : "Held",
                     "");
         for (const char* t : THEMES) std::printf(" %15s", t);
@@ -295,7 +306,8 @@ void BM_CinematicLayerShares(benchmark::State& state) {
     }
     std::printf("\n");
 }
-BENCHMARK(BM_CinematicLayerShares)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Argument: 0 held frames, 1 running frames.
+BENCHMARK(BM_CinematicLayerShares)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Arg(0)->Arg(1);
 
 // One call of the cinematic on the real table, the first of the run (cold:
 // components, meshes and shader declarations load) and later ones (warm).
