@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMetaProperty>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -470,6 +471,14 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
                     wash.set(QStringLiteral("edge_tint"), pigment);
                 if (Tween* t = ctx.tween()) {
                     t->tween_property(wash.item(), "spread", 1.25, 0.9 * m).set_easing(QEasingCurve::OutCubic);
+                    // Spread out, the wash no longer changes: drawn once into
+                    // a texture, its noise is not worked out again each frame.
+                    QPointer<QQuickItem> w = wash.item();
+                    t->tween_callback([w] {
+                        if (!w) return;
+                        QQmlProperty layer(w, QStringLiteral("layer.enabled"));
+                        if (layer.isValid()) layer.write(true);
+                    });
                 }
             }
         }
