@@ -245,15 +245,37 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
             const QRectF span = is_jinlong ? QRectF(QPointF(-0.07 * W, 0), QPointF(1.01 * W, H))
                                            : QRectF(QPointF(0, 0), screen);
             const QRectF r = cover_rect(art_size, span);
-            if (QQuickItem* art = ImageTint::make(theme.art, rgba(0.96, 0.93, 0.96), overlay)) {
+            // The art and its vignette in one pass when the backdrop shader
+            // is there; else the tinted art and the gradient fade apart.
+            const QColor art_tint = rgba(0.96, 0.93, 0.96);
+            const QColor vignette_tint = rgba(0.03, 0.02, 0.05, 0.78);
+            const QPointF origin(W / 2 - (r.left() - span.left()), H / 2 - (r.top() - span.top()));
+            QQuickItem* art = nullptr;
+            const char* fade = "opacity";
+            SceneItem backdrop = shader_item(BACKDROP_SHADER, overlay,
+                                             {{"tint", art_tint},
+                                              {"art_opacity", 0.0},
+                                              {"vignette_color", vignette_tint},
+                                              {"fade_start", 0.32},
+                                              {"fade_end", 1.26},
+                                              {"origin", origin},
+                                              {"screen", screen}});
+            if (backdrop && ImageTint::make_source(theme.art, backdrop.item())) {
+                art = backdrop.item();
+                fade = "art_opacity";
+            } else {
+                if (backdrop) delete backdrop.object();
+                art = ImageTint::make(theme.art, art_tint, overlay);
+                if (art) art->setOpacity(0);
+            }
+            if (art) {
                 art->setObjectName(QStringLiteral("CinematicBackground"));
                 art->setPosition(r.topLeft());
                 art->setSize(r.size());
-                art->setOpacity(0);
                 // About the point half a screen from the art's top-left.
-                art->setTransformOriginPoint(QPointF(W / 2 - (r.left() - span.left()), H / 2 - (r.top() - span.top())));
+                art->setTransformOriginPoint(origin);
                 if (Tween* t = ctx.tween()) {
-                    t->tween_property(art, "opacity", 0.96, 0.22 * m).set_easing(QEasingCurve::OutExpo);
+                    t->tween_property(art, fade, 0.96, 0.22 * m).set_easing(QEasingCurve::OutExpo);
                     if (tl.full) {
                         art->setScale(1.26);
                         t->parallel().tween_property(art, "scale", 1.03, 0.42 * m).set_easing(QEasingCurve::OutExpo);
@@ -261,14 +283,16 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
                     }
                 }
             }
-            QQuickItem* vignette = DA::make_gradient_fade_material(2, rgba(0.03, 0.02, 0.05, 0.78), 0.32, 1.26, overlay);
-            if (vignette) {
-                vignette->setSize(screen);
-            } else {
-                vignette = full_rect(overlay, rgba(0.03, 0.02, 0.05, 0.42), screen).item();
+            if (!backdrop) {
+                QQuickItem* vignette = DA::make_gradient_fade_material(2, vignette_tint, 0.32, 1.26, overlay);
+                if (vignette) {
+                    vignette->setSize(screen);
+                } else {
+                    vignette = full_rect(overlay, rgba(0.03, 0.02, 0.05, 0.42), screen).item();
+                }
+                vignette->setObjectName(QStringLiteral("CinematicVignette"));
             }
-            vignette->setObjectName(QStringLiteral("CinematicVignette"));
-            QQuickItem* table_view = table ? table->focus_source() : nullptr;
+            QQuickItem* table_view = table && art ? table->focus_source() : nullptr;
             if (table_view && table_view->isVisible()) {
                 auto* cover = new TableCover(floor.item(), table_view);
                 QPointer<TableCover> c = cover;
