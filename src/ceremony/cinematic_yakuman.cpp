@@ -129,9 +129,11 @@ std::function<void(double)> set_between(const SceneNode& n, QVector3D from, QVec
 // fully up (floor at 97 %, art at 96 %, the art covering the screen) the
 // table adds about a thousandth of its colour to the picture, less than a
 // level of 255: its view stops drawing then (a 3D render per moving frame).
-// It draws again while the title's shake moves the overlay off the screen's
-// edges, as soon as the floor is hidden or taken off the overlay (the
-// director's clean-up), and when this guard, a child of the floor, goes.
+// The floor itself then shows through the art at 4 % of its dark colour
+// (under half a level): it is not drawn either. Both draw again while the
+// title's shake moves the overlay off the screen's edges, as soon as the
+// floor is hidden or taken off the overlay (the director's clean-up), and
+// when this guard, a child of the floor, goes.
 class TableCover : public QObject {
 public:
     TableCover(QQuickItem* floor, QQuickItem* table_view) : QObject(floor), _floor(floor), _view(table_view) {
@@ -160,9 +162,17 @@ private:
         if (covered == _hidden) return;
         _hidden = covered;
         _view->setVisible(!covered);
+        if (!_floor) return;
+        if (covered) {
+            _floor_opacity = _floor->opacity();
+            _floor->setOpacity(0);
+        } else {
+            _floor->setOpacity(_floor_opacity);
+        }
     }
     QPointer<QQuickItem> _floor, _view;
     bool _up = false, _shaking = false, _hidden = false;
+    double _floor_opacity = 0.97;
 };
 
 }  // namespace

@@ -110,10 +110,10 @@ private slots:
         }
     }
 
-    // Under the floor and the art the table's view stops drawing, from the
-    // art's full opacity on; it draws again while the title's shake moves
-    // the overlay, and when a skip clears the overlay. The picture at the
-    // title stays the cinematic's.
+    // Under the floor and the art the table's view and the floor stop
+    // drawing, from the art's full opacity on; they draw again while the
+    // title's shake moves the overlay, and the view when a skip clears the
+    // overlay. The picture at the title stays the cinematic's.
     void the_covered_table_stops_drawing_data() {
         QTest::addColumn<bool>("reduce_motion");
         QTest::newRow("motion on") << false;
@@ -131,11 +131,15 @@ private slots:
         // The art is up at 0.22 s; the shake runs from 1.288 s for 0.31 s.
         const Moment moments[] = {{0.1, true},  {0.3, false}, {1.4, !reduce_motion},
                                   {1.55, !reduce_motion}, {1.8, false}};
+        QQuickItem* floor = s.director->stage_overlay()->findChild<QQuickItem*>(QStringLiteral("CinematicInkFloor"));
         double now = 0;
         for (const Moment& m : moments) {
             s.stage.advance(m.at - now);
             now = m.at;
             QVERIFY2(view->isVisible() == m.drawn, qPrintable(QString::number(m.at)));
+            // The floor under the art goes with the table and comes back at 97 %.
+            QVERIFY(floor);
+            if (m.at > 0.2) QCOMPARE(floor->opacity(), m.drawn ? 0.97 : 0.0);
         }
         const QImage img = s.stage.picture();
         const QRect title = frac(img, 0.33, 0.94, 0.11, 0.56);
