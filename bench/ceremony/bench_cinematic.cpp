@@ -12,7 +12,8 @@
 // each frame: the title stays where it is while everything that moves
 // redraws, the 3D views included, as in the game. The two frames right
 // after the jump to the title (where every piece appears, its textures
-// upload and its pipelines build) are reported apart.
+// upload and its pipelines build) are reported apart; a play-through from
+// the start at 60 steps a second gives the longest frame of the opening.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -222,6 +223,43 @@ void BM_CinematicFrames(benchmark::State& state) {
     state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
 }
 BENCHMARK(BM_CinematicFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Each cinematic played from its start to its title at 60 steps a second,
+// one step per frame, as in the game: the longest frame (where pieces first
+// show, their textures upload and their pipelines build) and the mean, in
+// wall milliseconds, against the idle table run the same way.
+void BM_CinematicPlayThrough(benchmark::State& state) {
+    Rig r;
+    constexpr int STEPS = 108;  // 1.8 s
+    double idle = 0, longest[5] = {}, mean[5] = {};
+    for (auto _ : state) {
+        idle += r.measure(12, 1.0 / 60.0).wall_ms;
+        for (int i = 0; i < 5; ++i) {
+            r.d->enqueue(CeremonyJob::big_hand(QString::fromLatin1(THEMES[i]), QStringLiteral("林清"), {},
+                                               QStringLiteral("5m")));
+            double sum = 0, top = 0;
+            for (int k = 0; k < STEPS; ++k) {
+                QElapsedTimer t;
+                t.start();
+                r.clock.tick(1.0 / 60.0);
+                r.w.wait_frames(1);
+                const double ms = double(t.nsecsElapsed()) / 1e6;
+                sum += ms;
+                top = std::max(top, ms);
+            }
+            longest[i] += top;
+            mean[i] += sum / STEPS;
+            r.end_cinematic();
+        }
+    }
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["frame_ms_idle_running"] = idle / n;
+    for (int i = 0; i < 5; ++i) {
+        state.counters[std::string("longest_ms_") + THEMES[i]] = longest[i] / n;
+        state.counters[std::string("mean_ms_") + THEMES[i]] = mean[i] / n;
+    }
+}
+BENCHMARK(BM_CinematicPlayThrough)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Where a title's frame goes: each layer of the overlay switched off in
 // turn (all the overlay's children of one name), the overlay as a whole
