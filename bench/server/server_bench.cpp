@@ -9,6 +9,7 @@
 // between the servers of one run.
 //
 //   server_bench [--server-bin PATH]... [--workers 8] [--paced-seconds 20] [--quick]
+//                [--only one|many|paced]
 //
 // Scenarios: "instant 1 room" (full match), "instant 50 rooms" (full match,
 // three times on one server for the memory figure), "paced 100 rooms"
@@ -52,14 +53,19 @@ qint64 now_us()
     return clock.nsecsElapsed() / 1000;
 }
 
+// Serves the event loop until done() holds. The loop sleeps until something
+// arrives (a tick looks at the time now and then): the workers and the
+// coordinator must not spin, they share the machine with the server.
 bool wait_until(const std::function<bool()> &done, int timeout_ms)
 {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > timeout_ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -541,12 +547,15 @@ int main(int argc, char **argv)
     const QCommandLineOption workers_opt("workers", "Worker processes.", "n", "8");
     const QCommandLineOption paced_opt("paced-seconds", "Length of the paced run.", "s", "20");
     const QCommandLineOption quick_opt("quick", "Smaller rooms counts (5 and 10) for a quick look.");
+    const QCommandLineOption only_opt("only", "Run one scenario only: one (instant, 1 room), many (instant, "
+                                      "50 rooms, three runs) or paced (e.g. to profile the server meanwhile).",
+                                      "scenario");
     const QCommandLineOption worker_opt("worker", "Internal: run as a worker.");
     const QCommandLineOption url_opt("url", "Internal: server address.", "url");
     const QCommandLineOption rooms_opt("rooms", "Internal: rooms of this worker.", "n", "1");
     const QCommandLineOption mode_opt("mode", "Internal: instant or paced.", "mode", "instant");
     const QCommandLineOption seconds_opt("seconds", "Internal: play time limit.", "s", "0");
-    parser.addOptions({bin_opt, workers_opt, paced_opt, quick_opt, worker_opt, url_opt, rooms_opt, mode_opt, seconds_opt});
+    parser.addOptions({bin_opt, workers_opt, paced_opt, quick_opt, only_opt, worker_opt, url_opt, rooms_opt, mode_opt, seconds_opt});
     parser.process(app);
 
     if (parser.isSet(worker_opt))
@@ -559,6 +568,8 @@ int main(int argc, char **argv)
     const int workers = parser.value(workers_opt).toInt();
     const int paced_s = parser.value(paced_opt).toInt();
     const bool quick = parser.isSet(quick_opt);
+    const QString only = parser.value(only_opt);
+    const auto runs = [&only](const char *scenario) { return only.isEmpty() || only == QLatin1String(scenario); };
     const int many = quick ? 5 : 50;
     const int paced_rooms = quick ? 10 : 100;
 
@@ -577,9 +588,11 @@ int main(int argc, char **argv)
             return 2;
         }
         Row row;
-        row.one = run_scenario(server, 1, 1, false, 0);
-        print(label, "instant 1 room", row.one);
-        for (int run = 0; run < 3; ++run) {
+        if (runs("one")) {
+            row.one = run_scenario(server, 1, 1, false, 0);
+            print(label, "instant 1 room", row.one);
+        }
+        for (int run = 0; run < 3 && runs("many"); ++run) {
             const Figures f = run_scenario(server, many, workers, false, 0);
             if (run == 0)
                 row.many = f;
@@ -587,10 +600,13 @@ int main(int argc, char **argv)
             print(label, qPrintable(QStringLiteral("instant %1 rooms").arg(many)), f);
             sound = sound && f.errors == 0 && f.leaks == 0;
         }
-        std::printf("%-8s server memory after each of three runs: %.1f  %.1f  %.1f MB\n", label.constData(),
-                    row.rss[0], row.rss[1], row.rss[2]);
-        row.paced = run_scenario(server, paced_rooms, workers, true, paced_s);
-        print(label, qPrintable(QStringLiteral("paced %1 rooms").arg(paced_rooms)), row.paced);
+        if (runs("many"))
+            std::printf("%-8s server memory after each of three runs: %.1f  %.1f  %.1f MB\n", label.constData(),
+                        row.rss[0], row.rss[1], row.rss[2]);
+        if (runs("paced")) {
+            row.paced = run_scenario(server, paced_rooms, workers, true, paced_s);
+            print(label, qPrintable(QStringLiteral("paced %1 rooms").arg(paced_rooms)), row.paced);
+        }
         sound = sound && row.one.errors == 0 && row.one.leaks == 0 && row.paced.errors == 0 && row.paced.leaks == 0;
         rows.push_back(row);
     }
