@@ -1,5 +1,6 @@
 #include "account_store.h"
 #include "password_hasher.h"
+#include "wal_checkpointer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,6 +60,7 @@ AccountStore::AccountStore(int pbkdf2_iterations)
 AccountStore::~AccountStore()
 {
     close_step_batch();
+    _checkpointer.reset();
     _append_step.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
@@ -111,6 +113,8 @@ bool AccountStore::open(const QString &data_folder, QString *error)
     const bool ok =
         exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        // Checkpoints (and the syncs they take) run on a thread of their own.
+        && exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS users ("
             " id TEXT PRIMARY KEY, short_id TEXT NOT NULL UNIQUE, display_name TEXT NOT NULL,"
@@ -134,6 +138,8 @@ bool AccountStore::open(const QString &data_folder, QString *error)
             " PRIMARY KEY (user_id, friend_id))"));
     if (!ok && error)
         *error = QStringLiteral("cannot create tables");
+    if (ok)
+        _checkpointer = std::make_unique<WalCheckpointer>(path, 500);
     return ok;
 }
 

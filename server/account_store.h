@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSqlQuery;
+class WalCheckpointer;
 
 // One account as the server keeps it.
 struct UserAccount {
@@ -138,6 +139,7 @@ private:
     bool _steps_open = false;                // a transaction of steps is open
     QStringList _step_rooms;                 // rooms with steps in it
     QStringList _lost_step_rooms;
+    std::unique_ptr<WalCheckpointer> _checkpointer;
     bool _last_write_failed = false;
     qint64 _last_failure_ms = 0;
 };

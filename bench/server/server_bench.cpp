@@ -612,11 +612,14 @@ int main(int argc, char **argv)
     }
     for (size_t b = 1; b < rows.size(); ++b) {
         const Row &a = rows[0], &n = rows[b];
-        const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
-        std::printf("server%zu vs server1: moves/s x%.2f (%d rooms)  action->state p99 x%.2f (paced)  "
-                    "skew p99 x%.2f (1 room)\n",
-                    b + 1, ratio(n.many.moves_per_s, a.many.moves_per_s), many, ratio(n.paced.p99_ms, a.paced.p99_ms),
-                    ratio(n.one.skew_p99_ms, a.one.skew_p99_ms));
+        // "-" for a scenario that did not run.
+        const auto ratio = [](double x, double y) {
+            return y > 0 ? QString::asprintf("x%.2f", x / y) : QStringLiteral("-");
+        };
+        std::printf("server%zu vs server1: moves/s %s (%d rooms)  action->state p99 %s (paced)  "
+                    "skew p99 %s (1 room)\n",
+                    b + 1, qPrintable(ratio(n.many.moves_per_s, a.many.moves_per_s)), many,
+                    qPrintable(ratio(n.paced.p99_ms, a.paced.p99_ms)), qPrintable(ratio(n.one.skew_p99_ms, a.one.skew_p99_ms)));
     }
     return sound ? 0 : 1;
 }
