@@ -342,6 +342,18 @@ const QByteArray &GameStateFrames::win_text(const WinResult &result)
     return _win;
 }
 
+const QByteArray &GameStateFrames::seat_text(size_t index, const SeatView &seat)
+{
+    // Most moves change one seat: the others keep their text.
+    auto &[seen, text] = _seats[index];
+    if (text.isEmpty() || !(seen == seat)) {
+        seen = seat;
+        text.clear();
+        write_seat(text, seat);
+    }
+    return text;
+}
+
 const QByteArray &GameStateFrames::rules_text(const RulesConfig &rules)
 {
     if (_rules.isEmpty() || !(_rules_seen == rules)) {
@@ -418,7 +430,10 @@ std::array<QByteArray, 4> GameStateFrames::build(const std::array<const PlayerVi
     for (size_t i = 0; i < v.seats.size(); ++i) {
         if (i > 0)
             shared += ',';
-        write_seat(shared, v.seats[i]);
+        if (i < _seats.size())
+            shared += seat_text(i, v.seats[i]);
+        else
+            write_seat(shared, v.seats[i]);
     }
     shared += "],";
     key(shared, "rules");

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <utility>
 #include <string_view>
 
 // The game_state frames of one update, written straight as JSON text with no
@@ -12,7 +13,8 @@
 // Keys and values are those the wire codec gives the same records, so a
 // client reads the frames with the codec as before. Records that appear only
 // at a round's end (a win, the final hands) and the rules, which stay put for
-// a whole match, are written by the codec and kept while they stay the same.
+// a whole match, are written by the codec; the texts of the rules, the win
+// and each seat's public part are kept while they stay the same.
 class GameStateFrames {
 public:
     // views[s]: what seat s is shown (null: nobody watches the seat, no
@@ -37,7 +39,9 @@ public:
 private:
     const QByteArray &win_text(const WinResult &result);
     const QByteArray &rules_text(const RulesConfig &rules);
+    const QByteArray &seat_text(size_t index, const SeatView &seat);
 
+    std::array<std::pair<SeatView, QByteArray>, 4> _seats;
     RulesConfig _rules_seen;
     QByteArray _rules;
     WinResult _win_seen;
