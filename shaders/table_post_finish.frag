@@ -1,5 +1,5 @@
-// Exposure, ACES filmic (Narkowicz's fit), sRGB, then the glow with
-// soft-light blending: a glow of 0 leaves the picture as it is.
+// Occlusion and exposure, ACES filmic (Narkowicz's fit), sRGB, then the
+// glow with soft-light blending: a glow of 0 leaves the picture as it is.
 vec3 aces(vec3 x) {
     x = max(x, vec3(0.0));
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -18,7 +18,8 @@ vec3 soft_light(vec3 base, vec3 blend) {
 
 void MAIN()
 {
-    vec3 c = texture(INPUT, INPUT_UV).rgb * exposure;
+    float ao = occlusion ? texture(aoTex, INPUT_UV).r : 1.0;
+    vec3 c = texture(INPUT, INPUT_UV).rgb * (exposure * ao);
     vec3 base = to_srgb(aces(c));
     vec3 glow = clamp(texture(glowTex, INPUT_UV).rgb * glow_intensity, 0.0, 1.0);
     FRAGCOLOR = vec4(clamp(soft_light(base, glow * 0.5 + 0.5), 0.0, 1.0), 1.0);

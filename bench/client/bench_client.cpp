@@ -203,7 +203,7 @@ void BM_EmptyTable(benchmark::State& state) {
     static TableStages stages;
     Stage& s = table_stage(stages, state.range(0), [&state](Table3DScene& t) {
         switch (state.range(0)) {
-        case 1: t.environment().set("aoStrength", 0.0); break;
+        case 1: Table3DScene::set_post_occlusion(t.post_effect(), false); break;
         case 2: SceneFactory::clear_list(t.environment().object(), QStringLiteral("effects")); break;
         case 3: t.key_spot().set("castsShadow", false); break;
         default: break;
