@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick3D
 // The table's finish, on the scene in linear light (tone mapping is off in
 // the environment): ambient occlusion from the depth at half the size,
-// exposure, a bright-pass above the glow threshold blurred at a quarter of
+// exposure, a bright-pass above the glow threshold blurred at an eighth of
 // the size, ACES filmic, sRGB, and the glow laid over with soft-light
 // blending.
 Effect {
@@ -12,7 +12,8 @@ Effect {
     property real glow_bloom: 0.14
     // occlusion: on, its reach in scene units, its strength and softness
     // (0..1), and the camera it reads the depth of (near and far planes,
-    // vertical field of view, the near plane's NDC depth: -1 on OpenGL)
+    // tangent of half the vertical field of view, the near plane's NDC
+    // depth: -1 on OpenGL)
     property bool occlusion: false
     property real ao_distance: 0.82
     property real ao_strength: 0.62
@@ -20,7 +21,7 @@ Effect {
     property real ao_bias: 0.12
     property real clip_near: 0.15
     property real clip_far: 85
-    property real fov_deg: 34
+    property real tan_half_fov: 0.30573  // tan(34° / 2)
     property real ndc_near: -1
     // declare the samplers the last pass reads the blurred glow and the
     // occlusion through
@@ -36,8 +37,7 @@ Effect {
     }
 
     Shader { id: brightFrag; stage: Shader.Fragment; shader: "table_post_bright.frag" }
-    Shader { id: blurXFrag; stage: Shader.Fragment; shader: "table_post_blur_x.frag" }
-    Shader { id: blurYFrag; stage: Shader.Fragment; shader: "table_post_blur_y.frag" }
+    Shader { id: blurFrag; stage: Shader.Fragment; shader: "table_post_blur.frag" }
     Shader { id: finishFrag; stage: Shader.Fragment; shader: "table_post_finish.frag" }
 
     Buffer {
@@ -54,7 +54,7 @@ Effect {
         format: Buffer.RGBA16F
         textureFilterOperation: Buffer.Linear
         textureCoordOperation: Buffer.ClampToEdge
-        sizeMultiplier: 0.25
+        sizeMultiplier: 0.125
     }
     Buffer {
         id: glowB
@@ -62,7 +62,7 @@ Effect {
         format: Buffer.RGBA16F
         textureFilterOperation: Buffer.Linear
         textureCoordOperation: Buffer.ClampToEdge
-        sizeMultiplier: 0.25
+        sizeMultiplier: 0.125
     }
 
     passes: [
@@ -71,19 +71,14 @@ Effect {
             output: glowA
         },
         Pass {
-            shaders: [blurXFrag]
+            shaders: [blurFrag]
             commands: [BufferInput { buffer: glowA }]
             output: glowB
         },
         Pass {
-            shaders: [blurYFrag]
-            commands: [BufferInput { buffer: glowB }]
-            output: glowA
-        },
-        Pass {
             shaders: [finishFrag]
             commands: [
-                BufferInput { buffer: glowA; sampler: "glowTex" },
+                BufferInput { buffer: glowB; sampler: "glowTex" },
                 BufferInput { buffer: occlusionBuf; sampler: "aoTex" }
             ]
         }

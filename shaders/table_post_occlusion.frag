@@ -4,7 +4,8 @@
 // shades it; points on the surface's own plane do not, so the flat felt
 // stays clear and only the creases (felt against the lips, tiles and the
 // console on the cloth) darken. ao_strength and ao_softness shape the
-// result as the scene environment's own occlusion does.
+// result as the scene environment's own occlusion does. Written for a CPU
+// rasteriser as much as for a GPU: no trigonometry per texel.
 float view_depth(float d) {
     // NDC depth runs -1..1 where the near clip value is -1 (OpenGL), else 0..1.
     float n = clip_near, f = clip_far;
@@ -23,8 +24,7 @@ void MAIN()
         FRAGCOLOR = vec4(1.0);
         return;
     }
-    float tan_half = tan(radians(fov_deg) * 0.5);
-    vec2 half_extent = vec2(tan_half * INPUT_SIZE.x / INPUT_SIZE.y, tan_half);
+    vec2 half_extent = vec2(tan_half_fov * INPUT_SIZE.x / INPUT_SIZE.y, tan_half_fov);
     vec3 p = view_pos(uv, half_extent);
 
     // The normal from the nearer neighbour on each axis (two texels away:
@@ -37,23 +37,28 @@ void MAIN()
     vec3 n = normalize(cross(dx, dy));
     if (dot(n, p) > 0.0) n = -n;
 
-    // The disc's radius in uv, and a turn of it that alternates over 2 x 2
-    // texels (the upscale blends the four).
-    vec2 radius = ao_distance / (-p.z * 2.0 * half_extent);
+    // Eight points of a unit disc (golden-angle spiral), scaled to the
+    // disc's radius in uv and turned by a quarter turn more on each texel of
+    // a 2 x 2 block (the upscale blends the four).
+    const vec2 disc[8] = vec2[8](vec2(0.2500, 0.0000), vec2(-0.3193, 0.2925), vec2(0.0489, -0.5569),
+                                 vec2(0.4024, 0.5249), vec2(-0.7385, -0.1306), vec2(0.6996, -0.4450),
+                                 vec2(-0.2340, 0.8705), vec2(-0.4463, -0.8593));
     vec2 cell = floor(mod(gl_FragCoord.xy, 2.0));
-    float turn = 3.14159265 * (0.5 * cell.x + cell.y);
+    float quarter = cell.x + 2.0 * cell.y;  // 0..3
+    vec2 turn = vec2(quarter == 0.0 ? 1.0 : (quarter == 2.0 ? -1.0 : 0.0),
+                     quarter == 1.0 ? 1.0 : (quarter == 3.0 ? -1.0 : 0.0));
+    vec2 radius = ao_distance / (-p.z * 2.0 * half_extent);
+    float inv_reach = 1.0 / (ao_distance * ao_distance);
     float open = 0.0;
     for (int i = 0; i < 8; ++i) {
-        float fi = float(i);
-        float a = turn + fi * 2.39996323;  // golden angle
-        vec2 o = vec2(cos(a), sin(a)) * sqrt((fi + 0.5) / 8.0);
+        vec2 o = vec2(disc[i].x * turn.x - disc[i].y * turn.y, disc[i].x * turn.y + disc[i].y * turn.x);
         vec3 v = view_pos(uv + o * radius, half_extent) - p;
-        float reach = dot(v, v) / (ao_distance * ao_distance);
+        float reach = dot(v, v) * inv_reach;
         float falloff = smoothstep(8.0, 0.0, (reach - 1.0) * 0.125);
-        float shade = clamp((dot(normalize(v), n) - ao_bias) / (1.0 - ao_bias) * falloff, 0.0, 1.0);
+        float shade = clamp((dot(v, n) * inversesqrt(max(dot(v, v), 1e-8)) - ao_bias) / (1.0 - ao_bias) * falloff, 0.0, 1.0);
         open += (1.0 - shade) * (1.0 - shade);
     }
-    open /= 8.0;
+    open *= 0.125;
     float hard = (1.0 - ao_softness) * 0.72974;
     open = smoothstep(0.0, 1.0, (open - hard) / (1.0 - hard));
     float ao = ao_strength * open + (1.0 - ao_strength);

@@ -239,7 +239,7 @@ void Table3DScene::build_environment_and_lights() {
                                               {"ao_softness", AO_SOFTNESS},
                                               {"clip_near", M::CLIP_NEAR},
                                               {"clip_far", M::CLIP_FAR},
-                                              {"fov_deg", M::FOV_DEG}});
+                                              {"tan_half_fov", std::tan(qDegreesToRadians(M::FOV_DEG) * 0.5)}});
     if (_post_effect) {
         set_post_occlusion(_post_effect, _ssao);
         SceneFactory::append(_env.object(), QStringLiteral("effects"), _post_effect.object());
@@ -438,10 +438,13 @@ void Table3DScene::build_table_body() {
         model.add_material(mat).set_shadows(casts, true);
         if (reflects) model.set("receivesReflections", true);
     };
+    // Only the rails throw a shadow that shows: the lips' falls inside the
+    // rails' and the brass lies flush on the wood, and each caster is drawn
+    // again in every shadow pass (seven a frame).
     add(L::Material::Wood, _frame_wood_mat, "FrameRails", true, true);
     add(L::Material::Apron, _apron_mat, "FrameApron", false, false);
-    add(L::Material::Lip, _frame_lip_mat, "FrameLips", true, false);
-    add(L::Material::Brass, _corner_brass_mat, "FrameBrass", true, true);
+    add(L::Material::Lip, _frame_lip_mat, "FrameLips", false, false);
+    add(L::Material::Brass, _corner_brass_mat, "FrameBrass", false, true);
 }
 
 // ---- steps 4-8: table_3d_scene_compass.cpp, table_3d_scene_containers.cpp
