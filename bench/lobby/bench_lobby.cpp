@@ -6,7 +6,8 @@
 //    frame) against the same bare frame. Once with an empty shader cache,
 //    once warm.
 //  - steady frames: the lobby against the same window idle and empty, with
-//    draw calls per frame;
+//    draw calls per frame, and the lobby with each layer left out in turn
+//    (the layer's share);
 //  - heap allocations per steady clock tick (the lobby's per-frame step, its
 //    emitters and materials), counted by this program's operator new.
 #include <benchmark/benchmark.h>
@@ -16,11 +17,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app_config.h"
 #include "audio_manager.h"
@@ -130,32 +135,59 @@ struct Steady {
     QPointer<LobbyScreen> lobby;
 };
 
-void frames(benchmark::State& state, Steady& s) {
-    SceneWindow& w = *s.window;
-    w.show();
-    w.wait_frames(30);
-    const auto draws0 = GlDrawCounter::draw_calls();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        w.wait_frames(1);
-        ++n;
+// The steady frames are measured in one window, case after case in short
+// blocks, round after round, so that the load other programs put on the
+// machine falls on every case alike; each case's figure is the median of its
+// frames. The cases: the window bare (the lobby hidden: only the window's own
+// empty 3D view), the whole lobby, and the lobby with one layer left out
+// (its share of the frame). LightShafts is the backdrop picture with the
+// beams over it (one pass); AccountRow to BottomRow are parts of the
+// controls; "Window3D" is the window's own 3D view under the lobby (left
+// out by the lobby itself while its picture covers the window).
+const char* const LAYERS[] = {"LightShafts", "Fireflies", "HostCutout", "RightVeil", "BottomVeil", "Petals",   "Controls",
+                              "AccountRow",  "TopBar",    "Logo",       "HallBody",  "BottomRow",  "Window3D"};
+constexpr int LAYER_COUNT = int(sizeof(LAYERS) / sizeof(LAYERS[0]));
+constexpr int BARE = -2, WHOLE = -1;
+
+struct CaseFrames {
+    std::vector<double> ms;
+    double cpu_ms = 0;  // the whole process's processor time, every thread (the renderer's included)
+    double draws = 0;
+    std::int64_t frames = 0;
+    double cpu_per_frame() const { return frames ? cpu_ms / double(frames) : 0; }
+    double median() const {
+        if (ms.empty()) return 0;
+        std::vector<double> v = ms;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
     }
-    state.counters["draw_calls_per_frame"] = double(GlDrawCounter::draw_calls() - draws0) / double(std::max<std::int64_t>(1, n));
-    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
-    w.hide();
+};
+std::map<int, CaseFrames>& frame_cases() {
+    static std::map<int, CaseFrames> m;
+    return m;
 }
 
-void BM_BareWindowFrame(benchmark::State& state) {
-    static Steady s;
-    if (!s.window) {
-        s.window = std::make_unique<SceneWindow>(&s.clock);
-        s.window->resize(1280, 720);
-    }
-    frames(state, s);
+QQuickItem* layer_item(Steady& s, int i) {
+    if (i == BARE) return s.lobby;
+    if (i < 0 || i >= LAYER_COUNT) return nullptr;
+    if (QByteArrayView(LAYERS[i]) == "Window3D") return s.window->view3d().item();
+    return s.lobby->item(QString::fromLatin1(LAYERS[i]));
 }
-BENCHMARK(BM_BareWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_LobbyFrame(benchmark::State& state) {
+double process_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double one_frame_ms(SceneWindow& w) {
+    QElapsedTimer t;
+    t.start();
+    w.wait_frames(1);
+    return ms_since(t);
+}
+
+void BM_SteadyFrames(benchmark::State& state) {
     static Steady s;
     if (!s.window) {
         s.svc = std::make_unique<Services>(&s.clock);
@@ -164,9 +196,62 @@ void BM_LobbyFrame(benchmark::State& state) {
         s.lobby = new LobbyScreen(s.window->layer(QStringLiteral("screens")),
                                   {nullptr, s.svc->state.get(), nullptr, s.svc->config.get(), s.svc->audio.get(), &s.clock});
     }
-    frames(state, s);
+    SceneWindow& w = *s.window;
+    w.show();
+    w.wait_frames(30);
+    // past the entrance, the typewriter and the speech fade: the lobby at rest
+    for (int i = 0; i < 2000 && s.clock.real_time() < 8.0; ++i) w.wait_frames(1);
+    std::vector<int> cases{BARE, WHOLE};
+    for (int i = 0; i < LAYER_COUNT; ++i) cases.push_back(i);
+    if (qEnvironmentVariableIsSet("BENCH_LOBBY_HEADLINE")) cases = {BARE, WHOLE};  // the ratio alone, more rounds
+    constexpr int SETTLE = 1, BLOCK = 3;
+    for (auto _ : state) {
+        for (int c : cases) {
+            QQuickItem* hidden = layer_item(s, c);
+            const bool was = hidden && hidden->isVisible();
+            if (hidden) hidden->setVisible(false);
+            for (int i = 0; i < SETTLE; ++i) w.wait_frames(1);
+            CaseFrames& f = frame_cases()[c];
+            const auto d0 = GlDrawCounter::draw_calls();
+            const double c0 = process_cpu_ms();
+            for (int i = 0; i < BLOCK; ++i) f.ms.push_back(one_frame_ms(w));
+            f.cpu_ms += process_cpu_ms() - c0;
+            f.draws += double(GlDrawCounter::draw_calls() - d0);
+            f.frames += BLOCK;
+            if (hidden) hidden->setVisible(was);
+        }
+    }
+    const CaseFrames& bare = frame_cases()[BARE];
+    const CaseFrames& whole = frame_cases()[WHOLE];
+    state.counters["lobby_ms"] = whole.median();
+    state.counters["bare_ms"] = bare.median();
+    state.counters["ratio"] = bare.median() > 0 ? whole.median() / bare.median() : 0;
+    state.counters["draw_calls_per_frame"] = whole.frames ? whole.draws / double(whole.frames) : 0;
+    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
+    w.hide();
 }
-BENCHMARK(BM_LobbyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SteadyFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
+
+// Prints the steady frames as ratios within this run.
+void print_frame_summary() {
+    auto& c = frame_cases();
+    if (!c.count(BARE) || !c.count(WHOLE) || c[BARE].median() <= 0) return;
+    const double bare = c[BARE].median(), lobby = c[WHOLE].median();
+    const auto draws = [](const CaseFrames& f) { return f.frames ? f.draws / double(f.frames) : 0.0; };
+    const double bare_cpu = c[BARE].cpu_per_frame(), lobby_cpu = c[WHOLE].cpu_per_frame();
+    std::printf("\nsteady frame (median of %lld frames each): lobby %.2f ms / idle bare window %.2f ms = %.2fx (goal "
+                "<= 4x); draw calls per frame %.0f (bare %.0f); processor time per frame, all threads: lobby %.2f ms / "
+                "bare %.2f ms = %.2fx\n",
+                static_cast<long long>(c[WHOLE].frames), lobby, bare, lobby / bare, draws(c[WHOLE]), draws(c[BARE]),
+                lobby_cpu, bare_cpu, bare_cpu > 0 ? lobby_cpu / bare_cpu : 0.0);
+    for (int i = 0; i < LAYER_COUNT; ++i) {
+        if (!c.count(i)) continue;
+        const double k = c[i].median();
+        std::printf("  without %-12s %6.2f ms (%.2fx bare): the layer's share %+6.2f ms, %+4.0f draw calls, %+6.2f ms of "
+                    "processor time\n",
+                    LAYERS[i], k, k / bare, lobby - k, draws(c[WHOLE]) - draws(c[i]), lobby_cpu - c[i].cpu_per_frame());
+    }
+}
 
 // Allocations of one clock tick with the lobby up and settled (no render).
 void BM_LobbyTickAllocations(benchmark::State& state) {
@@ -223,6 +308,7 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    print_frame_summary();
     benchmark::Shutdown();
     return 0;
 }
