@@ -1,8 +1,8 @@
 // What the lobby costs, as ratios within one run:
 //  - start-up: the main shell started against the local server on loopback
 //    until the lobby has drawn a frame and takes input, against a bare
-//    window's first frame; the route switch's fixed fades are shown apart,
-//    and the lobby's own build (made in the shell's stage until its first
+//    window's first frame; the route switch's fixed fade is shown apart,
+//    and the lobby's own build (shell installed until the lobby's first
 //    frame) against the same bare frame. Once with an empty shader cache,
 //    once warm.
 //  - steady frames: the lobby against the same window idle and empty, with
@@ -85,11 +85,15 @@ double bare_first_frame_ms() {
 }
 
 struct Startup {
-    double total_ms = 0, fades_ms = 0, lobby_build_ms = 0, construct_ms = 0;
+    double interactive_ms = 0;  // window made -> the lobby's first frame (input is never blocked on the first switch)
+    double settled_ms = 0;      // ... -> the route's uncovering fade has ended
+    double fade_ms = 0;         // that fade's fixed length
+    double lobby_build_ms = 0;  // shell installed -> the lobby's first frame
+    double construct_ms = 0;    // of which the lobby's constructor
 };
 
-// The shell against the local server until the lobby has drawn and the
-// router lets input through.
+// The shell against the local server until the lobby has drawn; then until
+// the router's switch has ended.
 Startup shell_to_lobby(GameServer& server) {
     Startup r;
     GameClock clock;
@@ -101,29 +105,29 @@ Startup shell_to_lobby(GameServer& server) {
     w.resize(1280, 720);
     NetworkManager net(svc.state.get(), svc.config.get(), &clock);
     SceneRouter router({&clock, svc.state.get(), svc.config.get(), svc.audio.get()});
-    double made_at = -1, built_at = -1;
+    double made_at = -1;
     SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
         made_at = ms_since(t);
         auto* lobby = new LobbyScreen(stage);
         r.construct_ms = ms_since(t) - made_at;
         return lobby;
     });
-    QObject::connect(&router, &SceneRouter::route_changed, &router, [&] { built_at = ms_since(t); });
     w.show();
+    const double installed_at = ms_since(t);
     auto* shell = new MainShell(w.layer(QStringLiteral("shell")),
                                 MainShell::Services{&router, svc.state.get(), &net, svc.config.get(), svc.audio.get(),
                                                     &clock, false});
     shell->start();
-    // the lobby's own build: from its construction to its first frame
-    while (built_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
-    w.wait_frames(1);
-    r.lobby_build_ms = ms_since(t) - made_at;
+    while (made_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
+    // the first frame swapped after the lobby was made may have been
+    // synchronised before it: the second one has drawn it
+    w.wait_frames(2);
+    r.interactive_ms = ms_since(t);
+    r.lobby_build_ms = r.interactive_ms - installed_at;
     while (router.is_switching() && t.elapsed() < 20000) w.wait_frames(1);
-    w.wait_frames(1);
-    r.total_ms = ms_since(t);
-    // the switch's fixed fades: the ink wash, or the plain fade without its shader
-    r.fades_ms = router.ink_material() ? 1000 * (SceneRouter::INK_COVER_SEC + SceneRouter::INK_UNCOVER_SEC)
-                                       : 1000 * (SceneRouter::FADE_COVER_SEC + SceneRouter::FADE_UNCOVER_SEC);
+    r.settled_ms = ms_since(t);
+    // the first switch only uncovers: the ink wash, or the plain fade without its shader
+    r.fade_ms = 1000 * (router.ink_material() ? SceneRouter::INK_UNCOVER_SEC : SceneRouter::FADE_UNCOVER_SEC);
     delete shell;
     return r;
 }
@@ -298,12 +302,13 @@ int main(int argc, char** argv) {
         for (const char* pass : {"cold", "warm"}) {
             const double bare = bare_first_frame_ms();
             const Startup s = shell_to_lobby(server);
-            const double rest = s.total_ms - s.fades_ms;
-            std::printf("startup %s: bare first frame %.0f ms; shell to interactive lobby %.0f ms = %.0f ms of fixed "
-                        "route fades + %.0f ms (%.2fx bare, goal <= 2x); lobby build to first frame %.0f ms (%.2fx bare, "
-                        "goal <= 0.5x), of which construction %.0f ms\n",
-                        pass, bare, s.total_ms, s.fades_ms, rest, rest / bare, s.lobby_build_ms, s.lobby_build_ms / bare,
-                        s.construct_ms);
+            std::printf("startup %s: bare first frame %.0f ms; window to an interactive lobby (its first frame; the "
+                        "first switch blocks no input) %.0f ms (%.2fx bare, goal <= 2x); the route's uncovering fade "
+                        "(fixed %.0f ms, drawn over the lobby) ends at %.0f ms; the lobby's own build, shell installed to "
+                        "its first frame, %.0f ms (%.2fx bare, goal <= 0.5x), of which its constructor %.0f ms. (The "
+                        "launcher's hand-over from the splash is not on this path.)\n",
+                        pass, bare, s.interactive_ms, s.interactive_ms / bare, s.fade_ms, s.settled_ms, s.lobby_build_ms,
+                        s.lobby_build_ms / bare, s.construct_ms);
         }
     }
     benchmark::Initialize(&argc, argv);
