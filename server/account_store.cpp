@@ -1,5 +1,6 @@
 #include "account_store.h"
 #include "password_hasher.h"
+#include "wal_checkpointer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 qint64 now_ms() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -57,6 +59,8 @@ AccountStore::AccountStore(int pbkdf2_iterations)
 
 AccountStore::~AccountStore()
 {
+    close_step_batch();
+    _checkpointer.reset();
     _append_step.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(_connection, false);
@@ -109,6 +113,8 @@ bool AccountStore::open(const QString &data_folder, QString *error)
     const bool ok =
         exec(QStringLiteral("PRAGMA journal_mode=WAL"))
         && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        // Checkpoints (and the syncs they take) run on a thread of their own.
+        && exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))
         && exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS users ("
             " id TEXT PRIMARY KEY, short_id TEXT NOT NULL UNIQUE, display_name TEXT NOT NULL,"
@@ -132,11 +138,15 @@ bool AccountStore::open(const QString &data_folder, QString *error)
             " PRIMARY KEY (user_id, friend_id))"));
     if (!ok && error)
         *error = QStringLiteral("cannot create tables");
+    if (ok)
+        _checkpointer = std::make_unique<WalCheckpointer>(path, 500);
     return ok;
 }
 
 bool AccountStore::write(QSqlQuery &q, const char *what)
 {
+    if (&q != _append_step.get())
+        close_step_batch();
     if (q.exec()) {
         _last_write_failed = false;
         return true;
@@ -163,6 +173,7 @@ bool AccountStore::limit_growth(int extra_pages)
 
 bool AccountStore::exec(const QString &sql)
 {
+    close_step_batch();
     QSqlQuery q(QSqlDatabase::database(_connection));
     if (!q.exec(sql)) {
         qWarning().noquote() << "[AccountStore] Statement failed:" << q.lastError().text();
@@ -537,6 +548,7 @@ void AccountStore::revoke_token(const QString &token)
 
 bool AccountStore::add_friend(const QString &user_id, const QString &friend_id)
 {
+    close_step_batch();
     QSqlDatabase db = QSqlDatabase::database(_connection);
     db.transaction();
     bool ok = true;
@@ -648,10 +660,40 @@ bool AccountStore::append_match_step(const QString &code, qint64 seq, const QJso
         _append_step = std::make_unique<QSqlQuery>(QSqlDatabase::database(_connection));
         _append_step->prepare(QStringLiteral("INSERT INTO match_steps (code, seq, step_json) VALUES (?, ?, ?)"));
     }
+    if (!_steps_open)
+        _steps_open = QSqlDatabase::database(_connection).transaction();
+    if (_steps_open && !_step_rooms.contains(code))
+        _step_rooms << code;
     _append_step->bindValue(0, code);
     _append_step->bindValue(1, seq);
     _append_step->bindValue(2, QString::fromUtf8(QJsonDocument(step).toJson(QJsonDocument::Compact)));
     return write(*_append_step, "Match step");
+}
+
+void AccountStore::close_step_batch()
+{
+    if (!_steps_open)
+        return;
+    _steps_open = false;
+    QSqlDatabase db = QSqlDatabase::database(_connection);
+    if (!db.commit()) {
+        // A failed step may have taken the whole transaction with it.
+        qWarning().noquote() << "[AccountStore] Match steps commit failed:" << db.lastError().text();
+        _last_write_failed = true;
+        _last_failure_ms = now_ms();
+        db.rollback();
+        for (const QString &code : std::as_const(_step_rooms)) {
+            if (!_lost_step_rooms.contains(code))
+                _lost_step_rooms << code;
+        }
+    }
+    _step_rooms.clear();
+}
+
+QStringList AccountStore::commit_match_steps()
+{
+    close_step_batch();
+    return std::exchange(_lost_step_rooms, {});
 }
 
 bool AccountStore::delete_match(const QString &code)

@@ -1,11 +1,13 @@
 #pragma once
 #include <QJsonObject>
+#include <QStringList>
 #include <QList>
 #include <QString>
 
 #include <memory>
 
 class QSqlQuery;
+class WalCheckpointer;
 
 // One account as the server keeps it.
 struct UserAccount {
@@ -98,7 +100,14 @@ public:
         QList<QJsonObject> steps; // {"kind": "round"|"action", "seat", "action"}
     };
     bool save_match(const QString &code, const QByteArray &seed);
+    // Steps are gathered in one transaction until commit_match_steps (the
+    // server commits once per turn of its event loop, before the frames of
+    // that turn leave), so a busy server writes many moves at the price of
+    // one. Any other write commits the gathered steps first.
     bool append_match_step(const QString &code, qint64 seq, const QJsonObject &step);
+    // Commits the gathered steps; answers the rooms whose steps since the
+    // last call may not have been kept (empty when all were).
+    QStringList commit_match_steps();
     bool delete_match(const QString &code);
     QList<StoredMatch> load_matches();
 
@@ -120,10 +129,17 @@ private:
     bool exec(const QString &sql);
     // Runs a prepared write; a failure is logged and marks the storage faulty.
     bool write(QSqlQuery &q, const char *what);
+    // Ends the transaction of gathered steps; rooms of a failed commit go
+    // to _lost_step_rooms.
+    void close_step_batch();
 
     QString _connection;
     int _iterations;
     std::unique_ptr<QSqlQuery> _append_step; // prepared once: one row per move
+    bool _steps_open = false;                // a transaction of steps is open
+    QStringList _step_rooms;                 // rooms with steps in it
+    QStringList _lost_step_rooms;
+    std::unique_ptr<WalCheckpointer> _checkpointer;
     bool _last_write_failed = false;
     qint64 _last_failure_ms = 0;
 };

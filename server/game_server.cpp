@@ -1,6 +1,7 @@
 #include "game_server.h"
 #include "hot_update_folder.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <utility>
 
 #include "server_util.h"
 
@@ -38,6 +40,7 @@ GameServer::~GameServer()
     if (_hash_pool)
         _hash_pool->waitForDone();
     QCoreApplication::removePostedEvents(this);
+    _unflushed.clear();
     const auto sockets = _connections.keys();
     for (QWebSocket *ws : sockets) {
         ws->disconnect(this);
@@ -96,6 +99,12 @@ bool GameServer::start(const GameServerOptions &options, QString *error)
             *error = QStringLiteral("cannot listen on %1:%2").arg(options.address.toString()).arg(options.port);
         return false;
     }
+    // Between two turns of the event loop: the journal steps of the turn
+    // are committed, then the frames they led to are written out.
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance(thread())) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &GameServer::end_of_turn);
+        connect(loop, &QAbstractEventDispatcher::awake, this, &GameServer::end_of_turn);
+    }
     _stale_sweep = new QTimer(this);
     connect(_stale_sweep, &QTimer::timeout, this, &GameServer::drop_stale_connections);
     _stale_sweep->start(std::clamp(_stale_connection_ms / 4, 20, 5000));
@@ -125,11 +134,15 @@ void GameServer::send(QWebSocket *ws, const QString &type, const QJsonObject &pa
 
 void GameServer::send_text(QWebSocket *ws, const QString &text)
 {
-    const auto it = _connections.constFind(ws);
-    if (it != _connections.constEnd() && it->dropping)
+    const auto it = _connections.find(ws);
+    if (it != _connections.end() && it->dropping)
         return;
     ws->sendTextMessage(text);
-    if (it != _connections.constEnd() && ws->bytesToWrite() > _max_pending_send_bytes) {
+    if (it != _connections.end() && !it->unflushed) {
+        it->unflushed = true;
+        _unflushed << ws;
+    }
+    if (it != _connections.end() && ws->bytesToWrite() > _max_pending_send_bytes) {
         qInfo().noquote() << "[GameServer] Room channel not reading, dropped for" << it->user_id;
         drop_later(ws);
     }
@@ -226,11 +239,13 @@ std::array<MatchRunner::SeatInfo, 4> GameServer::match_seats(const QString &code
 void GameServer::attach_match(const QString &code, MatchRunner *match, qint64 steps_so_far)
 {
     _matches.insert(code, match);
-    // Each step is written down before it takes effect; a match whose
-    // journal has a gap cannot resume, and its people are told once.
+    // Each step is written down before it takes effect (the steps of one
+    // turn of the event loop are committed together before that turn's
+    // frames leave); a match whose journal has a gap cannot resume, and its
+    // people are told once.
+    _journal_broken.remove(code);
     auto seq = std::make_shared<qint64>(steps_so_far);
-    auto warned = std::make_shared<bool>(false);
-    match->journal = [this, code, seq, warned](const MatchStep &step) {
+    match->journal = [this, code, seq](const MatchStep &step) {
         QJsonObject row;
         row.insert(QStringLiteral("kind"), step.kind == MatchStep::Kind::Round ? QStringLiteral("round")
                                                                                : QStringLiteral("action"));
@@ -239,11 +254,7 @@ void GameServer::attach_match(const QString &code, MatchRunner *match, qint64 st
             row.insert(QStringLiteral("action"), step.action);
         if (_accounts->append_match_step(code, ++*seq, row))
             return true;
-        if (!*warned) {
-            *warned = true;
-            for (const QString &member : _rooms.human_user_ids(code))
-                send_storage_error_to_user(member);
-        }
+        journal_lost(code);
         return false;
     };
     connect(match, &MatchRunner::send_to_seat, this,
@@ -270,6 +281,32 @@ void GameServer::attach_match(const QString &code, MatchRunner *match, qint64 st
             });
     // The runner is deleted later, so ending from inside its own call is safe.
     connect(match, &MatchRunner::match_ended, this, [this, code](MatchRunner::EndReason) { on_match_ended(code); });
+}
+
+void GameServer::journal_lost(const QString &code)
+{
+    if (!_matches.contains(code) || _journal_broken.contains(code))
+        return;
+    _journal_broken.insert(code);
+    for (const QString &member : _rooms.human_user_ids(code))
+        send_storage_error_to_user(member);
+}
+
+void GameServer::end_of_turn()
+{
+    for (const QString &code : _accounts->commit_match_steps())
+        journal_lost(code);
+    // Then the frames go out at once rather than a turn later, when the
+    // sockets would be found writable; in the order they were sent, so the
+    // seats of one update get theirs together.
+    const QList<QWebSocket *> sockets = std::exchange(_unflushed, {});
+    for (QWebSocket *ws : sockets) {
+        const auto it = _connections.find(ws);
+        if (it != _connections.end() && it->unflushed) {
+            it->unflushed = false;
+            ws->flush();
+        }
+    }
 }
 
 void GameServer::resume_matches()
@@ -379,6 +416,7 @@ void GameServer::on_match_ended(const QString &code)
 {
     if (MatchRunner *match = _matches.take(code))
         match->deleteLater();
+    _journal_broken.remove(code);
     _accounts->delete_match(code);
     _rooms.finish_match(code);
     persist_room(code);

@@ -97,6 +97,7 @@ private:
         qint64 last_frame_ms = 0; // when the peer last sent a frame
         bool dropping = false;    // being dropped: nothing more is sent
         qint64 opened_seq = 0;    // order of opening, oldest first
+        bool unflushed = false;   // in _unflushed
         TokenBucket chat;
         TokenBucket emote;
     };
@@ -152,6 +153,12 @@ private:
     // Matches that were running when the server stopped go on from their
     // journals; one that cannot is ended and its people are told.
     void resume_matches();
+    // A step of the room's match may not have been kept: its people are told
+    // once.
+    void journal_lost(const QString &code);
+    // Between two turns of the event loop: commits the journal steps of the
+    // turn, then writes out the frames sent meanwhile.
+    void end_of_turn();
     // Waiting rooms with nobody connected for too long are removed.
     void expire_orphan_rooms();
     void match_request(QWebSocket *socket, const QString &user_id, const QString &type, const QJsonObject &payload);
@@ -199,6 +206,8 @@ private:
     std::unique_ptr<QThreadPool> _hash_pool;
     int _hashes_in_flight = 0;
     int _max_hashes_in_flight = 16;
+    QList<QWebSocket *> _unflushed;          // sockets with frames not yet written out
+    QSet<QString> _journal_broken;           // rooms whose match journal has a gap
     QSet<QString> _match_lost_notice;        // users to tell that their match could not resume
     QHash<QString, qint64> _orphan_since;    // room code -> since when nobody is connected
     int _orphan_room_ms = 600000;

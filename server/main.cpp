@@ -9,6 +9,11 @@
 // mahjong_server [--listen HOST:PORT] [--data DIR] [--hotupdate DIR]
 int main(int argc, char **argv)
 {
+    // Qt's own event dispatcher rather than GLib's: GLib wakes the loop
+    // again each time a socket starts or stops waiting to write, which with
+    // hundreds of players is most of the loop's turns.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mahjong_server"));
 

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 
 #include <memory>
-#include <unordered_map>
 
 #include <algorithm>
 
@@ -306,35 +305,48 @@ PlayerView MatchRunner::seat_view(int seat) const
     return v;
 }
 
-QJsonObject MatchRunner::timer_json() const
+QByteArray MatchRunner::timer_text() const
 {
+    using F = GameStateFrames;
     const qint64 now = now_ms();
     const qint64 scale = _options.timer_second_ms;
-    QJsonArray seats;
+    QByteArray t;
+    t.reserve(512);
+    t += "{\"enabled\":";
+    F::write_bool(t, _base_sec > 0);
+    t += ",\"preset\":";
+    F::write_string(t, preset_of(_settings.value(QStringLiteral("turnTimerPreset")).toString()).id);
+    t += ",\"baseMaxSec\":";
+    F::write_int(t, _base_sec);
+    t += ",\"reserveMaxSec\":";
+    F::write_int(t, _reserve_sec);
+    t += ",\"serverNowMs\":";
+    F::write_int(t, now);
+    t += ",\"seats\":[";
     for (int s = 0; s < 4; ++s) {
-        QJsonObject st;
-        st.insert(QStringLiteral("seat"), s);
         const bool active = _active_since[s] != 0;
-        st.insert(QStringLiteral("active"), active);
-        st.insert(QStringLiteral("baseSec"), _base_sec);
-        st.insert(QStringLiteral("reserveSec"), int((_reserve_ms[s] + scale - 1) / scale));
+        t += s > 0 ? ",{\"seat\":" : "{\"seat\":";
+        F::write_int(t, s);
+        t += ",\"active\":";
+        F::write_bool(t, active);
+        t += ",\"baseSec\":";
+        F::write_int(t, _base_sec);
+        t += ",\"reserveSec\":";
+        F::write_int(t, (_reserve_ms[s] + scale - 1) / scale);
+        t += ",\"deadlineMs\":";
         if (active)
-            st.insert(QStringLiteral("deadlineMs"), _active_since[s] + _base_sec * scale + _reserve_ms[s]);
+            F::write_int(t, _active_since[s] + _base_sec * scale + _reserve_ms[s]);
         else
-            st.insert(QStringLiteral("deadlineMs"), QJsonValue());
-        st.insert(QStringLiteral("autoPlay"), _auto_play[s]);
-        seats.append(st);
+            t += "null";
+        t += ",\"autoPlay\":";
+        F::write_bool(t, _auto_play[s]);
+        t += '}';
     }
-    QJsonObject t;
-    t.insert(QStringLiteral("enabled"), _base_sec > 0);
-    t.insert(QStringLiteral("preset"), QString::fromLatin1(
-                                           preset_of(_settings.value(QStringLiteral("turnTimerPreset")).toString()).id));
-    t.insert(QStringLiteral("baseMaxSec"), _base_sec);
-    t.insert(QStringLiteral("reserveMaxSec"), _reserve_sec);
-    t.insert(QStringLiteral("serverNowMs"), now);
-    t.insert(QStringLiteral("seats"), seats);
+    t += "]}";
     return t;
 }
+
+QJsonObject MatchRunner::timer_json() const { return QJsonDocument::fromJson(timer_text()).object(); }
 
 QJsonObject MatchRunner::game_state_payload(int seat) const
 {
@@ -374,154 +386,29 @@ void MatchRunner::update_timers(int actor)
         _deadline_timer.start(int(std::clamp<qint64>(earliest - now, 0, 24 * 3600 * 1000)));
 }
 
-namespace {
-QByteArray compact(const QJsonValue &v)
-{
-    if (v.isArray())
-        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-}
-
-// A frame of an update is serialised once with small stand-in texts in
-// place of its parts; the parts (shared ones once, a seat's own for each
-// seat) are then spliced in for them.
-enum Part : size_t { Seats, Rules, LastWin, FinalHands, Timer, Hand, Actions, Viewer, JustDrawn, Events, PartCount };
-
-struct PartName {
-    QString key;      // the key it stands under
-    QString stand_in; // a text no view can hold otherwise
-    QByteArray token; // the stand-in as it appears serialised
-};
-
-const std::array<PartName, PartCount> &part_names()
-{
-    static const std::array<PartName, PartCount> parts = [] {
-        const char *keys[PartCount] = {"seats", "rules", "lastWinResult", "allFinalHands", "turnTimer",
-                                       "hand", "availableActions", "viewerSeat", "justDrawnTileId", "events"};
-        std::array<PartName, PartCount> p;
-        for (size_t i = 0; i < PartCount; ++i) {
-            p[i].key = QLatin1String(keys[i]);
-            p[i].stand_in = QString(QChar(1)) + QChar(u'A' + int(i)) + QChar(1);
-            const QByteArray wrapped = QJsonDocument(QJsonArray{p[i].stand_in}).toJson(QJsonDocument::Compact);
-            p[i].token = wrapped.mid(1, wrapped.size() - 2); // without the brackets
-        }
-        return p;
-    }();
-    return parts;
-}
-
-// A hand as JSON text: each tile's text is made once by the codec and
-// kept, so a hand costs a few copies.
-QByteArray hand_text(const TileList &tiles)
-{
-    struct Known {
-        std::string kind;
-        QByteArray text;
-    };
-    static std::unordered_map<int, Known> known;
-    QByteArray out;
-    out.reserve(qsizetype(tiles.size()) * 24 + 2);
-    out += '[';
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const Tile &t = tiles[i];
-        Known &k = known[t.id];
-        if (k.text.isEmpty() || k.kind != t.kind) {
-            k.kind = t.kind;
-            k.text = compact(WireCodec::to_json(t));
-        }
-        if (i > 0)
-            out += ',';
-        out += k.text;
-    }
-    out += ']';
-    return out;
-}
-} // namespace
-
 void MatchRunner::broadcast(const EventList &events)
 {
     ++_view_seq;
-    int first = -1;
-    for (int s = 0; s < 4 && first < 0; ++s)
-        first = _seats[s].human ? s : -1;
-    if (first < 0)
-        return;
-    const auto &parts = part_names();
-    // All but a seat's hand, offers, seat number, drawn tile and events is
-    // the same for every seat: one template for the update.
-    PlayerView base = seat_view(first);
-    // A seat's public part and the rules rarely change from one update to
-    // the next: their texts are kept and remade on change.
-    QByteArray seats = "[";
-    for (size_t i = 0; i < base.seats.size() && i < _seat_texts.size(); ++i) {
-        auto &[last, text] = _seat_texts[i];
-        if (text.isEmpty() || !(last == base.seats[i])) {
-            last = base.seats[i];
-            text = compact(WireCodec::to_json(base.seats[i]));
-        }
-        if (i > 0)
-            seats += ',';
-        seats += text;
-    }
-    seats += ']';
-    if (_rules_text.isEmpty() || !(_rules_seen == base.rules)) {
-        _rules_seen = base.rules;
-        _rules_text = compact(WireCodec::to_json(base.rules));
-    }
-    const bool has_win = base.last_win_result.has_value();
-    const bool has_finals = base.all_final_hands.has_value();
-    const QByteArray win = has_win ? compact(WireCodec::to_json(*base.last_win_result)) : QByteArray();
-    const QByteArray finals = has_finals ? compact(WireCodec::final_hands_to_json(*base.all_final_hands)) : QByteArray();
-    base.seats.clear();
-    base.hand.clear();
-    base.last_win_result.reset();
-    base.all_final_hands.reset();
-    base.available_actions = AvailableActions();
-    QJsonObject view = WireCodec::to_json(base);
-    for (Part p : {Seats, Rules, Hand, Actions, Viewer, JustDrawn})
-        view.insert(parts[p].key, parts[p].stand_in);
-    if (has_win)
-        view.insert(parts[LastWin].key, parts[LastWin].stand_in);
-    if (has_finals)
-        view.insert(parts[FinalHands].key, parts[FinalHands].stand_in);
-    QJsonObject payload;
-    payload.insert(QStringLiteral("view"), view);
-    payload.insert(parts[Events].key, parts[Events].stand_in);
-    payload.insert(parts[Timer].key, parts[Timer].stand_in);
-    QJsonObject env;
-    env.insert(QStringLiteral("type"), QStringLiteral("game_state"));
-    env.insert(QStringLiteral("payload"), payload);
-    QByteArray frame_template = compact(env);
-    frame_template.replace(parts[Seats].token, seats);
-    frame_template.replace(parts[Rules].token, _rules_text);
-    frame_template.replace(parts[Timer].token, compact(timer_json()));
-    if (has_win)
-        frame_template.replace(parts[LastWin].token, win);
-    if (has_finals)
-        frame_template.replace(parts[FinalHands].token, finals);
-
-    // Seats that see the same events share their text.
-    std::vector<std::pair<EventList, QByteArray>> event_texts;
+    std::array<std::optional<PlayerView>, 4> views;
+    std::array<EventList, 4> seen;
+    std::array<const PlayerView *, 4> view_of{};
+    std::array<const EventList *, 4> events_of{};
+    bool anyone = false;
     for (int s = 0; s < 4; ++s) {
         if (!_seats[s].human)
             continue;
-        const PlayerView own = _engine.get_player_view(s);
-        EventList seen = events_for_viewer(events, s);
-        auto known = std::find_if(event_texts.begin(), event_texts.end(),
-                                  [&](const auto &e) { return e.first == seen; });
-        if (known == event_texts.end()) {
-            const QByteArray text = compact(WireCodec::events_to_json(seen));
-            event_texts.emplace_back(std::move(seen), text);
-            known = event_texts.end() - 1;
-        }
-        QByteArray frame = frame_template;
-        frame.replace(parts[Hand].token, hand_text(own.hand));
-        frame.replace(parts[Actions].token, compact(WireCodec::to_json(own.available_actions)));
-        frame.replace(parts[Viewer].token, QByteArray::number(s));
-        frame.replace(parts[JustDrawn].token,
-                      own.just_drawn_tile_id ? QByteArray::number(*own.just_drawn_tile_id) : QByteArray("null"));
-        frame.replace(parts[Events].token, known->second);
-        emit send_frame_to_seat(s, frame);
+        views[s] = seat_view(s);
+        seen[s] = events_for_viewer(events, s);
+        view_of[s] = &*views[s];
+        events_of[s] = &seen[s];
+        anyone = true;
+    }
+    if (!anyone)
+        return;
+    const std::array<QByteArray, 4> frames = _frames.build(view_of, events_of, timer_text());
+    for (int s = 0; s < 4; ++s) {
+        if (view_of[s])
+            emit send_frame_to_seat(s, frames[s]);
     }
 }
 

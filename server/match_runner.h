@@ -1,5 +1,6 @@
 #pragma once
 #include "fuzhou_local_engine.h"
+#include "game_state_frames.h"
 #include "room_registry.h"
 
 #include <QJsonArray>
@@ -115,6 +116,8 @@ private:
     // connection and readiness flags).
     PlayerView seat_view(int seat) const;
     QJsonObject timer_json() const;
+    // The turnTimer object as JSON text (what timer_json holds).
+    QByteArray timer_text() const;
     void update_timers(int actor);
     void schedule();
     // What a computer (or trustee, or timed-out) seat plays now.
@@ -136,10 +139,7 @@ private:
     long long _view_seq = 0;
     QString _fairness_hash;
     bool _replaying = false;
-    // Texts of the parts of a view that change seldom, with what they show.
-    std::array<std::pair<SeatView, QByteArray>, 4> _seat_texts;
-    RulesConfig _rules_seen;
-    QByteArray _rules_text;
+    GameStateFrames _frames;
     bool _ended = false;
 
     // Turn timers.

@@ -140,6 +140,7 @@ void GameServer::on_socket_closed(QWebSocket *ws)
     const QString user_id = it->user_id;
     _connections.erase(it);
     _user_sockets.remove(user_id, ws);
+    _unflushed.removeAll(ws);
     ws->deleteLater();
     qInfo().noquote() << "[GameServer] Room channel closed for" << user_id;
     if (!_user_sockets.contains(user_id)) {

@@ -9,6 +9,7 @@
 // between the servers of one run.
 //
 //   server_bench [--server-bin PATH]... [--workers 8] [--paced-seconds 20] [--quick]
+//                [--only one|many|paced]
 //
 // Scenarios: "instant 1 room" (full match), "instant 50 rooms" (full match,
 // three times on one server for the memory figure), "paced 100 rooms"
@@ -52,14 +53,19 @@ qint64 now_us()
     return clock.nsecsElapsed() / 1000;
 }
 
+// Serves the event loop until done() holds. The loop sleeps until something
+// arrives (a tick looks at the time now and then): the workers and the
+// coordinator must not spin, they share the machine with the server.
 bool wait_until(const std::function<bool()> &done, int timeout_ms)
 {
     QElapsedTimer t;
     t.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > timeout_ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -378,6 +384,7 @@ struct Figures {
     double p50_ms = 0, p90_ms = 0, p99_ms = 0;
     double skew_p50_ms = 0, skew_p99_ms = 0;
     qint64 moves = 0, errors = 0, leaks = 0, disconnects = 0;
+    int lost_workers = 0; // workers that gave no result
     int matches = 0, rooms = 0;
 };
 
@@ -451,7 +458,7 @@ public:
 };
 
 
-Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, int seconds)
+Figures run_scenario(const ServerProcess &server, int rooms, int workers, bool paced, int seconds)
 {
     workers = std::max(1, std::min(workers, rooms));
     std::vector<std::unique_ptr<QProcess>> procs;
@@ -461,16 +468,19 @@ Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, in
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->setStandardErrorFile(QProcess::nullDevice());
-        p->start(self, {"--worker", "--url", server.toString(), "--rooms", QString::number(share), "--mode",
+        p->start(self, {"--worker", "--url", server.url().toString(), "--rooms", QString::number(share), "--mode",
                         paced ? "paced" : "instant", "--seconds", QString::number(paced ? seconds : 0)});
         procs.push_back(std::move(p));
     }
     std::vector<QByteArray> out(procs.size());
+    // Workers whose output holds the whole line that begins with `word` (a
+    // result line is long: it may arrive in parts).
     const auto lines_with = [&](const char *word) {
         int n = 0;
         for (size_t i = 0; i < procs.size(); ++i) {
             out[i] += procs[i]->readAllStandardOutput();
-            n += out[i].contains(word) ? 1 : 0;
+            const qsizetype at = out[i].indexOf(word);
+            n += at >= 0 && out[i].indexOf('\n', at) >= 0 ? 1 : 0;
         }
         return n;
     };
@@ -480,15 +490,21 @@ Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, in
         std::fprintf(stderr, "workers did not get ready\n");
         return f;
     }
+    // The server's CPU time from here on is the moves' (and the rooms'
+    // handshakes before their first move), not the setting up of players.
+    const double cpu_before = server.cpu_seconds();
     for (auto &p : procs)
         p->write("go\n");
     wait_until([&] { return lines_with("RESULT") == int(procs.size()); }, (paced ? seconds + 60 : 900) * 1000);
+    const double cpu_used = server.cpu_seconds() - cpu_before;
     std::vector<double> lat, skew;
     double longest = 0;
     for (const QByteArray &text : out) {
         const int at = text.indexOf("RESULT ");
-        if (at < 0)
+        if (at < 0) {
+            ++f.lost_workers;
             continue;
+        }
         const QJsonObject r = QJsonDocument::fromJson(text.mid(at + 7).split('\n').value(0)).object();
         f.moves += qint64(r["actions"].toDouble());
         f.errors += qint64(r["errors"].toDouble());
@@ -504,20 +520,12 @@ Figures play_scenario(const QUrl &server, int rooms, int workers, bool paced, in
     for (auto &p : procs)
         p->waitForFinished(10000);
     f.moves_per_s = f.moves / std::max(0.001, longest);
+    f.cpu_us_per_move = f.moves > 0 ? cpu_used * 1e6 / f.moves : 0;
     f.p50_ms = pct_ms(lat, 0.50);
     f.p90_ms = pct_ms(lat, 0.90);
     f.p99_ms = pct_ms(lat, 0.99);
     f.skew_p50_ms = pct_ms(skew, 0.50);
     f.skew_p99_ms = pct_ms(skew, 0.99);
-    return f;
-}
-
-Figures run_scenario(const ServerProcess &server, int rooms, int workers, bool paced, int seconds)
-{
-    const double cpu_before = server.cpu_seconds();
-    Figures f = play_scenario(server.url(), rooms, workers, paced, seconds);
-    // Setting up the rooms is in the figure too; it is small beside the moves.
-    f.cpu_us_per_move = f.moves > 0 ? (server.cpu_seconds() - cpu_before) * 1e6 / f.moves : 0;
     return f;
 }
 
@@ -528,6 +536,9 @@ void print(const char *server, const char *scenario, const Figures &f)
                 server, scenario, f.moves_per_s, f.cpu_us_per_move, f.p50_ms, f.p90_ms, f.p99_ms, f.skew_p50_ms, f.skew_p99_ms,
                 f.matches, f.rooms, static_cast<long long>(f.errors), static_cast<long long>(f.leaks),
                 static_cast<long long>(f.disconnects));
+    if (f.lost_workers > 0)
+        std::printf("%-8s %-18s %d worker(s) gave no result: the figures above miss their players\n", server, scenario,
+                    f.lost_workers);
     std::fflush(stdout);
 }
 } // namespace
@@ -541,12 +552,15 @@ int main(int argc, char **argv)
     const QCommandLineOption workers_opt("workers", "Worker processes.", "n", "8");
     const QCommandLineOption paced_opt("paced-seconds", "Length of the paced run.", "s", "20");
     const QCommandLineOption quick_opt("quick", "Smaller rooms counts (5 and 10) for a quick look.");
+    const QCommandLineOption only_opt("only", "Run one scenario only: one (instant, 1 room), many (instant, "
+                                      "50 rooms, three runs) or paced (e.g. to profile the server meanwhile).",
+                                      "scenario");
     const QCommandLineOption worker_opt("worker", "Internal: run as a worker.");
     const QCommandLineOption url_opt("url", "Internal: server address.", "url");
     const QCommandLineOption rooms_opt("rooms", "Internal: rooms of this worker.", "n", "1");
     const QCommandLineOption mode_opt("mode", "Internal: instant or paced.", "mode", "instant");
     const QCommandLineOption seconds_opt("seconds", "Internal: play time limit.", "s", "0");
-    parser.addOptions({bin_opt, workers_opt, paced_opt, quick_opt, worker_opt, url_opt, rooms_opt, mode_opt, seconds_opt});
+    parser.addOptions({bin_opt, workers_opt, paced_opt, quick_opt, only_opt, worker_opt, url_opt, rooms_opt, mode_opt, seconds_opt});
     parser.process(app);
 
     if (parser.isSet(worker_opt))
@@ -559,6 +573,8 @@ int main(int argc, char **argv)
     const int workers = parser.value(workers_opt).toInt();
     const int paced_s = parser.value(paced_opt).toInt();
     const bool quick = parser.isSet(quick_opt);
+    const QString only = parser.value(only_opt);
+    const auto runs = [&only](const char *scenario) { return only.isEmpty() || only == QLatin1String(scenario); };
     const int many = quick ? 5 : 50;
     const int paced_rooms = quick ? 10 : 100;
 
@@ -577,30 +593,39 @@ int main(int argc, char **argv)
             return 2;
         }
         Row row;
-        row.one = run_scenario(server, 1, 1, false, 0);
-        print(label, "instant 1 room", row.one);
-        for (int run = 0; run < 3; ++run) {
+        if (runs("one")) {
+            row.one = run_scenario(server, 1, 1, false, 0);
+            print(label, "instant 1 room", row.one);
+        }
+        for (int run = 0; run < 3 && runs("many"); ++run) {
             const Figures f = run_scenario(server, many, workers, false, 0);
             if (run == 0)
                 row.many = f;
             row.rss[run] = server.rss_mb();
             print(label, qPrintable(QStringLiteral("instant %1 rooms").arg(many)), f);
-            sound = sound && f.errors == 0 && f.leaks == 0;
+            sound = sound && f.errors == 0 && f.leaks == 0 && f.lost_workers == 0;
         }
-        std::printf("%-8s server memory after each of three runs: %.1f  %.1f  %.1f MB\n", label.constData(),
-                    row.rss[0], row.rss[1], row.rss[2]);
-        row.paced = run_scenario(server, paced_rooms, workers, true, paced_s);
-        print(label, qPrintable(QStringLiteral("paced %1 rooms").arg(paced_rooms)), row.paced);
-        sound = sound && row.one.errors == 0 && row.one.leaks == 0 && row.paced.errors == 0 && row.paced.leaks == 0;
+        if (runs("many"))
+            std::printf("%-8s server memory after each of three runs: %.1f  %.1f  %.1f MB\n", label.constData(),
+                        row.rss[0], row.rss[1], row.rss[2]);
+        if (runs("paced")) {
+            row.paced = run_scenario(server, paced_rooms, workers, true, paced_s);
+            print(label, qPrintable(QStringLiteral("paced %1 rooms").arg(paced_rooms)), row.paced);
+        }
+        for (const Figures *f : {&row.one, &row.paced})
+            sound = sound && f->errors == 0 && f->leaks == 0 && f->lost_workers == 0;
         rows.push_back(row);
     }
     for (size_t b = 1; b < rows.size(); ++b) {
         const Row &a = rows[0], &n = rows[b];
-        const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
-        std::printf("server%zu vs server1: moves/s x%.2f (%d rooms)  action->state p99 x%.2f (paced)  "
-                    "skew p99 x%.2f (1 room)\n",
-                    b + 1, ratio(n.many.moves_per_s, a.many.moves_per_s), many, ratio(n.paced.p99_ms, a.paced.p99_ms),
-                    ratio(n.one.skew_p99_ms, a.one.skew_p99_ms));
+        // "-" for a scenario that did not run.
+        const auto ratio = [](double x, double y) {
+            return y > 0 ? QString::asprintf("x%.2f", x / y) : QStringLiteral("-");
+        };
+        std::printf("server%zu vs server1: moves/s %s (%d rooms)  action->state p99 %s (paced)  "
+                    "skew p99 %s (1 room)\n",
+                    b + 1, qPrintable(ratio(n.many.moves_per_s, a.many.moves_per_s)), many,
+                    qPrintable(ratio(n.paced.p99_ms, a.paced.p99_ms)), qPrintable(ratio(n.one.skew_p99_ms, a.one.skew_p99_ms)));
     }
     return sound ? 0 : 1;
 }

@@ -418,7 +418,7 @@ QVariant Tween::interpolate(const QVariant& from, const QVariant& to, double t) 
     case QMetaType::QColor: {
         const QColor p = a.value<QColor>(), q = to.value<QColor>();
         return QColor::fromRgbF(lerp(p.redF(), q.redF(), t), lerp(p.greenF(), q.greenF(), t),
-                                lerp(p.blueF(), q.blueF(), t), lerp(p.alphaF(), q.alphaF(), t));
+                                lerp(p.blueF(), q.blueF(), t), std::clamp(lerp(p.alphaF(), q.alphaF(), t), 0.0, 1.0));
     }
     case QMetaType::QVector2D: {
         const auto p = a.value<QVector2D>(), q = to.value<QVector2D>();

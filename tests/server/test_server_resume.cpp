@@ -180,12 +180,36 @@ struct Table {
             ms);
     }
 };
+// Four guests in one room of the server, its match started.
+void start_table(const ServerProcess &server, Table &t)
+{
+    QNetworkAccessManager nam;
+    for (int s = 0; s < 4; ++s) {
+        t.tokens[s] = call_api(nam, server.url("/api/auth/guest"), "POST", {{"displayName", QStringLiteral("座%1").arg(s)}})
+                          .body["token"]
+                          .toString();
+        QVERIFY(!t.tokens[s].isEmpty());
+    }
+    t.connect_all(server);
+    const QString code = call_api(nam, server.url("/api/rooms"), "POST", {{"turnTimerPreset", "unlimited"}}, t.tokens[0])
+                             .body["room"]
+                             .toObject()["code"]
+                             .toString();
+    QVERIFY(!code.isEmpty());
+    for (int s = 1; s < 4; ++s) {
+        t.ws[s]->send("join_room", {{"code", code}});
+        t.ws[s]->send("set_ready", {{"ready", true}});
+        QVERIFY(t.ws[s]->round_trip());
+    }
+    t.ws[0]->send("start_match");
+}
 } // namespace
 
 class TestServerResume : public QObject {
     Q_OBJECT
 private slots:
     void match_resumes_after_the_server_is_killed();
+    void views_shown_before_a_kill_are_kept();
     void unresumable_match_is_ended_and_its_people_told();
     void views_sent_are_the_whole_table_view();
     void orphan_waiting_rooms_expire_also_after_a_restart();
@@ -197,26 +221,10 @@ void TestServerResume::match_resumes_after_the_server_is_killed()
     const quint16 port = free_port();
     auto server = std::make_unique<ServerProcess>(data.path(), port);
     QVERIFY(server->start());
-    QNetworkAccessManager nam;
     Table t;
-    for (int s = 0; s < 4; ++s) {
-        t.tokens[s] = call_api(nam, server->url("/api/auth/guest"), "POST", {{"displayName", QStringLiteral("座%1").arg(s)}})
-                          .body["token"]
-                          .toString();
-        QVERIFY(!t.tokens[s].isEmpty());
-    }
-    t.connect_all(*server);
-    const QString code = call_api(nam, server->url("/api/rooms"), "POST", {{"turnTimerPreset", "unlimited"}}, t.tokens[0])
-                             .body["room"]
-                             .toObject()["code"]
-                             .toString();
-    QVERIFY(!code.isEmpty());
-    for (int s = 1; s < 4; ++s) {
-        t.ws[s]->send("join_room", {{"code", code}});
-        t.ws[s]->send("set_ready", {{"ready", true}});
-        QVERIFY(t.ws[s]->round_trip());
-    }
-    t.ws[0]->send("start_match");
+    start_table(*server, t);
+    if (QTest::currentTestFailed())
+        return;
     // Some moves into a round, then every answer is in (a round that ends
     // early is followed by the next).
     bool mid_round = false;
@@ -273,6 +281,51 @@ void TestServerResume::match_resumes_after_the_server_is_killed()
             return t.settled_round == round;
         },
         60000));
+    QCOMPARE(t.refused, 0);
+    QCOMPARE(t.leaks, 0);
+}
+
+void TestServerResume::views_shown_before_a_kill_are_kept()
+{
+    // Killed while the players are still answering: whatever a player was
+    // shown had been written down, so the table comes back at least as far.
+    QTemporaryDir data;
+    const quint16 port = free_port();
+    auto server = std::make_unique<ServerProcess>(data.path(), port);
+    QVERIFY(server->start());
+    Table t;
+    start_table(*server, t);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            t.pump(true);
+            return t.actions >= 30;
+        },
+        60000));
+    server->kill();
+    t.pump(false);
+    std::array<QJsonObject, 4> before;
+    double newest = 0;
+    for (int s = 0; s < 4; ++s) {
+        before[s] = t.players[s].latest;
+        newest = std::max(newest, before[s]["viewSeq"].toDouble());
+    }
+    QVERIFY(newest > 0);
+
+    server = std::make_unique<ServerProcess>(data.path(), port);
+    QVERIFY(server->start());
+    t.connect_all(*server);
+    for (int s = 0; s < 4; ++s) {
+        QVERIFY(found(t.ws[s]->wait_for("game_state", 10000)));
+        t.pump(false);
+        const QJsonObject now = t.players[s].latest;
+        QVERIFY2(now["viewSeq"].toDouble() >= newest,
+                 qPrintable(QStringLiteral("seat %1 back at view %2, %3 had been shown")
+                                .arg(s)
+                                .arg(now["viewSeq"].toDouble())
+                                .arg(newest)));
+    }
     QCOMPARE(t.refused, 0);
     QCOMPARE(t.leaks, 0);
 }

@@ -1,9 +1,11 @@
 // The server's storage on a real SQLite file: a write that fails is never
 // answered as done (a full disk through the file's page cap), and a damaged
-// file is refused at start with a message that names it.
+// file is refused at start with a message that names it. The write-ahead log
+// is folded back into the file while the server runs, so it stays small.
 #include "server_harness.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 class TestServerStorage : public QObject {
     Q_OBJECT
@@ -11,6 +13,7 @@ private slots:
     void full_disk_never_reports_success();
     void damaged_file_is_refused_at_start_data();
     void damaged_file_is_refused_at_start();
+    void write_ahead_log_stays_small();
 };
 
 void TestServerStorage::full_disk_never_reports_success()
@@ -110,6 +113,35 @@ void TestServerStorage::damaged_file_is_refused_at_start()
     QVERIFY(!h.started);
     QVERIFY2(h.start_error.contains(path), qPrintable(h.start_error));
     QVERIFY2(h.start_error.contains(QStringLiteral("damaged")), qPrintable(h.start_error));
+}
+
+void TestServerStorage::write_ahead_log_stays_small()
+{
+    QTemporaryDir data;
+    AccountStore store(1000);
+    QString error;
+    QVERIFY2(store.open(data.path(), &error), qPrintable(error));
+    const QString wal = data.filePath("accounts.sqlite-wal");
+    const QJsonObject step{{"kind", "action"}, {"seat", 1}, {"action", QJsonObject{{"type", "DISCARD"}, {"tileId", 17}}}};
+    qint64 seq = 0;
+    // A burst of moves, a pause, and again: each burst is folded in during
+    // the pause, so the log's room is used again by the next.
+    const auto burst = [&] {
+        for (int i = 0; i < 400; ++i) {
+            QVERIFY(store.append_match_step(QStringLiteral("R%1").arg(i % 20), ++seq, step));
+            if (i % 10 == 9)
+                QVERIFY(store.commit_match_steps().isEmpty());
+        }
+        QTest::qWait(1500);
+    };
+    burst();
+    const qint64 one = QFileInfo(wal).size();
+    QVERIFY(one > 0);
+    for (int b = 0; b < 5; ++b)
+        burst();
+    // Kept for good, the six bursts would take six times the room.
+    QVERIFY2(QFileInfo(wal).size() <= 3 * one,
+             qPrintable(QStringLiteral("log %1 bytes after one burst, %2 after six").arg(one).arg(QFileInfo(wal).size())));
 }
 
 QTEST_MAIN(TestServerStorage)

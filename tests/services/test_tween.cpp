@@ -268,6 +268,15 @@ private slots:
     void interpolate_values() {
         QVERIFY(qAbs(Tween::interpolate(QColor(0, 0, 0, 0), QColor(255, 255, 255, 255), 0.5)
                          .value<QColor>().alphaF() - 0.5) < 0.001);
+        // An easing that overshoots (out-back, elastic) carries t past 0..1:
+        // the colour stays a valid one with its alpha held in range, rather
+        // than QColor's invalid colour (drawn black) for that frame.
+        for (double t : {-0.2, 1.3}) {
+            const QColor c = Tween::interpolate(QColor(200, 100, 50, 40), QColor(200, 100, 50, 240), t).value<QColor>();
+            QVERIFY(c.isValid());
+            QCOMPARE(c.alphaF(), t < 0 ? 0.0f : 1.0f);
+            QCOMPARE(c.toRgb().red(), 200);
+        }
         const auto q = Tween::interpolate(QVariant::fromValue(QQuaternion()),
                                           QVariant::fromValue(QQuaternion::fromEulerAngles(0, 90, 0)), 0.5)
                            .value<QQuaternion>();

@@ -479,6 +479,11 @@ void MatchController::on_peek_next() {
 }
 
 void MatchController::request_next_round() {
+    // A seat on trustee agrees to the next round by itself, so the server
+    // may already have dealt it while the settlement stood open: once that
+    // round's view is here there is nothing left to ask for, and asking
+    // would only be refused ("本局尚未结束").
+    if (_view && !is_phase(*_view, Phase::ROUND_END)) return;
     // A message that could not leave would strand the player at the round's
     // end with neither settlement nor peek bar: the settlement comes back
     // (same gate), so the press can be repeated.

@@ -92,7 +92,7 @@ QQuickItem* TableModals::build_dissolve_modal(const QJsonObject& vote, int my_se
     hints.attach_to(panel);
     QQuickItem* content = Scene::item(panel).item();
 
-    SceneItem title = Scene::text(content, QStringLiteral("申请投票解散对局"),
+    SceneItem title = Scene::text(content, QStringLiteral("申请解散对局投票"),
                                   {{"font", font_px(DA::get_font(), DA::FONT_MODAL_TITLE)},
                                    {"color", DA::GOLD_300},
                                    {"horizontalAlignment", 4 /* AlignHCenter */},

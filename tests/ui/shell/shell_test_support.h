@@ -33,7 +33,7 @@ using UiTestSupport::EmptyCredentialStore;
 inline void press_key(QWindow* window, Qt::Key key) {
     if (!window->isActive()) {
         window->requestActivate();
-        QTest::qWaitForWindowActive(window, 2000);
+        (void)QTest::qWaitForWindowActive(window, 2000);  // the key goes in either way
     }
     QTest::keyClick(window, key);
 }

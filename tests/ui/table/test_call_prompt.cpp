@@ -7,13 +7,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #include "call_prompt.h"
-#include "fuzhou_local_engine.h"
-#include "mahjong_table.h"
 #include "match_fakes.h"
 #include "scene_test_support.h"
-#include "scripted_wall.h"
 #include "styled_button.h"
 
 namespace {
@@ -33,23 +30,9 @@ PlayerView offer(bool chow) {
     return v;
 }
 
-QPoint centre_of(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-// The dealer (seat 2) gives up its isolated 5p first; the player holds a
-// pair of 5p and is offered the pung. The gold is 9m, which nobody holds.
-ScriptedWall pung_wall() {
-    ScriptedWall w;
-    w.dealer = 2;
-    w.hands[0] = "5p 5p 1s 2s 4m 5m 8m 9s 2p 3p 7s 8s 4s 6p 9p 1p";
-    w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
-    w.dealer_extra = "5p";
-    w.tail = "9m";
-    return w;
-}
-
 }  // namespace
+
+using namespace TableScreenRig;
 
 Q_DECLARE_METATYPE(GameAction)
 
@@ -180,19 +163,7 @@ private slots:
     }
 
     void keys_on_the_window_reach_the_prompt_but_not_under_a_modal() {
-        const ScriptedWall wall = pung_wall();
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.engine_factory = [wall] {
-            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
-            e->start_round(wall.dealer);
-            return e;
-        };
-        _table = new MahjongTable(_win->contentItem(), s);
-        _table->setSize(QSizeF(1280, 720));
-        _table->configure_route({{"mode", "solo"}});
+        _table = solo_table(_win->contentItem(), *_svc, pung_wall());
         for (int i = 0; i < 600 && !_table->view()->available_actions.can_peng; ++i) _svc->advance(1.0 / 60);
         QVERIFY(_table->view()->available_actions.can_peng);
         _table->hud()->open_table_settings();

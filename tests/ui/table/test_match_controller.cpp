@@ -680,6 +680,25 @@ private slots:
         QCOMPARE(r.pres.count("open_settlement"), 2);
     }
 
+    // On trustee the server deals the next round by itself: its view comes
+    // in under the open settlement, and "再来一局" then only closes it (a
+    // next_round now would be refused as the round is not at its end).
+    void next_round_pressed_after_the_server_moved_on_sends_nothing() {
+        Rig r;
+        r.start("online");
+        r.ctl->on_game_state_updated(view_at(Phase::ROUND_END, 1), {});
+        r.frames(2, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 1);
+        PlayerView next = view_at(Phase::PLAYER_TURN, 0, 0, "ABC123-2");
+        next.round_number = 2;
+        r.ctl->on_game_state_updated(next, {});
+        r.ctl->on_settlement_next();
+        QVERIFY(!r.pres.settlement);
+        QCOMPARE(r.room.next_rounds, 0);
+        r.frames(3, 0.1);
+        QCOMPARE(r.pres.count("open_settlement"), 1);
+    }
+
     void a_next_round_that_cannot_leave_reopens_the_settlement_data() {
         QTest::addColumn<bool>("from_peek_bar");
         QTest::newRow("settlement button") << false;

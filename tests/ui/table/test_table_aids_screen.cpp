@@ -7,20 +7,17 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #include "call_prompt.h"
 #include "ceremony_director.h"
 #include "vfx_ceremony_layer.h"
-#include "fuzhou_local_engine.h"
 #include "hand_3d_rack.h"
-#include "mahjong_table.h"
 #include "scene_diagnostics.h"
 #include "scene_test_support.h"
-#include "scene_window.h"
-#include "scripted_wall.h"
 #include "styled_button.h"
 #include "table_aid_items.h"
-#include "tile_mesh_factory.h"
+
+using namespace TableScreenRig;
 
 namespace {
 
@@ -40,41 +37,18 @@ ScriptedWall chow_wall() {
     return w;
 }
 
-QPoint centre_of(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 QRect rect_of(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect(); }
-
-// Pixels in the rectangle within `tolerance` of `colour` in every channel.
-int count_near(const QImage& img, const QRect& r, const QColor& colour, int tolerance) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!img.rect().contains(x, y)) continue;
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
 
 }  // namespace
 
 class TestTableAidsScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<ShellServices> _svc;
-    std::unique_ptr<GameClock> _frame_clock;
-    std::unique_ptr<SceneWindow> _win;
+    Window3D _w3;
     QPointer<MahjongTable> _table;
 
     bool advance_until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            if (done()) return true;
-            _svc->advance(1.0 / 60);
-        }
-        return done();
+        return TableScreenRig::advance_until(*_svc, done, seconds);
     }
     const PlayerView& view() const { return *_table->view(); }
     int hand_id(const std::string& kind) const {
@@ -84,8 +58,8 @@ class TestTableAidsScreen : public QObject {
     }
     QImage settle_and_grab(const QString& name) {
         _svc->advance(0.5);
-        _win->wait_frames(3);
-        const QImage img = _win->grabWindow();
+        _w3.win->wait_frames(3);
+        const QImage img = _w3.win->grabWindow();
         SceneTestSupport::save_screenshot(img, name);
         return img;
     }
@@ -102,40 +76,20 @@ private slots:
         }
     }
     void init() {
-        TileMeshFactory::clear_caches();
         _svc = std::make_unique<ShellServices>();
         _svc->config->ceremony_speed = QStringLiteral("fast");
         _svc->config->solo_timer_preset = QStringLiteral("standard");
-        _frame_clock = std::make_unique<GameClock>();
-        _win = std::make_unique<SceneWindow>(_frame_clock.get());
-        _win->resize(1280, 720);
-        _win->show();
-        _win->requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
-        QVERIFY(QTest::qWaitForWindowActive(_win.get()));
+        QVERIFY(_w3.open());
     }
     void cleanup() {
         delete _table.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        _win.reset();
-        _frame_clock.reset();
+        _w3.close();
         _svc.reset();
     }
 
     void chow_tray_coach_strip_and_aura() {
-        const ScriptedWall wall = chow_wall();
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.engine_factory = [wall] {
-            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
-            e->start_round(wall.dealer);
-            return e;
-        };
-        _table = new MahjongTable(_win->layer(QStringLiteral("main")), s);
-        _table->setSize(QSizeF(1280, 720));
-        _table->configure_route({{"mode", "solo"}});
+        _table = solo_table(_w3.main_layer(), *_svc, chow_wall());
         CallPrompt* prompt = _table->call_prompt();
         TableAidItems* aids = _table->aid_items();
         QVERIFY(prompt && aids);
@@ -151,14 +105,14 @@ private slots:
         auto* pill = chi->findChild<QQuickItem*>(QStringLiteral("SealPill"));
         QVERIFY(pill);
         QCOMPARE(pill->property("pill_text").toString(), QStringLiteral("3选"));
-        QTest::keyClick(_win.get(), Qt::Key_C);
+        QTest::keyClick(_w3.win.get(), Qt::Key_C);
         QVERIFY(prompt->tray_open());
         QCOMPARE(prompt->tray_buttons().size(), std::size_t(3));
         QCOMPARE(view(), offered);
         // Over the last card (6p 7p): the preview raises those two tiles.
         QSignalSpy preview(prompt, &CallPrompt::preview_changed);
         StyledButton* card = prompt->tray_buttons().back();
-        QTest::mouseMove(_win.get(), centre_of(card));
+        QTest::mouseMove(_w3.win.get(), centre_of(card));
         const QList<int> pair{hand_id("6p"), hand_id("7p")};
         QTRY_VERIFY(std::any_of(preview.begin(), preview.end(),
                                 [&](const QList<QVariant>& a) { return a.at(0).value<QList<int>>() == pair; }));
@@ -183,7 +137,7 @@ private slots:
         }
 
         // The card takes the chow 5-6-7p; then the player's turn.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(card));
+        QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {}, centre_of(card));
         QVERIFY(advance_until(
             [&] { return view().available_actions.can_discard && !_table->controller()->meld_locked(); }, 5.0));
         QCOMPARE(view().seats.at(0).melds.size(), std::size_t(1));
@@ -204,7 +158,7 @@ private slots:
         _svc->advance(3.0 / 60);
         QCOMPARE(_table->coach_analyses(), analyses + 2);
         QCOMPARE(_table->last_coach_view()->remaining_live_tiles, 63);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(aids->coach_tab()));
+        QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {}, centre_of(aids->coach_tab()));
         QVERIFY(aids->coach_panel()->isVisible());
         QCOMPARE(aids->coach_tab()->text(), QStringLiteral("推荐 九筒 · 听牌 ▾"));
         const QList<StyledButton*> rows = aids->coach_rows();
@@ -222,7 +176,7 @@ private slots:
 
         // A row press selects its tile: the strip lists 2p, 5p and the gold, with the
         // tiles still unseen.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(rows.first()));
+        QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {}, centre_of(rows.first()));
         QVERIFY(advance_until([&] { return aids->strip()->isVisible(); }, 0.5));
         QCOMPARE(_table->selected_tile(), hand_id("9p"));
         QStringList waits;

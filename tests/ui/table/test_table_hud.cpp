@@ -10,15 +10,13 @@
 #include <functional>
 #include <memory>
 
-#include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #ifdef VELMORA_HAVE_SERVER
 #include "../../server/server_harness.h"
 #include "scripted_wall.h"
 #endif
 #include "dozidez_avezo.h"
 #include "dozidez_avezo_stylers.h"
-#include "fuzhou_local_engine.h"
-#include "mahjong_table.h"
 #include "meta_modals.h"
 #include "scene_test_support.h"
 #include "table_hud.h"
@@ -28,29 +26,11 @@
 #include "ui_button.h"
 #include "hand_3d_rack.h"
 #include "table_3d_scene.h"
-#include "scene_window.h"
-#include "tile_mesh_factory.h"
 #include "network_manager.h"
 
+using namespace TableScreenRig;
+
 namespace {
-
-QPoint centre_of(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-// Pixels in the rectangle within `tolerance` of `colour` in every channel.
-int count_near(const QImage& img, const QRect& r, const QColor& colour, int tolerance = 30) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!img.rect().contains(x, y)) continue;
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
 
 QRect scene_rect(QQuickItem* item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()).toRect(); }
 
@@ -80,10 +60,10 @@ class TestTableHud : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ShellServices> _svc;
-    // The frames of a 3D window tick a clock of their own: the table runs
-    // on the manual clock alone, advanced by hand.
-    std::unique_ptr<GameClock> _frame_clock;
+    // The plain window, or none while the table stands in the 3D one.
     std::unique_ptr<QQuickWindow> _win;
+    Window3D _w3;
+    QQuickWindow* win() const { return _w3.win ? _w3.win.get() : _win.get(); }
     QPointer<MahjongTable> _table;
 
     void advance(double seconds) { _svc->advance(seconds); }
@@ -96,35 +76,22 @@ class TestTableHud : public QObject {
         QQuickItem* parent = _win->contentItem();
         if (on_3d) {
             _win.reset();
-            _frame_clock = std::make_unique<GameClock>();
-            auto* w = new SceneWindow(_frame_clock.get());
-            _win.reset(w);
-            _win->resize(1280, 720);
-            _win->show();
-            _win->requestActivate();
-            QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
-            QVERIFY(QTest::qWaitForWindowActive(_win.get()));
-            parent = w->layer(QStringLiteral("main"));
+            QVERIFY(_w3.open());
+            parent = _w3.main_layer();
         }
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.network = net;
-        s.engine_factory = std::move(engine);
-        _table = new MahjongTable(parent, s);
+        _table = new MahjongTable(parent, table_services(*_svc, std::move(engine), net));
         _table->setSize(QSizeF(1280, 720));
         _table->configure_route({{"mode", mode}});
         advance(0.5);
         // the rack finds the tile under the pointer in the last frame drawn:
         // let the window draw the dealt hand before a test presses on it
-        if (on_3d) static_cast<SceneWindow*>(_win.get())->wait_frames(2);
+        if (on_3d) _w3.win->wait_frames(2);
     }
     // Lets an opening fade end.
     void settle() { advance(0.4); }
     QImage shot() {
-        _win->update();
-        return _win->grabWindow();
+        win()->update();
+        return win()->grabWindow();
     }
 
 public:
@@ -149,7 +116,7 @@ private slots:
         delete _table.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         _win.reset();
-        _frame_clock.reset();
+        _w3.close();
         _svc.reset();
     }
 
@@ -199,12 +166,12 @@ private slots:
         QQuickItem* panel = hud()->active_modal();
         QVERIFY(panel);
         // Inside never closes.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, scene_rect(panel).topLeft() + QPoint(30, 30));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, scene_rect(panel).topLeft() + QPoint(30, 30));
         QCOMPARE(hud()->active_modal(), panel);
         // Outside: by the panel's hint. A right press never closes.
-        QTest::mouseClick(_win.get(), Qt::RightButton, {}, QPoint(4, 360));
+        QTest::mouseClick(win(), Qt::RightButton, {}, QPoint(4, 360));
         QCOMPARE(hud()->active_modal(), panel);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, QPoint(4, 360));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, QPoint(4, 360));
         QCOMPARE(hud()->active_modal() == nullptr, outside_closes);
     }
 
@@ -232,12 +199,12 @@ private slots:
         // The flat rack ignores taps while the drawer is open; a sticker frees it.
         QVERIFY(!_table->rack_tiles().isEmpty());
         const int id = _table->rack_tiles().first()->property("tile_id").toInt();
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
         QVERIFY(hud()->drawer_open() && hud()->hand_input_blocked());
         _table->tap_tile(id);
         QCOMPARE(_table->selected_tile(), -1);
         auto* gg = hud()->sticker_drawer()->findChild<QQuickItem*>(QStringLiteral("Sticker_gg"));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(gg));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(gg));
         QVERIFY(!hud()->drawer_open() && !hud()->hand_input_blocked());
         QVERIFY(!hud()->sticker_toggle()->active());
         _table->tap_tile(id);
@@ -308,8 +275,8 @@ private slots:
         emit _svc->state->dissolve_vote_updated(QJsonObject{{"active", false}});
         QCOMPARE(hud()->active_modal(), second);
         settle();
-        _win->update();
-        const QImage shot = _win->grabWindow();
+        win()->update();
+        const QImage shot = win()->grabWindow();
         // The title in gold on the panel, the table dimmed around it.
         const QRect pr = scene_rect(second);
         QVERIFY(count_near(shot, QRect(pr.left(), pr.top(), pr.width(), 80), DozidezAvezo::GOLD_300) > 120);
@@ -437,9 +404,9 @@ private slots:
 
         // A sticker from here: the other person gets it; the bubble shows
         // here when the room relays it back.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->sticker_toggle()));
         QVERIFY(hud()->drawer_open());
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+        QTest::mouseClick(win(), Qt::LeftButton, {},
                           centre_of(hud()->sticker_drawer()->findChild<QQuickItem*>(QStringLiteral("Sticker_gg"))));
         QVERIFY(!hud()->drawer_open());
         QVERIFY(!hud()->bubble(0));
@@ -459,7 +426,7 @@ private slots:
                 const PlayerView& v = *_table->view();
                 if (v.phase == Phase::ROUND_END) return true;
                 if (v.available_actions.can_tianhu && !_table->controller()->action_latched())
-                    press_key(_win.get(), Qt::Key_H);
+                    press_key(win(), Qt::Key_H);
                 return false;
             });
         };
@@ -467,7 +434,7 @@ private slots:
         const auto refuse_here = [&] {
             auto* refuse = hud()->active_modal()->findChild<StyledButton*>("DissolveRefuseBtn");
             QVERIFY(refuse && !refuse->is_disabled());
-            QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(refuse));
+            QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(refuse));
         };
         const QString refused = QStringLiteral("有玩家拒绝解散，对局继续");
 
@@ -496,19 +463,19 @@ private slots:
             return page && page->settled();
         };
         QVERIFY(pump(page_settled));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+        QTest::mouseClick(win(), Qt::LeftButton, {},
                           centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementPeekBtn")));
         QVERIFY(pump([&] { return !_table->settlement() && hud()->peek_bar()->isVisible(); }, 3000));
         const QImage peek_shot = shot();
         SceneTestSupport::save_screenshot(peek_shot, QStringLiteral("table_peek_bar"));
         QVERIFY(count_near(peek_shot, scene_rect(hud()->peek_next_button()), DozidezAvezo::CINNABAR_500, 60) > 80);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->peek_back_button()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->peek_back_button()));
         QVERIFY(pump([&] { return _table->settlement() != nullptr && !hud()->peek_bar()->isVisible(); }, 3000));
 
         // Round 2: the vote opens while the win plays; the settlement waits.
         const int first_round = _table->view()->round_number;
         QVERIFY(pump(page_settled));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+        QTest::mouseClick(win(), Qt::LeftButton, {},
                           centre_of(_table->settlement()->findChild<QQuickItem*>("SettlementNextBtn")));
         QVERIFY(pump([&] { return _table->view()->round_number == first_round + 1; }));
         QVERIFY(declare_win_to_the_end());
@@ -564,21 +531,21 @@ private slots:
         // records fed to the rack directly would meet moves from wherever the
         // server's pointer happens to be.
         const auto at = [&](int dy) { return (start - QPointF(0, dy)).toPoint(); };
-        QTest::mouseMove(_win.get(), at(0));
-        QTest::mousePress(_win.get(), Qt::LeftButton, {}, at(0));
-        for (int dy = 4; dy <= 24; dy += 4) QTest::mouseMove(_win.get(), at(dy));
+        QTest::mouseMove(win(), at(0));
+        QTest::mousePress(win(), Qt::LeftButton, {}, at(0));
+        for (int dy = 4; dy <= 24; dy += 4) QTest::mouseMove(win(), at(dy));
         advance(0.05);
         QVERIFY(hint->isVisible());
         QCOMPARE(hint_text(), QStringLiteral("上滑出牌"));
         QVERIFY(!ghost_shown());
-        for (int dy = 40; dy <= 260; dy += 20) QTest::mouseMove(_win.get(), at(dy));
+        for (int dy = 40; dy <= 260; dy += 20) QTest::mouseMove(win(), at(dy));
         advance(0.05);
         const QString kind = rack->get_dragging_tile_kind();
         QVERIFY(!kind.isEmpty());
         QCOMPARE(hint_text(), TableHud::drag_hint_text(true, kind == gold));
         QVERIFY(ghost_shown());
-        _win->update();
-        const QImage picture = _win->grabWindow();
+        win()->update();
+        const QImage picture = win()->grabWindow();
         SceneTestSupport::save_screenshot(picture, QStringLiteral("table_drag_hint"));
         QVERIFY(count_near(picture, scene_rect(hint), DozidezAvezo::IVORY_100, 40) > 40);
         // The hint clears the rack's tiles.
@@ -589,7 +556,7 @@ private slots:
         QVERIFY(!ghost_shown());
         // the button comes up after the cancel: nothing is discarded
         const std::size_t river = _table->view()->seats.at(0).discards.size();
-        QTest::mouseRelease(_win.get(), Qt::LeftButton, {}, at(260));
+        QTest::mouseRelease(win(), Qt::LeftButton, {}, at(260));
         advance(0.05);
         QCOMPARE(_table->view()->seats.at(0).discards.size(), river);
     }
@@ -614,14 +581,14 @@ private slots:
         open_table("solo", true);
         int gallery = 0;
         hud()->set_gallery_opener([&] { ++gallery; });
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->settings_button()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->settings_button()));
         QQuickItem* panel = hud()->active_modal();
         QVERIFY(panel && panel->objectName() == QLatin1String("SettingsModal"));
         QVERIFY(!panel->findChild<StyledButton*>("SettingsDissolveBtn"));
         settle();
-        _win->update();
-        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("table_settings"));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(panel->findChild<QQuickItem*>("SettingsFooterGalleryBtn")));
+        win()->update();
+        SceneTestSupport::save_screenshot(win()->grabWindow(), QStringLiteral("table_settings"));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(panel->findChild<QQuickItem*>("SettingsFooterGalleryBtn")));
         emit panel->findChild<StyledButton*>("SettingsGalleryBtn")->clicked();
         QCOMPARE(gallery, 2);
         QCOMPARE(hud()->active_modal(), panel);
@@ -629,12 +596,12 @@ private slots:
 
     void rules_sheet_from_the_tool_row() {
         open_table("solo", true);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->rules_button()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->rules_button()));
         QQuickItem* panel = hud()->active_modal();
         QVERIFY(panel && panel->objectName() == QLatin1String("RulesModal"));
         settle();
-        _win->update();
-        const QImage shot = _win->grabWindow();
+        win()->update();
+        const QImage shot = win()->grabWindow();
         SceneTestSupport::save_screenshot(shot, QStringLiteral("rules_sheet"));
         const QRect pr = scene_rect(panel);
         // The sheet's cards carry gold headings; the table behind is dimmed.
@@ -646,21 +613,21 @@ private slots:
     void home_and_mute() {
         open_table("solo");
         QVERIFY(!_svc->config->audio_muted);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
         QVERIFY(_svc->config->audio_muted);
         QCOMPARE(hud()->mute_button()->icon_name(), QStringLiteral("audio_off"));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->mute_button()));
         QVERIFY(!_svc->config->audio_muted);
         QCOMPARE(hud()->mute_button()->icon_name(), QStringLiteral("audio_on"));
         // The switches: each press flips its flag and lights its bookmark.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->auto_win_toggle()));
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->no_calls_toggle()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->auto_win_toggle()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->no_calls_toggle()));
         QVERIFY(hud()->auto_win() && hud()->auto_win_toggle()->active());
         QVERIFY(hud()->no_calls() && hud()->no_calls_toggle()->active());
         hud()->reset_for_round();
         QVERIFY(!hud()->auto_win() && !hud()->no_calls() && !hud()->auto_win_toggle()->active());
         // 理 lights and goes dark 0.28 s later.
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(hud()->sort_toggle()));
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre_of(hud()->sort_toggle()));
         QVERIFY(hud()->sort_toggle()->active());
         // (on the scaled channel: a hit-stop of the random round may slow it)
         advance(0.6);
@@ -784,8 +751,8 @@ private slots:
         hud()->show_sticker_bubble(2, AppConfig::STICKERS.at(5));
         hud()->show_sticker_bubble(1, AppConfig::STICKERS.at(3));
         advance(0.6);
-        _win->update();
-        const QImage shot = _win->grabWindow();
+        win()->update();
+        const QImage shot = win()->grabWindow();
         SceneTestSupport::save_screenshot(shot, QStringLiteral("table_hud"));
 
         for (int rel = 0; rel < 4; ++rel) {
@@ -805,8 +772,8 @@ private slots:
         // The drawer on screen under the tool row, one button per sticker.
         hud()->set_drawer_open(true);
         advance(0.1);
-        _win->update();
-        const QImage drawer = _win->grabWindow();
+        win()->update();
+        const QImage drawer = win()->grabWindow();
         SceneTestSupport::save_screenshot(drawer, QStringLiteral("table_sticker_drawer"));
         const QRect dr = scene_rect(hud()->sticker_drawer());
         QVERIFY(QRect(0, 0, 1280, 720).contains(dr));

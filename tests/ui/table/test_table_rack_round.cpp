@@ -8,34 +8,19 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #include "ceremony_director.h"
 #include "ceremony_table.h"
-#include "fuzhou_local_engine.h"
 #include "hand_3d_rack.h"
-#include "mahjong_table.h"
 #include "scene_diagnostics.h"
 #include "scene_test_support.h"
-#include "scene_window.h"
-#include "scripted_wall.h"
 #include "styled_button.h"
 #include "table_3d_scene.h"
-#include "tile_mesh_factory.h"
 #include "vfx_ceremony_layer.h"
 
-namespace {
+using namespace TableScreenRig;
 
-// The dealer (seat 2) gives up its isolated 5p first; the player holds a
-// pair of 5p and is offered the pung. The gold is 9m, which nobody holds.
-ScriptedWall pung_wall() {
-    ScriptedWall w;
-    w.dealer = 2;
-    w.hands[0] = "5p 5p 1s 2s 4m 5m 8m 9s 2p 3p 7s 8s 4s 6p 9p 1p";
-    w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
-    w.dealer_extra = "5p";
-    w.tail = "9m";
-    return w;
-}
+namespace {
 
 bool is_ivory(const QColor& c) { return c.red() > 190 && c.green() > 180 && c.blue() > 150; }
 
@@ -56,18 +41,11 @@ double ivory_share(const QImage& img, const QRect& r) {
 class TestTableRackRound : public QObject {
     Q_OBJECT
     std::unique_ptr<ShellServices> _svc;
-    // The window's frames tick a clock of their own: the table runs on the
-    // manual clock alone, advanced by hand.
-    std::unique_ptr<GameClock> _frame_clock;
-    std::unique_ptr<SceneWindow> _win;
+    Window3D _w3;
     QPointer<MahjongTable> _table;
 
     bool advance_until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            if (done()) return true;
-            _svc->advance(1.0 / 60);
-        }
-        return done();
+        return TableScreenRig::advance_until(*_svc, done, seconds);
     }
     const PlayerView& view() const { return *_table->view(); }
     // Taps a rack tile (twice over a gold one, which warns first) until the
@@ -97,38 +75,20 @@ private slots:
         }
     }
     void init() {
-        TileMeshFactory::clear_caches();
         _svc = std::make_unique<ShellServices>();
         _svc->config->ceremony_speed = QStringLiteral("fast");
-        _frame_clock = std::make_unique<GameClock>();
-        _win = std::make_unique<SceneWindow>(_frame_clock.get());
-        _win->resize(1280, 720);
-        _win->show();
-        _win->requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(_win.get()));
-        QVERIFY(QTest::qWaitForWindowActive(_win.get()));
+        QVERIFY(_w3.open());
     }
     void cleanup() {
         delete _table.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (_win) QVERIFY(!_win->ui_root()->findChild<QQuickItem*>(QStringLiteral("Hand3DRackInput")));
-        _win.reset();
-        _frame_clock.reset();
+        if (_w3.win) QVERIFY(!_w3.win->ui_root()->findChild<QQuickItem*>(QStringLiteral("Hand3DRackInput")));
+        _w3.close();
         _svc.reset();
     }
 
     void solo_round_on_the_3d_table() {
-        const ScriptedWall wall = pung_wall();
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.engine_factory = [wall] {
-            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
-            e->start_round(wall.dealer);
-            return e;
-        };
-        _table = new MahjongTable(_win->layer(QStringLiteral("main")), s);
+        _table = new MahjongTable(_w3.main_layer(), table_services(*_svc, engine_on(pung_wall())));
         _table->setSize(QSizeF(1280, 720));
         VfxCeremonyLayer* layer = _table->ceremony_layer();
         QVERIFY(layer);
@@ -155,7 +115,7 @@ private slots:
         // The dealer's 5p: P takes the pung; the lock holds while the call
         // card plays and lifts once it has ended.
         QVERIFY(advance_until([&] { return view().available_actions.can_peng; }, 8.0));
-        press_key(_win.get(), Qt::Key_P);
+        press_key(_w3.win.get(), Qt::Key_P);
         QVERIFY(advance_until([&] { return _table->controller()->meld_locked(); }, 1.0));
         QCOMPARE(layer->director()->active_job() ? layer->director()->active_job()->key : QString(),
                  QStringLiteral("call_peng"));
@@ -170,9 +130,9 @@ private slots:
         // discard, the tiles ivory on the table.
         QVERIFY(view().available_actions.can_discard);
         _svc->advance(0.6);  // the rack's glide settles
-        _win->wait_frames(3);
+        _w3.win->wait_frames(3);
         QVERIFY(rack->coach_bar(0).object()->property("visible").toBool());
-        const QImage mid = _win->grabWindow();
+        const QImage mid = _w3.win->grabWindow();
         SceneTestSupport::save_screenshot(mid, QStringLiteral("solo_table_rack"));
         // Each rack tile's face is mostly ivory, and the felt above the rack is not.
         for (int i = 0; i < rack->get_tile_count(); ++i) {
@@ -209,16 +169,16 @@ private slots:
             const AvailableActions& a = v.available_actions;
             QString did;
             if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                press_key(_win.get(), Qt::Key_H);
+                press_key(_w3.win.get(), Qt::Key_H);
                 did = QStringLiteral("H");
             } else if (a.can_pass) {
-                press_key(_win.get(), Qt::Key_Space);
+                press_key(_w3.win.get(), Qt::Key_Space);
                 did = QStringLiteral("Space");
             } else {
                 QVERIFY(discard_from_rack(rack->get_tile_count() - 1));
                 did = QStringLiteral("discard");
             }
-            const QQuickItem* focus = _win->activeFocusItem();
+            const QQuickItem* focus = _w3.win->activeFocusItem();
             QVERIFY2(view() != v, qPrintable(QStringLiteral("the screen did not act on %1 (phase %2, focus %3)")
                                                  .arg(did, QString::fromStdString(v.phase),
                                                       focus ? focus->objectName() + "/" + focus->metaObject()->className()
@@ -236,14 +196,14 @@ private slots:
         }));
         QVERIFY(rack->input_blocked());
         _svc->advance(0.2);
-        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("solo_table_rack_settlement"));
+        SceneTestSupport::save_screenshot(_w3.win->grabWindow(), QStringLiteral("solo_table_rack_settlement"));
         _svc->advance(1.1);  // the page's entrance ends: a press now acts
 
         // "再来一局": the rack takes input again and holds the new hand.
         const int round = view().round_number;
         auto* next = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
         QVERIFY(next);
-        QTest::mouseClick(_win.get(), Qt::LeftButton, {},
+        QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {},
                           next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
         QVERIFY(!_table->settlement());
         QVERIFY(!rack->input_blocked());
@@ -254,7 +214,7 @@ private slots:
         QVERIFY(advance_until([&] { return view().phase != std::string(Phase::ROUND_END); }, 8.0));
         _svc->advance(2.0);
         QVERIFY(rack->is_visible());
-        const QImage next_round = _win->grabWindow();
+        const QImage next_round = _w3.win->grabWindow();
         SceneTestSupport::save_screenshot(next_round, QStringLiteral("solo_table_rack_next_round"));
         int ivory = 0;
         for (int i = 0; i < rack->get_tile_count(); ++i) {

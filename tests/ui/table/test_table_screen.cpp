@@ -10,31 +10,18 @@
 #include <functional>
 #include <memory>
 
-#include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #include "call_prompt.h"
 #include "ceremony_director.h"
 #include "vfx_ceremony_layer.h"
 #include "dozidez_avezo.h"
-#include "fuzhou_local_engine.h"
-#include "mahjong_table.h"
 #include "settlement_panel.h"
 #include "scene_test_support.h"
-#include "scripted_wall.h"
 #include "styled_button.h"
 
-namespace {
+using namespace TableScreenRig;
 
-// The dealer (seat 2) gives up its isolated 5p first; the player holds a
-// pair of 5p and is offered the pung. The gold is 9m, which nobody holds.
-ScriptedWall pung_wall() {
-    ScriptedWall w;
-    w.dealer = 2;
-    w.hands[0] = "5p 5p 1s 2s 4m 5m 8m 9s 2p 3p 7s 8s 4s 6p 9p 1p";
-    w.hands[2] = "1m 1m 1m 2s 2s 2s 3s 3s 3s 7p 7p 7p 6m 7m 5s 6s";
-    w.dealer_extra = "5p";
-    w.tail = "9m";
-    return w;
-}
+namespace {
 
 // Seat 1 deals itself a winning hand: the round ends on its first step.
 ScriptedWall heavenly_wall() {
@@ -44,10 +31,6 @@ ScriptedWall heavenly_wall() {
     w.dealer_extra = "6m";
     w.tail = "9p";
     return w;
-}
-
-QPoint centre_of(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // Share of pixels in the rectangle that differ from `colour` by more than
@@ -64,20 +47,6 @@ double share_unlike(const QImage& img, const QRect& r, const QColor& colour, int
                 ++differ;
         }
     return all ? double(differ) / all : 0.0;
-}
-
-// Pixels in the rectangle within `tolerance` of `colour` in every channel.
-int count_near(const QImage& img, const QRect& r, const QColor& colour, int tolerance = 30) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!img.rect().contains(x, y)) continue;
-            const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
 }
 
 bool is_ivory(const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() > 160; }
@@ -107,11 +76,7 @@ class TestTableScreen : public QObject {
     void advance(double seconds) { _svc->advance(seconds); }
     // Frames until the condition holds; false after `seconds` of game time.
     bool advance_until(const std::function<bool()>& done, double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            if (done()) return true;
-            advance(1.0 / 60);
-        }
-        return done();
+        return TableScreenRig::advance_until(*_svc, done, seconds);
     }
     const PlayerView& view() const { return *_table->view(); }
     StyledButton* seal(const QString& glyph) const {
@@ -140,19 +105,8 @@ private slots:
     }
 
     void solo_round_as_a_player() {
-        const ScriptedWall wall = pung_wall();
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.engine_factory = [wall] {
-            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
-            e->start_round(wall.dealer);  // the next round is dealt by seat 2
-            return e;
-        };
-        _table = new MahjongTable(_win->contentItem(), s);
-        _table->setSize(QSizeF(1280, 720));
-        _table->configure_route({{"mode", "solo"}});
+        // the next round is dealt by seat 2 as well
+        _table = solo_table(_win->contentItem(), *_svc, pung_wall());
         QVERIFY(_table->hasActiveFocus());
 
         // The dealer's 5p: the player is offered the pung (and a pass).
@@ -263,19 +217,7 @@ private slots:
     // A heavenly win by another seat plays its cut-in; skipped, it opens the
     // settlement 0.18 s later, not before.
     void a_skipped_win_cut_in_opens_the_settlement_soon_after() {
-        const ScriptedWall wall = heavenly_wall();
-        MahjongTable::Services s;
-        s.state = _svc->state.get();
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        s.engine_factory = [wall] {
-            auto e = std::make_unique<FuzhouLocalEngine>(wall.source(), 7);
-            e->start_round(wall.dealer);
-            return e;
-        };
-        _table = new MahjongTable(_win->contentItem(), s);
-        _table->setSize(QSizeF(1280, 720));
-        _table->configure_route({{"mode", "solo"}});
+        _table = solo_table(_win->contentItem(), *_svc, heavenly_wall());
         CeremonyDirector* director = _table->ceremony_layer()->director();
         const auto playing_cutin = [&] {
             const CeremonyJob* job = director->active_job();
@@ -327,12 +269,7 @@ private slots:
         QVERIFY(net.start_match());
         QVERIFY(pump([&] { return gs->current_view.has_value(); }));
 
-        MahjongTable::Services s;
-        s.state = gs;
-        s.network = &net;
-        s.config = _svc->config.get();
-        s.clock = _svc->clock.get();
-        _table = new MahjongTable(_win->contentItem(), s);
+        _table = new MahjongTable(_win->contentItem(), table_services(*_svc, {}, &net));
         _table->setSize(QSizeF(1280, 720));
         _table->configure_route({{"mode", "online"}});
         QVERIFY(_table->view().has_value());  // this room's stored view, no second ask
