@@ -1,5 +1,7 @@
 #version 440
 layout(location = 0) in vec2 qt_TexCoord0;
+// cos and sin of the two ray sets' phases (the vertex stage's).
+layout(location = 1) in vec4 phases;
 layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
@@ -12,15 +14,24 @@ layout(std140, binding = 0) uniform buf {
     float aspect;
 };
 
+vec2 cmul(vec2 a, vec2 b) { return vec2(a.x * b.x - a.y * b.y, a.x * b.y + a.y * b.x); }
+
 void main() {
     // The hub sits a little above the centre, behind the title.
     vec2 p = (qt_TexCoord0 - vec2(0.6, 0.36)) * vec2(aspect, 1.0);
     float r = length(p);
-    float a = atan(p.y, p.x);
     float t = time * speed;
-    // Two ray sets turning opposite ways; soft edges.
-    float c1 = 0.5 + 0.5 * cos(a * 18.0 + t * 0.35);
-    float c2 = 0.5 + 0.5 * cos(a * 11.0 - t * 0.22 + 1.3);
+    // Two ray sets turning opposite ways; soft edges: cos(18 a + p1) and
+    // cos(11 a + p2) for the angle a of p, from powers of the unit vector
+    // (cos a, sin a) taken as a complex number.
+    vec2 z = p / max(r, 1e-6);
+    vec2 z2 = cmul(z, z);
+    vec2 z4 = cmul(z2, z2);
+    vec2 z8 = cmul(z4, z4);
+    vec2 z18 = cmul(cmul(z8, z8), z2);
+    vec2 z11 = cmul(cmul(z8, z2), z);
+    float c1 = 0.5 + 0.5 * (z18.x * phases.x - z18.y * phases.y);
+    float c2 = 0.5 + 0.5 * (z11.x * phases.z - z11.y * phases.w);
     c1 *= c1;
     float rays1 = c1 * c1 * c1;  // ^6
     c2 *= c2;

@@ -8,5 +8,6 @@ ShaderEffect {
     property real speed: 0.72
     property real time: 0
     property real aspect: width > 0 && height > 0 ? width / height : 1.0
+    vertexShader: "sun_wheel_flow.vert.qsb"
     fragmentShader: "sun_wheel_flow.frag.qsb"
 }

@@ -1,6 +1,8 @@
 #include "cinematic_yakuman.h"
 
+#include <QFile>
 #include <QMetaProperty>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <algorithm>
@@ -47,6 +49,15 @@ void follow_real_time(QObject* obj, GameClock* clock) {
     time.write(obj, clock->real_time());
     QObject::connect(clock, &GameClock::ticked, obj,
                      [obj, clock, time](double, double) { time.write(obj, clock->real_time()); });
+}
+
+// A file next to `url` (a shader's declaration), when it exists.
+QUrl sibling_file(const QUrl& url, const QString& name) {
+    if (url.isEmpty()) return {};
+    const QUrl sibling = url.resolved(QUrl(name));
+    const QString path = sibling.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + sibling.path()
+                                                                   : sibling.toLocalFile();
+    return QFile::exists(path) ? sibling : QUrl();
 }
 
 SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantMap& props) {
@@ -113,6 +124,56 @@ std::function<void(double)> set_uniform_scale(const SceneNode& n) {
 std::function<void(double)> set_between(const SceneNode& n, QVector3D from, QVector3D to) {
     return [p = Vec3Prop(n, "position"), from, to](double k) { p.set(from + (to - from) * float(k)); };
 }
+
+// The table's own view under the opening's floor and art. Once both are
+// fully up (floor at 97 %, art at 96 %, the art covering the screen) the
+// table adds about a thousandth of its colour to the picture, less than a
+// level of 255: its view stops drawing then (a 3D render per moving frame).
+// The floor itself then shows through the art at 4 % of its dark colour
+// (under half a level): it is not drawn either. Both draw again while the
+// title's shake moves the overlay off the screen's edges, as soon as the
+// floor is hidden or taken off the overlay (the director's clean-up), and
+// when this guard, a child of the floor, goes.
+class TableCover : public QObject {
+public:
+    TableCover(QQuickItem* floor, QQuickItem* table_view) : QObject(floor), _floor(floor), _view(table_view) {
+        auto check = [this] { apply(); };
+        connect(floor, &QQuickItem::visibleChanged, this, check);
+        connect(floor, &QQuickItem::parentChanged, this, check);
+    }
+    ~TableCover() override {
+        _up = false;
+        apply();
+    }
+    void set_up(bool up) {
+        _up = up;
+        apply();
+    }
+    void set_shaking(bool shaking) {
+        _shaking = shaking;
+        apply();
+    }
+
+private:
+    void apply() {
+        if (!_view) return;
+        const bool floor_shown = _floor && _floor->isVisible() && _floor->parentItem();
+        const bool covered = _up && !_shaking && floor_shown;
+        if (covered == _hidden) return;
+        _hidden = covered;
+        _view->setVisible(!covered);
+        if (!_floor) return;
+        if (covered) {
+            _floor_opacity = _floor->opacity();
+            _floor->setOpacity(0);
+        } else {
+            _floor->setOpacity(_floor_opacity);
+        }
+    }
+    QPointer<QQuickItem> _floor, _view;
+    bool _up = false, _shaking = false, _hidden = false;
+    double _floor_opacity = 0.97;
+};
 
 }  // namespace
 
@@ -194,15 +255,37 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
             const QRectF span = is_jinlong ? QRectF(QPointF(-0.07 * W, 0), QPointF(1.01 * W, H))
                                            : QRectF(QPointF(0, 0), screen);
             const QRectF r = cover_rect(art_size, span);
-            if (QQuickItem* art = ImageTint::make(theme.art, rgba(0.96, 0.93, 0.96), overlay)) {
+            // The art and its vignette in one pass when the backdrop shader
+            // is there; else the tinted art and the gradient fade apart.
+            const QColor art_tint = rgba(0.96, 0.93, 0.96);
+            const QColor vignette_tint = rgba(0.03, 0.02, 0.05, 0.78);
+            const QPointF origin(W / 2 - (r.left() - span.left()), H / 2 - (r.top() - span.top()));
+            QQuickItem* art = nullptr;
+            const char* fade = "opacity";
+            SceneItem backdrop = shader_item(BACKDROP_SHADER, overlay,
+                                             {{"tint", art_tint},
+                                              {"art_opacity", 0.0},
+                                              {"vignette_color", vignette_tint},
+                                              {"fade_start", 0.32},
+                                              {"fade_end", 1.26},
+                                              {"origin", origin},
+                                              {"screen", screen}});
+            if (backdrop && ImageTint::make_source(theme.art, backdrop.item())) {
+                art = backdrop.item();
+                fade = "art_opacity";
+            } else {
+                if (backdrop) delete backdrop.object();
+                art = ImageTint::make(theme.art, art_tint, overlay);
+                if (art) art->setOpacity(0);
+            }
+            if (art) {
                 art->setObjectName(QStringLiteral("CinematicBackground"));
                 art->setPosition(r.topLeft());
                 art->setSize(r.size());
-                art->setOpacity(0);
                 // About the point half a screen from the art's top-left.
-                art->setTransformOriginPoint(QPointF(W / 2 - (r.left() - span.left()), H / 2 - (r.top() - span.top())));
+                art->setTransformOriginPoint(origin);
                 if (Tween* t = ctx.tween()) {
-                    t->tween_property(art, "opacity", 0.96, 0.22 * m).set_easing(QEasingCurve::OutExpo);
+                    t->tween_property(art, fade, 0.96, 0.22 * m).set_easing(QEasingCurve::OutExpo);
                     if (tl.full) {
                         art->setScale(1.26);
                         t->parallel().tween_property(art, "scale", 1.03, 0.42 * m).set_easing(QEasingCurve::OutExpo);
@@ -210,13 +293,40 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
                     }
                 }
             }
-            QQuickItem* vignette = DA::make_gradient_fade_material(2, rgba(0.03, 0.02, 0.05, 0.78), 0.32, 1.26, overlay);
-            if (vignette) {
-                vignette->setSize(screen);
-            } else {
-                vignette = full_rect(overlay, rgba(0.03, 0.02, 0.05, 0.42), screen).item();
+            if (!backdrop) {
+                QQuickItem* vignette = DA::make_gradient_fade_material(2, vignette_tint, 0.32, 1.26, overlay);
+                if (vignette) {
+                    vignette->setSize(screen);
+                } else {
+                    vignette = full_rect(overlay, rgba(0.03, 0.02, 0.05, 0.42), screen).item();
+                }
+                vignette->setObjectName(QStringLiteral("CinematicVignette"));
             }
-            vignette->setObjectName(QStringLiteral("CinematicVignette"));
+            QQuickItem* table_view = table && art ? table->focus_source() : nullptr;
+            if (table_view && table_view->isVisible()) {
+                auto* cover = new TableCover(floor.item(), table_view);
+                QPointer<TableCover> c = cover;
+                if (Tween* t = ctx.tween()) {
+                    // The art's fade (0.22 x m s) ends after the floor's.
+                    t->tween_interval(0.22 * m).tween_callback([c] {
+                        if (c) c->set_up(true);
+                    });
+                }
+                // The title's shake (motion on) moves the overlay by up to
+                // 12 px for 0.31 s from d + 0.04 s: the table shows at the edges.
+                if (ctx.motion()) {
+                    if (Tween* t = ctx.tween()) {
+                        t->tween_interval(tl.title_delay)
+                            .tween_callback([c] {
+                                if (c) c->set_shaking(true);
+                            })
+                            .tween_interval(0.45)
+                            .tween_callback([c] {
+                                if (c) c->set_shaking(false);
+                            });
+                    }
+                }
+            }
         }
 
         // 6: sun wheel.
@@ -395,6 +505,14 @@ CinematicResult CinematicYakuman::stage_3d_cinematic(const QString& theme_key, C
                     wash.set(QStringLiteral("edge_tint"), pigment);
                 if (Tween* t = ctx.tween()) {
                     t->tween_property(wash.item(), "spread", 1.25, 0.9 * m).set_easing(QEasingCurve::OutCubic);
+                    // Spread out, the wash no longer changes: drawn once into
+                    // a texture, its noise is not worked out again each frame.
+                    QPointer<QQuickItem> w = wash.item();
+                    t->tween_callback([w] {
+                        if (!w) return;
+                        QQmlProperty layer(w, QStringLiteral("layer.enabled"));
+                        if (layer.isValid()) layer.write(true);
+                    });
                 }
             }
         }
@@ -512,11 +630,16 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             wave.object()->setObjectName(QStringLiteral("CinematicShockwave"));
             wave.set_rect(QRectF(QPointF(0, 0), screen));
             if (Tween* t = ctx.tween()) {
-                QPointer<QQuickItem> w = wave.item();
                 t->tween_interval(d + 0.04).tween_property(wave.item(), "radius", 1.35, 0.56).set_easing(
                     QEasingCurve::OutCubic);
-                // Past the screen's corners the ring is gone: stop drawing it.
-                t->tween_callback([w] {
+            }
+            // The ring has faded out completely once its radius passes 1.25
+            // (the shader's own fade), before it reaches 1.35: stop drawing
+            // it then, when the out-cubic rise has covered 1.25 / 1.35.
+            if (Tween* t = ctx.tween()) {
+                QPointer<QQuickItem> w = wave.item();
+                const double faded = 0.56 * (1.0 - std::cbrt(1.0 - 1.25 / 1.35));
+                t->tween_interval(d + 0.04 + faded).tween_callback([w] {
                     if (w) w->setVisible(false);
                 });
             }
@@ -620,9 +743,11 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                                        {"flame_core_color", colours.flame_core},
                                        {"flame_edge_color", colours.flame_edge},
                                        {"dark_ink_color", rgba(0.03, 0.02, 0.05)}});
+        QUrl burned_shader;
         if (flame && ImageTint::make_source(glyph_path, flame.item())) {
             glyph = flame.item();
             follow_real_time(glyph, ctx.clock);
+            burned_shader = sibling_file(DA::get_shader(FLAME_SHADER), QStringLiteral("black_gold_flame_burned.frag.qsb"));
         } else if (flame) {
             delete flame.object();
         }
@@ -660,6 +785,16 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             if (revealed_by_shader) {
                 t->tween_property(glyph, "progress", 1.0, r).set_easing(QEasingCurve::OutExpo);
                 if (motion) t->parallel().tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
+                // Burned in: the flame's second stage draws the same picture
+                // without the front's work (a fragment shader runs both sides
+                // of a branch on a CPU rasterizer).
+                if (!burned_shader.isEmpty()) {
+                    QPointer<QQuickItem> g = glyph;
+                    t->tween_callback([g, burned_shader] {
+                        if (g && g->property("progress").toDouble() >= 1.0)
+                            g->setProperty("fragmentShader", burned_shader);
+                    });
+                }
             } else if (motion) {
                 t->tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
             }

@@ -55,6 +55,8 @@ class CinematicYakuman {
 public:
     CinematicYakuman() = delete;
 
+    // The background art with its vignette in one pass.
+    static inline const QString BACKDROP_SHADER = QStringLiteral("shaders/vfx/cinematic_backdrop");
     static inline const QString SUN_WHEEL_SHADER = QStringLiteral("shaders/vfx/sun_wheel_flow");
     static inline const QString FLAME_SHADER = QStringLiteral("shaders/vfx/black_gold_flame");
     static inline const QString BRUSH_SHADER = QStringLiteral("shaders/vfx/brush_reveal");

@@ -9,6 +9,9 @@
 
 #include <QEasingCurve>
 #include <QMatrix4x4>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQuick3DObject>
 
 #include <algorithm>
@@ -27,6 +30,39 @@ namespace {
 void look_at(const SceneNode& cam, const QVector3D& target) {
     if (cam) SceneFactory::invoke(cam.object(), "lookAt", {QVariant::fromValue(target)});
 }
+
+// The camera's position, field of view and aim as one write per frame,
+// through a property and a method looked up once: a blend or glide step then
+// neither looks names up nor allocates.
+class CameraPose {
+public:
+    explicit CameraPose(const SceneNode& cam) : _cam(cam), _obj(cam.object()) {
+        if (!_obj) return;
+        const QMetaObject* mo = _obj->metaObject();
+        _pos = mo->property(mo->indexOfProperty("position"));
+        _fov = mo->property(mo->indexOfProperty("fieldOfView"));
+        _look = mo->method(mo->indexOfMethod("lookAt(QVector3D)"));
+    }
+    void set(const QVector3D& position, double fov, const QVector3D& target) const {
+        if (!_obj) return;
+        if (_pos.isValid() && _fov.isValid() && _look.isValid()) {
+            _pos.write(_obj, QVariant::fromValue(position));
+            _fov.write(_obj, QVariant(fov));
+            _look.invoke(_obj, Q_ARG(QVector3D, target));
+            return;
+        }
+        SceneNode cam = _cam;
+        cam.set_position(position);
+        cam.set("fieldOfView", fov);
+        look_at(cam, target);
+    }
+
+private:
+    SceneNode _cam;
+    QPointer<QObject> _obj;
+    QMetaProperty _pos, _fov;
+    QMetaMethod _look;
+};
 
 QRectF unite(const std::vector<QRectF>& rects) {
     QRectF u;
@@ -75,10 +111,9 @@ void Table3DScene::enter_cinematic_camera(const QVector3D& target_pos, const QVe
     Tween* tw = _clock->create_tween();
     tw->bind_to(cam.object());
     tw->tween_method(
-          [cam, p0, f0, aim0, target_pos, look_target, target_fov](double t) mutable {
-              cam.set_position(p0 + (target_pos - p0) * float(t));
-              cam.set("fieldOfView", f0 + (target_fov - f0) * t);
-              look_at(cam, aim0 + (look_target - aim0) * float(t));
+          [pose = CameraPose(cam), p0, f0, aim0, target_pos, look_target, target_fov](double t) {
+              pose.set(p0 + (target_pos - p0) * float(t), f0 + (target_fov - f0) * t,
+                       aim0 + (look_target - aim0) * float(t));
           },
           0, 1, std::max(0.02, blend_sec))
         .set_easing(QEasingCurve::OutCubic);
@@ -100,11 +135,9 @@ void Table3DScene::move_cinematic_camera(const QVector3D& target_pos, const QVec
         Tween* tw = _clock->create_tween();
         tw->bind_to(cam.object());
         tw->tween_method(
-              [this, cam, p0, f0, target_pos, look_target, target_fov](double t) mutable {
+              [this, pose = CameraPose(cam), p0, f0, target_pos, look_target, target_fov](double t) {
                   if (!_cinematic_active) return;
-                  cam.set_position(p0 + (target_pos - p0) * float(t));
-                  cam.set("fieldOfView", f0 + (target_fov - f0) * t);
-                  look_at(cam, look_target);
+                  pose.set(p0 + (target_pos - p0) * float(t), f0 + (target_fov - f0) * t, look_target);
               },
               0, 1, std::max(0.05, dur_sec))
             .set_easing(QEasingCurve::InOutSine);

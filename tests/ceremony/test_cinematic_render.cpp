@@ -51,8 +51,8 @@ private:
         TableStage stage;
         std::unique_ptr<CeremonyDirector> director;
     };
-    static bool start(Shot& s, const QString& theme, bool reduced) {
-        s.stage.config->reduce_motion = false;
+    static bool start(Shot& s, const QString& theme, bool reduced, bool reduce_motion = false) {
+        s.stage.config->reduce_motion = reduce_motion;
         s.stage.config->auto_skip_seen_yakuman = reduced;
         if (reduced) s.stage.config->seen_yakuman.insert(theme);
         s.director = std::make_unique<CeremonyDirector>(
@@ -108,6 +108,47 @@ private slots:
             const int lit = count_in(img, beams, bright_gold);
             QVERIFY2(lit > 150, qPrintable(QString::number(lit)));
         }
+    }
+
+    // Under the floor and the art the table's view and the floor stop
+    // drawing, from the art's full opacity on; they draw again while the
+    // title's shake moves the overlay, and the view when a skip clears the
+    // overlay. The picture at the title stays the cinematic's.
+    void the_covered_table_stops_drawing_data() {
+        QTest::addColumn<bool>("reduce_motion");
+        QTest::newRow("motion on") << false;
+        QTest::newRow("reduce_motion on") << true;
+    }
+    void the_covered_table_stops_drawing() {
+        QFETCH(bool, reduce_motion);
+        Shot s;
+        QVERIFY(start(s, QStringLiteral("jinque"), false, reduce_motion));
+        QQuickItem* view = s.stage.window->view3d().item();
+        struct Moment {
+            double at;
+            bool drawn;
+        };
+        // The art is up at 0.22 s; the shake runs from 1.288 s for 0.31 s.
+        const Moment moments[] = {{0.1, true},  {0.3, false}, {1.4, !reduce_motion},
+                                  {1.55, !reduce_motion}, {1.8, false}};
+        QQuickItem* floor = s.director->stage_overlay()->findChild<QQuickItem*>(QStringLiteral("CinematicInkFloor"));
+        double now = 0;
+        for (const Moment& m : moments) {
+            s.stage.advance(m.at - now);
+            now = m.at;
+            QVERIFY2(view->isVisible() == m.drawn, qPrintable(QString::number(m.at)));
+            // The floor under the art goes with the table and comes back at 97 %.
+            QVERIFY(floor);
+            if (m.at > 0.2) QCOMPARE(floor->opacity(), m.drawn ? 0.97 : 0.0);
+        }
+        const QImage img = s.stage.picture();
+        const QRect title = frac(img, 0.33, 0.94, 0.11, 0.56);
+        QVERIFY(count_in(img, title, bright_glyph) > 1500);
+        s.stage.advance(0.1);
+        QVERIFY(s.director->request_skip());
+        QVERIFY(view->isVisible());
+        s.stage.advance(0.5);
+        QVERIFY(view->isVisible());
     }
 
     // The bursts on the table's stage, without the ink floor over them:
