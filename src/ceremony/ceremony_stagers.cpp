@@ -36,6 +36,17 @@ using DA = DozidezAvezo;
 
 namespace {
 
+// Whether a View3D clears to an opaque background, so every pixel of its
+// texture is opaque.
+bool draws_opaque(const QQuickItem* view) {
+    constexpr int COLOR = 2, SKYBOX = 3, SKYBOX_CUBE = 4;
+    const QObject* env = view ? view->property("environment").value<QObject*>() : nullptr;
+    if (!env) return false;
+    const int mode = env->property("backgroundMode").toInt();
+    if (mode == SKYBOX || mode == SKYBOX_CUBE) return true;
+    return mode == COLOR && env->property("clearColor").value<QColor>().alpha() == 255;
+}
+
 // The flat band under a missing slash shader.
 const QColor FLAT_BAND = QColor::fromRgbF(0.08f, 0.05f, 0.11f, 0.88f);
 const QColor CARD_SECONDARY = QColor::fromRgbF(0.055f, 0.045f, 0.075f, 0.94f);
@@ -348,6 +359,11 @@ double CeremonyDirector::_play_t3_win(const CeremonyJob& job, double m) {
                 const bool gl = w && w->rendererInterface() &&
                                 w->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
                 _focus->setProperty("flip_y", gl ? 1.0 : 0.0);
+                // Over an opaque view the drained copy hides everything
+                // below it (the view's own quad, the heads-up display):
+                // drawn without blending, the renderer skips all of that.
+                // The picture is the same.
+                _focus->setProperty("blending", !draws_opaque(src));
             }
         }
         _focus->setVisible(true);

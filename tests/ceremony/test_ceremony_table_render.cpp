@@ -195,6 +195,34 @@ private slots:
         const int lit = count_in(img, fig, [](QRgb p) { return qRed(p) + qGreen(p) + qBlue(p) > 300; });
         QVERIFY2(lit > 4000, qPrintable(QString::number(lit)));
     }
+    // Over the table's opaque view the drained copy is drawn without
+    // blending, with the picture blending gives; over a see-through view
+    // (what lies under it shows) it blends.
+    void the_focus_blends_only_over_a_see_through_view_data() {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("blends");
+        QTest::newRow("clear colour") << 2 << false;
+        QTest::newRow("transparent") << 0 << true;
+    }
+    void the_focus_blends_only_over_a_see_through_view() {
+        QFETCH(int, background);
+        QFETCH(bool, blends);
+        QObject* env = _s->window->view3d().item()->property("environment").value<QObject*>();
+        QVERIFY(env);
+        const QVariant was = env->property("backgroundMode");
+        auto restore = qScopeGuard([&] { env->setProperty("backgroundMode", was); });
+        env->setProperty("backgroundMode", background);
+        director()->enqueue(CeremonyJob::win_cutin("自摸", "林清", "linqing", {}, 0, 1, 28, "5p"));
+        _s->advance(1.0);
+        QQuickItem* focus = director()->focus_overlay();
+        QVERIFY(focus->isVisible());
+        QCOMPARE(focus->property("blending").toBool(), blends);
+        if (blends) return;
+        const QImage unblended = _s->picture();
+        focus->setProperty("blending", true);
+        const QImage blended = _s->picture();
+        QVERIFY(unblended == blended);
+    }
 };
 
 QTEST_MAIN(TestCeremonyTableRender)
