@@ -66,6 +66,19 @@ SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantM
     return Scene::item_from_file(url, parent, props);
 }
 
+// `item` drawn into a texture of its own size (half floats: no rounding to
+// 8 bits, no clamping of lit colours above 1), redrawn only when it
+// changes; the item then shows only through that texture, which the
+// returned (hidden) provider hands to a shader's sampler.
+QQuickItem* drawn_once(QQuickItem* item) {
+    static const QByteArray QML =
+        "import QtQuick\nShaderEffectSource { hideSource: true; visible: false; smooth: true; "
+        "format: ShaderEffectSource.RGBA16F }\n";
+    if (!item || !item->parentItem()) return nullptr;
+    return qobject_cast<QQuickItem*>(
+        SceneFactory::create_from_qml(QML, item->parentItem(), {{"sourceItem", QVariant::fromValue(item)}}));
+}
+
 SceneItem full_rect(QQuickItem* parent, const QColor& c, const QSizeF& s) {
     SceneItem r = Scene::rectangle(parent, c);
     r.set_rect(QRectF(QPointF(0, 0), s));
@@ -681,15 +694,34 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
         holder.item()->setTransformOriginPoint(QPointF(220, 320));
         const QRectF fit = CeremonyBrushBanner::fit_rect(cutin_size, QRectF(QPointF(0, 0), box.size()));
         QQuickItem* art = nullptr;
-        SceneItem live = shader_item(CUTIN_SHADER, holder.item(),
-                                     {{"rim_color", colours.rim},
-                                      {"grade_tint", QVector4D(float(colours.grade.redF()), float(colours.grade.greenF()),
-                                                               float(colours.grade.blueF()), 1.0f)},
-                                      {"rim_strength", 0.92},
-                                      {"wind_strength", motion ? 1.0 : 0.0}});
+        const QVariantMap lit_props{
+            {"rim_color", colours.rim},
+            {"grade_tint", QVector4D(float(colours.grade.redF()), float(colours.grade.greenF()),
+                                     float(colours.grade.blueF()), 1.0f)},
+            {"rim_strength", 0.92}};
+        QVariantMap live_props = lit_props;
+        live_props.insert(QStringLiteral("wind_strength"), motion ? 1.0 : 0.0);
+        SceneItem live = shader_item(CUTIN_SHADER, holder.item(), live_props);
         if (live && ImageTint::make_source(cutin_path, live.item())) {
             art = live.item();
             follow_real_time(art, ctx.clock);
+            // The figure with its rim light and grade never changes: drawn
+            // once at its size (the same shader, still), the live pass only
+            // sways that picture.
+            const QUrl sway = sibling_file(DA::get_shader(CUTIN_SHADER), QStringLiteral("cutin_character_sway.frag.qsb"));
+            QVariantMap still = lit_props;
+            still.insert(QStringLiteral("wind_strength"), 0.0);
+            still.insert(QStringLiteral("source"), live.get(QStringLiteral("source")));
+            SceneItem lit = sway.isEmpty() ? SceneItem() : shader_item(CUTIN_SHADER, art, still);
+            if (lit) {
+                lit.fill_parent();
+                if (QQuickItem* drawn = drawn_once(lit.item())) {
+                    live.set(QStringLiteral("source"), QVariant::fromValue(drawn));
+                    live.set(QStringLiteral("fragmentShader"), sway);
+                } else {
+                    delete lit.object();
+                }
+            }
         } else {
             if (live) delete live.object();
             art = ImageTint::make(cutin_path, QColor(Qt::white), holder.item());
