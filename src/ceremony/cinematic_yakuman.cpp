@@ -70,13 +70,63 @@ SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantM
 // 8 bits, no clamping of lit colours above 1), redrawn only when it
 // changes; the item then shows only through that texture, which the
 // returned (hidden) provider hands to a shader's sampler.
-QQuickItem* drawn_once(QQuickItem* item) {
+// `area` (in the item's coordinates, one texel a unit) when given, else
+// the item's own rectangle.
+QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
     static const QByteArray QML =
         "import QtQuick\nShaderEffectSource { hideSource: true; visible: false; smooth: true; "
         "format: ShaderEffectSource.RGBA16F }\n";
     if (!item || !item->parentItem()) return nullptr;
-    return qobject_cast<QQuickItem*>(
-        SceneFactory::create_from_qml(QML, item->parentItem(), {{"sourceItem", QVariant::fromValue(item)}}));
+    QVariantMap props{{"sourceItem", QVariant::fromValue(item)}};
+    if (!area.isEmpty()) {
+        props.insert(QStringLiteral("sourceRect"), area);
+        props.insert(QStringLiteral("textureSize"), area.size().toSize());
+    }
+    return qobject_cast<QQuickItem*>(SceneFactory::create_from_qml(QML, item->parentItem(), props));
+}
+
+// The burned-in calligraphy's art and its ember light drawn once, on the
+// screen's pixel grid (the glyph's place on `overlay` at rest, whole
+// pixels), so the glyph's pass reads each picture at a texel's centre: the
+// same values as working them out, without the four rim taps and the
+// mipmapped reads. False when a stage or Qt's texture source is missing.
+bool burn_in_once(QQuickItem* glyph, QQuickItem* overlay, const QUrl& rim_shader, const QUrl& baked_shader) {
+    const QUrl decl = DA::get_shader(CinematicYakuman::FLAME_SHADER);
+    if (!glyph || !overlay || rim_shader.isEmpty() || baked_shader.isEmpty() || decl.isEmpty()) return false;
+    const QSizeF size = glyph->size();
+    if (size.isEmpty()) return false;
+    const QPointF at = glyph->mapToItem(overlay, QPointF(0, 0));
+    const QPointF frac(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+    const QSizeF tex(std::ceil(size.width() + frac.x()), std::ceil(size.height() + frac.y()));
+    const QRectF area(-frac, tex);
+    const QVariant source = glyph->property("source");
+    // The art: the burned stage without its ember light; the light: the
+    // rim stage. Both still (no `time`), at the glyph's size.
+    QVariantMap still{{"source", source},
+                      {"progress", 1.0},
+                      {"flame_core_color", glyph->property("flame_core_color")},
+                      {"flame_intensity", glyph->property("flame_intensity")}};
+    QQuickItem* drawn[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        QVariantMap props = still;
+        if (k == 0) props.insert(QStringLiteral("flame_intensity"), 0.0);
+        SceneItem part(SceneFactory::create_from_file(decl, glyph, props));
+        if (!part) return false;
+        part.set(QStringLiteral("fragmentShader"),
+                 k == 0 ? sibling_file(decl, QStringLiteral("black_gold_flame_burned.frag.qsb")) : rim_shader);
+        part.set_rect(QRectF(QPointF(0, 0), size));
+        drawn[k] = drawn_once(part.item(), area);
+        if (!drawn[k]) {
+            delete part.object();
+            return false;
+        }
+    }
+    glyph->setProperty("source", QVariant::fromValue(drawn[0]));
+    glyph->setProperty("rim_source", QVariant::fromValue(drawn[1]));
+    glyph->setProperty("baked_map", QVector4D(float(size.width() / tex.width()), float(size.height() / tex.height()),
+                                              float(frac.x() / tex.width()), float(frac.y() / tex.height())));
+    glyph->setProperty("fragmentShader", baked_shader);
+    return true;
 }
 
 SceneItem full_rect(QQuickItem* parent, const QColor& c, const QSizeF& s) {
@@ -775,11 +825,14 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                                        {"flame_core_color", colours.flame_core},
                                        {"flame_edge_color", colours.flame_edge},
                                        {"dark_ink_color", rgba(0.03, 0.02, 0.05)}});
-        QUrl burned_shader;
+        QUrl burned_shader, rim_shader, baked_shader;
         if (flame && ImageTint::make_source(glyph_path, flame.item())) {
             glyph = flame.item();
             follow_real_time(glyph, ctx.clock);
-            burned_shader = sibling_file(DA::get_shader(FLAME_SHADER), QStringLiteral("black_gold_flame_burned.frag.qsb"));
+            const QUrl decl = DA::get_shader(FLAME_SHADER);
+            burned_shader = sibling_file(decl, QStringLiteral("black_gold_flame_burned.frag.qsb"));
+            rim_shader = sibling_file(decl, QStringLiteral("black_gold_flame_rim.frag.qsb"));
+            baked_shader = sibling_file(decl, QStringLiteral("black_gold_flame_baked.frag.qsb"));
         } else if (flame) {
             delete flame.object();
         }
@@ -819,12 +872,13 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                 if (motion) t->parallel().tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
                 // Burned in: the flame's second stage draws the same picture
                 // without the front's work (a fragment shader runs both sides
-                // of a branch on a CPU rasterizer).
+                // of a branch on a CPU rasterizer), from the art and its rim
+                // light drawn once when it can.
                 if (!burned_shader.isEmpty()) {
-                    QPointer<QQuickItem> g = glyph;
-                    t->tween_callback([g, burned_shader] {
-                        if (g && g->property("progress").toDouble() >= 1.0)
-                            g->setProperty("fragmentShader", burned_shader);
+                    QPointer<QQuickItem> g = glyph, o = overlay;
+                    t->tween_callback([g, o, burned_shader, rim_shader, baked_shader] {
+                        if (!g || g->property("progress").toDouble() < 1.0) return;
+                        if (!burn_in_once(g, o, rim_shader, baked_shader)) g->setProperty("fragmentShader", burned_shader);
                     });
                 }
             } else if (motion) {
