@@ -85,6 +85,26 @@ QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
     return qobject_cast<QQuickItem*>(SceneFactory::create_from_qml(QML, item->parentItem(), props));
 }
 
+// A still item replaced by its picture drawn once, on the screen's pixel
+// grid (its place on `overlay` at rest, whole pixels), shown texel for
+// pixel at the item's opacity.
+void show_drawn_once(QQuickItem* item, QQuickItem* overlay) {
+    if (!item || !overlay || !item->parentItem() || item->size().isEmpty()) return;
+    const QPointF at = item->mapToItem(overlay, QPointF(0, 0));
+    const QPointF frac(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+    const QRectF area(-frac, QSizeF(std::ceil(item->width() + frac.x()), std::ceil(item->height() + frac.y())));
+    QQuickItem* drawn = drawn_once(item, area);
+    if (!drawn) return;
+    drawn->setObjectName(item->objectName() + QStringLiteral("Drawn"));
+    drawn->setSmooth(false);
+    drawn->setPosition(item->mapToItem(item->parentItem(), area.topLeft()));
+    drawn->setSize(area.size());
+    drawn->setOpacity(item->opacity());
+    item->setOpacity(1.0);
+    drawn->stackBefore(item);  // in the item's place among its siblings
+    drawn->setVisible(true);
+}
+
 // The burned-in calligraphy's art and its ember light drawn once, on the
 // screen's pixel grid (the glyph's place on `overlay` at rest, whole
 // pixels), so the glyph's pass reads each picture at a texel's centre: the
@@ -809,6 +829,11 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             t->tween_interval(d)
                 .tween_property(banner, "opacity", jinlong ? 0.48 : 0.8, 0.18)
                 .set_easing(QEasingCurve::OutExpo);
+            // Faded in, the banner no longer changes: drawn once on the
+            // screen's pixel grid, then shown from that picture texel for
+            // pixel (no mipmapped read of the large art each frame).
+            QPointer<QQuickItem> b = banner, o = overlay;
+            t->tween_callback([b, o] { show_drawn_once(b, o); });
         }
     }
     const QString glyph_path = GLYPH_DIR + theme_key + QStringLiteral(".png");
