@@ -745,6 +745,9 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             t->tween_interval(std::max(0.0, d - 0.08))
                 .tween_property(band.item(), "reveal", 1.0, 0.26)
                 .set_easing(QEasingCurve::OutExpo);
+            // Swept in, the band (its fibres fixed) no longer changes.
+            QPointer<QQuickItem> b = band.item(), o = overlay;
+            t->tween_callback([b, o] { show_drawn_once(b, o); });
         }
     } else {
         band = Scene::rectangle(overlay, rgba(0.06, 0.04, 0.07, 0.62));
