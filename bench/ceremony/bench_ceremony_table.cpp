@@ -1,18 +1,24 @@
 // The table's frame with a win on it, next to the idle table in the same
 // run: blocks of frames with the win held at 1.0 s on a manual clock (the
 // director, its stage and the focus drawing the table's view) and blocks
-// with the stage cleared; the frame-time ratio, the draw calls the win adds
-// (counted through the GL lookup hook) and heap allocations of a steady
-// frame of the win (this program's own operator new).
+// with the stage cleared; the frame-time ratio (of the means, and of the
+// medians, which a loaded machine's stalls move less), the draw calls the
+// win adds (counted through the GL lookup hook) and heap allocations of a
+// steady frame of the win (this program's own operator new, on the main
+// thread). A held moment leaves the 3D view as it was; the second case
+// makes the 3D view draw again on every frame on both sides, as it does
+// while anything on the table moves.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app_config.h"
 #include "ceremony_director.h"
@@ -25,7 +31,8 @@
 #include "table_3d_scene.h"
 
 namespace {
-bool g_counting = false;
+// Counted on the main thread only: the render thread allocates on its own.
+thread_local bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 
@@ -62,9 +69,18 @@ PlayerView hand() {
     return v;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 void BM_TableFrameDuringWin(benchmark::State& state) {
-    static QTemporaryDir dir;
-    static AppConfig cfg(dir.path(), std::make_unique<NoSecrets>());
+    const bool redraw_3d = state.range(0) != 0;
+    // The settings last as long as the case (a static one would be torn
+    // down after the application, at exit, and hang there).
+    QTemporaryDir dir;
+    AppConfig cfg(dir.path(), std::make_unique<NoSecrets>());
     GameClock frames;  // the window's
     GameClock clock;   // the ceremonies' and the table's, stepped by hand
     SceneWindow w(&frames);
@@ -82,6 +98,7 @@ void BM_TableFrameDuringWin(benchmark::State& state) {
         clock.advance(1.0);
     };
     double with_ms = 0, without_ms = 0;
+    std::vector<double> with_frames, without_frames;
     std::uint64_t with_draws = 0, without_draws = 0;
     std::int64_t n = 0, counted_with = 0, counted_without = 0;
     long allocations = 0, alloc_frames = 0;
@@ -107,6 +124,7 @@ void BM_TableFrameDuringWin(benchmark::State& state) {
             allocations += g_allocations;
             ++alloc_frames;
         }
+        if (redraw_3d) w.view3d().item()->update();
         const auto d0 = GlDrawCounter::draw_calls();
         t.start();
         w.wait_frames(1);
@@ -115,6 +133,7 @@ void BM_TableFrameDuringWin(benchmark::State& state) {
         if (counted) {
             (win ? with_ms : without_ms) += ms;
             (win ? with_draws : without_draws) += dc;
+            (win ? with_frames : without_frames).push_back(ms);
             ++(win ? counted_with : counted_without);
         }
         ++n;
@@ -124,13 +143,17 @@ void BM_TableFrameDuringWin(benchmark::State& state) {
     state.counters["frame_ms_win"] = with_ms / nw;
     state.counters["frame_ms_idle"] = without_ms / nwo;
     state.counters["frame_ratio_win_over_idle"] = without_ms > 0 ? (with_ms / nw) / (without_ms / nwo) : 0;
+    const double med_with = median(with_frames), med_without = median(without_frames);
+    state.counters["median_ms_win"] = med_with;
+    state.counters["median_ms_idle"] = med_without;
+    state.counters["median_ratio"] = med_without > 0 ? med_with / med_without : 0;
     state.counters["win_draw_calls"] = double(with_draws) / nw - double(without_draws) / nwo;
     state.counters["allocs_per_steady_win_tick"] = alloc_frames ? double(allocations) / double(alloc_frames) : 0;
     state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
     delete d;
     w.hide();
 }
-BENCHMARK(BM_TableFrameDuringWin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(72);
+BENCHMARK(BM_TableFrameDuringWin)->Arg(0)->Arg(1)->ArgNames({"redraw_3d"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 
 }  // namespace
 

@@ -6,9 +6,10 @@
 // reuses its last image, which would measure nothing.
 //
 // The empty 3D table (lights, shadows, occlusion, the post effect, the
-// body) is measured in the same run, whole and without occlusion, without
-// the post effect and without the key spot's shadow, and printed at the end
-// as ratios to the showcase's frame time.
+// body) is measured in the same run, whole and without occlusion (the post
+// effect's pass and the depth pre-pass it needs), without the post effect
+// (occlusion included) and without the key spot's shadow, and printed at
+// the end as ratios to the showcase's frame time.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -169,7 +170,8 @@ void BM_144TilesSeparate(benchmark::State& state) {
 BENCHMARK(BM_144TilesSeparate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The empty table as the table screen shows it, with one of its costs
-// taken away: 0 none, 1 occlusion, 2 the post effect, 3 the spot's shadow.
+// taken away: 0 none, 1 occlusion, 2 the post effect with its occlusion,
+// 3 the spot's shadow.
 using TableStages = std::map<std::int64_t, std::pair<std::unique_ptr<Stage>, std::unique_ptr<Table3DScene>>>;
 
 // The table of one case, built once in its own 1280 x 720 window and
@@ -203,7 +205,7 @@ void BM_EmptyTable(benchmark::State& state) {
     static TableStages stages;
     Stage& s = table_stage(stages, state.range(0), [&state](Table3DScene& t) {
         switch (state.range(0)) {
-        case 1: t.environment().set("aoStrength", 0.0); break;
+        case 1: Table3DScene::set_post_occlusion(t.post_effect(), false); break;
         case 2: SceneFactory::clear_list(t.environment().object(), QStringLiteral("effects")); break;
         case 3: t.key_spot().set("castsShadow", false); break;
         default: break;
@@ -318,7 +320,7 @@ void print_ratios() {
     const auto showcase = m.find("showcase");
     if (showcase == m.end() || showcase->second <= 0) return;
     const char* names[] = {"table:0", "table:1", "table:2", "table:3"};
-    const char* what[] = {"empty table", "  without occlusion", "  without the post effect",
+    const char* what[] = {"empty table", "  without occlusion", "  without post effect and AO",
                           "  without the spot's shadow"};
     std::printf("\nframe time as a ratio to the showcase's (%.2f ms):\n", showcase->second);
     for (int i = 0; i < 4; ++i)

@@ -6,15 +6,22 @@
 //
 // With a display (tools/with_test_env.sh): the table screen's commit of a
 // mid-round view (board, rack, prompt), the main-thread time from the view's
-// arrival to its commit's end, against a frame of the idle screen.
+// arrival to its commit's end, against a frame of the idle screen; the time
+// from the view's arrival to the end of the first frame shown after it,
+// against a shown idle frame; and heap allocations of an idle tick (this
+// program's own operator new, on the main thread).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "fuzhou_local_engine.h"
 #include "mahjong_table.h"
@@ -23,8 +30,31 @@
 #include "match_runner.h"
 
 namespace {
+// Counted on the main thread only: the render thread allocates on its own.
+thread_local bool g_counting = false;
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Renders one frame and waits until it is shown (2 s at most).
+void shown_frame(QQuickWindow* w) {
+    QEventLoop loop;
+    QObject::connect(w, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    w->update();
+    loop.exec();
+}
 
 struct Round {
     double ms = 0;
@@ -123,23 +153,39 @@ void BM_TableCommit(benchmark::State& state) {
     table->configure_route({{"mode", "online"}});
     const std::vector<PlayerView> views = round_views(5);
     std::size_t i = views.size() / 2;
-    double commit_ms = 0, idle_ms = 0;
+    double commit_ms = 0, idle_ms = 0, to_frame_ms = 0, idle_shown_ms = 0;
     int commits = 0;
     QElapsedTimer t;
+    shown_frame(&win);
     for (auto _ : state) {
         t.start();
         table->controller()->on_game_state_updated(views[i], {});
         commit_ms += double(t.nsecsElapsed()) / 1e6;
+        shown_frame(&win);  // the first frame after the view's arrival shows it
+        to_frame_ms += double(t.nsecsElapsed()) / 1e6;
         QCoreApplication::processEvents();
         t.start();
         clock.tick(1.0 / 60);  // a frame of the screen with nothing new
         idle_ms += double(t.nsecsElapsed()) / 1e6;
+        shown_frame(&win);
+        idle_shown_ms += double(t.nsecsElapsed()) / 1e6;
         ++commits;
         i = i + 1 < views.size() ? i + 1 : views.size() / 2;
     }
     state.counters["commit_ms"] = commit_ms / commits;
     state.counters["idle_frame_ms"] = idle_ms / commits;
     state.counters["commit_over_idle_frame"] = idle_ms > 0 ? commit_ms / idle_ms : 0;
+    state.counters["view_to_frame_ms"] = to_frame_ms / commits;
+    state.counters["idle_shown_frame_ms"] = idle_shown_ms / commits;
+    // A steady idle screen: the last view's entrances over, then a second
+    // of ticks counted.
+    for (int k = 0; k < 120; ++k) clock.tick(1.0 / 60);
+    QCoreApplication::processEvents();
+    g_allocations = 0;
+    g_counting = true;
+    for (int k = 0; k < 60; ++k) clock.tick(1.0 / 60);
+    g_counting = false;
+    state.counters["allocs_per_idle_tick"] = double(g_allocations) / 60.0;
     delete table;
 }
 BENCHMARK(BM_TableCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -170,10 +170,6 @@ int main(int argc, char** argv) {
         if (m.count("arcs"))
             std::printf("settled page with pulsing arcs / idle table frame: %.3f\n", m.at("arcs") / m.at("idle"));
     }
-    if (Stage* s = stage_slot().get()) {
-        delete s->table;
-        s->win.reset();
-    }
     stage_slot().reset();
     benchmark::Shutdown();
     return 0;

@@ -166,10 +166,6 @@ int main(int argc, char** argv) {
     if (m.count("idle") && m.count("popping") && m.at("idle") > 0)
         std::printf("\nframe with seals popping in / idle table frame: %.3f (idle %.2f ms)\n",
                     m.at("popping") / m.at("idle"), m.at("idle"));
-    if (Stage* s = stage_slot().get()) {
-        delete s->table;
-        s->win.reset();
-    }
     stage_slot().reset();
     benchmark::Shutdown();
     return 0;

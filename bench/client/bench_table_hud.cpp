@@ -135,10 +135,6 @@ int main(int argc, char** argv) {
     if (m.count("idle") && m.count("modal") && m.at("idle") > 0)
         std::printf("\nframe with the table settings open / idle table frame: %.3f (idle %.2f ms)\n",
                     m.at("modal") / m.at("idle"), m.at("idle"));
-    if (Stage* s = stage_slot().get()) {
-        delete s->table;
-        s->win.reset();
-    }
     stage_slot().reset();  // while the application still exists
     benchmark::Shutdown();
     return 0;

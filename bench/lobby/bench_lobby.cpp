@@ -1,12 +1,13 @@
 // What the lobby costs, as ratios within one run:
 //  - start-up: the main shell started against the local server on loopback
 //    until the lobby has drawn a frame and takes input, against a bare
-//    window's first frame; the route switch's fixed fades are shown apart,
-//    and the lobby's own build (made in the shell's stage until its first
+//    window's first frame; the route switch's fixed fade is shown apart,
+//    and the lobby's own build (shell installed until the lobby's first
 //    frame) against the same bare frame. Once with an empty shader cache,
 //    once warm.
 //  - steady frames: the lobby against the same window idle and empty, with
-//    draw calls per frame;
+//    draw calls per frame, and the lobby with each layer left out in turn
+//    (the layer's share);
 //  - heap allocations per steady clock tick (the lobby's per-frame step, its
 //    emitters and materials), counted by this program's operator new.
 #include <benchmark/benchmark.h>
@@ -16,11 +17,15 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app_config.h"
 #include "audio_manager.h"
@@ -80,11 +85,15 @@ double bare_first_frame_ms() {
 }
 
 struct Startup {
-    double total_ms = 0, fades_ms = 0, lobby_build_ms = 0, construct_ms = 0;
+    double interactive_ms = 0;  // window made -> the lobby's first frame (input is never blocked on the first switch)
+    double settled_ms = 0;      // ... -> the route's uncovering fade has ended
+    double fade_ms = 0;         // that fade's fixed length
+    double lobby_build_ms = 0;  // shell installed -> the lobby's first frame
+    double construct_ms = 0;    // of which the lobby's constructor
 };
 
-// The shell against the local server until the lobby has drawn and the
-// router lets input through.
+// The shell against the local server until the lobby has drawn; then until
+// the router's switch has ended.
 Startup shell_to_lobby(GameServer& server) {
     Startup r;
     GameClock clock;
@@ -96,29 +105,29 @@ Startup shell_to_lobby(GameServer& server) {
     w.resize(1280, 720);
     NetworkManager net(svc.state.get(), svc.config.get(), &clock);
     SceneRouter router({&clock, svc.state.get(), svc.config.get(), svc.audio.get()});
-    double made_at = -1, built_at = -1;
+    double made_at = -1;
     SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
         made_at = ms_since(t);
         auto* lobby = new LobbyScreen(stage);
         r.construct_ms = ms_since(t) - made_at;
         return lobby;
     });
-    QObject::connect(&router, &SceneRouter::route_changed, &router, [&] { built_at = ms_since(t); });
     w.show();
+    const double installed_at = ms_since(t);
     auto* shell = new MainShell(w.layer(QStringLiteral("shell")),
                                 MainShell::Services{&router, svc.state.get(), &net, svc.config.get(), svc.audio.get(),
                                                     &clock, false});
     shell->start();
-    // the lobby's own build: from its construction to its first frame
-    while (built_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
-    w.wait_frames(1);
-    r.lobby_build_ms = ms_since(t) - made_at;
+    while (made_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
+    // the first frame swapped after the lobby was made may have been
+    // synchronised before it: the second one has drawn it
+    w.wait_frames(2);
+    r.interactive_ms = ms_since(t);
+    r.lobby_build_ms = r.interactive_ms - installed_at;
     while (router.is_switching() && t.elapsed() < 20000) w.wait_frames(1);
-    w.wait_frames(1);
-    r.total_ms = ms_since(t);
-    // the switch's fixed fades: the ink wash, or the plain fade without its shader
-    r.fades_ms = router.ink_material() ? 1000 * (SceneRouter::INK_COVER_SEC + SceneRouter::INK_UNCOVER_SEC)
-                                       : 1000 * (SceneRouter::FADE_COVER_SEC + SceneRouter::FADE_UNCOVER_SEC);
+    r.settled_ms = ms_since(t);
+    // the first switch only uncovers: the ink wash, or the plain fade without its shader
+    r.fade_ms = 1000 * (router.ink_material() ? SceneRouter::INK_UNCOVER_SEC : SceneRouter::FADE_UNCOVER_SEC);
     delete shell;
     return r;
 }
@@ -130,32 +139,59 @@ struct Steady {
     QPointer<LobbyScreen> lobby;
 };
 
-void frames(benchmark::State& state, Steady& s) {
-    SceneWindow& w = *s.window;
-    w.show();
-    w.wait_frames(30);
-    const auto draws0 = GlDrawCounter::draw_calls();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        w.wait_frames(1);
-        ++n;
+// The steady frames are measured in one window, case after case in short
+// blocks, round after round, so that the load other programs put on the
+// machine falls on every case alike; each case's figure is the median of its
+// frames. The cases: the window bare (the lobby hidden: only the window's own
+// empty 3D view), the whole lobby, and the lobby with one layer left out
+// (its share of the frame). LightShafts is the backdrop picture with the
+// beams over it (one pass); AccountRow to BottomRow are parts of the
+// controls; "Window3D" is the window's own 3D view under the lobby (left
+// out by the lobby itself while its picture covers the window).
+const char* const LAYERS[] = {"LightShafts", "Fireflies", "HostCutout", "RightVeil", "BottomVeil", "Petals",   "Controls",
+                              "AccountRow",  "TopBar",    "Logo",       "HallBody",  "BottomRow",  "Window3D"};
+constexpr int LAYER_COUNT = int(sizeof(LAYERS) / sizeof(LAYERS[0]));
+constexpr int BARE = -2, WHOLE = -1;
+
+struct CaseFrames {
+    std::vector<double> ms;
+    double cpu_ms = 0;  // the whole process's processor time, every thread (the renderer's included)
+    double draws = 0;
+    std::int64_t frames = 0;
+    double cpu_per_frame() const { return frames ? cpu_ms / double(frames) : 0; }
+    double median() const {
+        if (ms.empty()) return 0;
+        std::vector<double> v = ms;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
     }
-    state.counters["draw_calls_per_frame"] = double(GlDrawCounter::draw_calls() - draws0) / double(std::max<std::int64_t>(1, n));
-    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
-    w.hide();
+};
+std::map<int, CaseFrames>& frame_cases() {
+    static std::map<int, CaseFrames> m;
+    return m;
 }
 
-void BM_BareWindowFrame(benchmark::State& state) {
-    static Steady s;
-    if (!s.window) {
-        s.window = std::make_unique<SceneWindow>(&s.clock);
-        s.window->resize(1280, 720);
-    }
-    frames(state, s);
+QQuickItem* layer_item(Steady& s, int i) {
+    if (i == BARE) return s.lobby;
+    if (i < 0 || i >= LAYER_COUNT) return nullptr;
+    if (QByteArrayView(LAYERS[i]) == "Window3D") return s.window->view3d().item();
+    return s.lobby->item(QString::fromLatin1(LAYERS[i]));
 }
-BENCHMARK(BM_BareWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_LobbyFrame(benchmark::State& state) {
+double process_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double one_frame_ms(SceneWindow& w) {
+    QElapsedTimer t;
+    t.start();
+    w.wait_frames(1);
+    return ms_since(t);
+}
+
+void BM_SteadyFrames(benchmark::State& state) {
     static Steady s;
     if (!s.window) {
         s.svc = std::make_unique<Services>(&s.clock);
@@ -164,9 +200,62 @@ void BM_LobbyFrame(benchmark::State& state) {
         s.lobby = new LobbyScreen(s.window->layer(QStringLiteral("screens")),
                                   {nullptr, s.svc->state.get(), nullptr, s.svc->config.get(), s.svc->audio.get(), &s.clock});
     }
-    frames(state, s);
+    SceneWindow& w = *s.window;
+    w.show();
+    w.wait_frames(30);
+    // past the entrance, the typewriter and the speech fade: the lobby at rest
+    for (int i = 0; i < 2000 && s.clock.real_time() < 8.0; ++i) w.wait_frames(1);
+    std::vector<int> cases{BARE, WHOLE};
+    for (int i = 0; i < LAYER_COUNT; ++i) cases.push_back(i);
+    if (qEnvironmentVariableIsSet("BENCH_LOBBY_HEADLINE")) cases = {BARE, WHOLE};  // the ratio alone, more rounds
+    constexpr int SETTLE = 1, BLOCK = 3;
+    for (auto _ : state) {
+        for (int c : cases) {
+            QQuickItem* hidden = layer_item(s, c);
+            const bool was = hidden && hidden->isVisible();
+            if (hidden) hidden->setVisible(false);
+            for (int i = 0; i < SETTLE; ++i) w.wait_frames(1);
+            CaseFrames& f = frame_cases()[c];
+            const auto d0 = GlDrawCounter::draw_calls();
+            const double c0 = process_cpu_ms();
+            for (int i = 0; i < BLOCK; ++i) f.ms.push_back(one_frame_ms(w));
+            f.cpu_ms += process_cpu_ms() - c0;
+            f.draws += double(GlDrawCounter::draw_calls() - d0);
+            f.frames += BLOCK;
+            if (hidden) hidden->setVisible(was);
+        }
+    }
+    const CaseFrames& bare = frame_cases()[BARE];
+    const CaseFrames& whole = frame_cases()[WHOLE];
+    state.counters["lobby_ms"] = whole.median();
+    state.counters["bare_ms"] = bare.median();
+    state.counters["ratio"] = bare.median() > 0 ? whole.median() / bare.median() : 0;
+    state.counters["draw_calls_per_frame"] = whole.frames ? whole.draws / double(whole.frames) : 0;
+    state.counters["gl_hooked"] = GlDrawCounter::active() ? 1 : 0;
+    w.hide();
 }
-BENCHMARK(BM_LobbyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SteadyFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
+
+// Prints the steady frames as ratios within this run.
+void print_frame_summary() {
+    auto& c = frame_cases();
+    if (!c.count(BARE) || !c.count(WHOLE) || c[BARE].median() <= 0) return;
+    const double bare = c[BARE].median(), lobby = c[WHOLE].median();
+    const auto draws = [](const CaseFrames& f) { return f.frames ? f.draws / double(f.frames) : 0.0; };
+    const double bare_cpu = c[BARE].cpu_per_frame(), lobby_cpu = c[WHOLE].cpu_per_frame();
+    std::printf("\nsteady frame (median of %lld frames each): lobby %.2f ms / idle bare window %.2f ms = %.2fx (goal "
+                "<= 4x); draw calls per frame %.0f (bare %.0f); processor time per frame, all threads: lobby %.2f ms / "
+                "bare %.2f ms = %.2fx\n",
+                static_cast<long long>(c[WHOLE].frames), lobby, bare, lobby / bare, draws(c[WHOLE]), draws(c[BARE]),
+                lobby_cpu, bare_cpu, bare_cpu > 0 ? lobby_cpu / bare_cpu : 0.0);
+    for (int i = 0; i < LAYER_COUNT; ++i) {
+        if (!c.count(i)) continue;
+        const double k = c[i].median();
+        std::printf("  without %-12s %6.2f ms (%.2fx bare): the layer's share %+6.2f ms, %+4.0f draw calls, %+6.2f ms of "
+                    "processor time\n",
+                    LAYERS[i], k, k / bare, lobby - k, draws(c[WHOLE]) - draws(c[i]), lobby_cpu - c[i].cpu_per_frame());
+    }
+}
 
 // Allocations of one clock tick with the lobby up and settled (no render).
 void BM_LobbyTickAllocations(benchmark::State& state) {
@@ -213,16 +302,18 @@ int main(int argc, char** argv) {
         for (const char* pass : {"cold", "warm"}) {
             const double bare = bare_first_frame_ms();
             const Startup s = shell_to_lobby(server);
-            const double rest = s.total_ms - s.fades_ms;
-            std::printf("startup %s: bare first frame %.0f ms; shell to interactive lobby %.0f ms = %.0f ms of fixed "
-                        "route fades + %.0f ms (%.2fx bare, goal <= 2x); lobby build to first frame %.0f ms (%.2fx bare, "
-                        "goal <= 0.5x), of which construction %.0f ms\n",
-                        pass, bare, s.total_ms, s.fades_ms, rest, rest / bare, s.lobby_build_ms, s.lobby_build_ms / bare,
-                        s.construct_ms);
+            std::printf("startup %s: bare first frame %.0f ms; window to an interactive lobby (its first frame; the "
+                        "first switch blocks no input) %.0f ms (%.2fx bare, goal <= 2x); the route's uncovering fade "
+                        "(fixed %.0f ms, drawn over the lobby) ends at %.0f ms; the lobby's own build, shell installed to "
+                        "its first frame, %.0f ms (%.2fx bare, goal <= 0.5x), of which its constructor %.0f ms. (The "
+                        "launcher's hand-over from the splash is not on this path.)\n",
+                        pass, bare, s.interactive_ms, s.interactive_ms / bare, s.fade_ms, s.settled_ms, s.lobby_build_ms,
+                        s.lobby_build_ms / bare, s.construct_ms);
         }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    print_frame_summary();
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 // window (a SceneWindow) on a clock the benchmark ticks; the frame with the
 // collector's shelf open in table mode and in ring mode against the lobby
 // alone, in the same run (printed as ratios, with the draw calls per frame
-// each adds); a shelf pick (write, redress, burst, rebuild) with the 3D
+// each adds), and with one part of the shelf left out at a time (its
+// share); a shelf pick (write, redress, burst, rebuild) with the 3D
 // objects it creates; the settings panel's build and one volume slider step
 // (write, apply, save).
 #include <benchmark/benchmark.h>
@@ -14,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app_config.h"
 #include "audio_manager.h"
@@ -24,8 +27,10 @@
 #include "game_clock.h"
 #include "game_state.h"
 #include "gl_draw_counter.h"
+#include "hand_avatar_3d.h"
 #include "lobby_screen.h"
 #include "meta_modals.h"
+#include "scene_factory.h"
 #include "scene_window.h"
 #include "styled_button.h"
 #include "ui_slider.h"
@@ -81,55 +86,115 @@ Stage* stage() {
     return s.get();
 }
 
-struct FrameCost {
-    double ms = 0;
-    double draws = 0;
-};
-std::map<std::string, FrameCost>& costs() {
-    static std::map<std::string, FrameCost> m;
-    return m;
-}
-
 Bogu3DPreviewStage* shelf_stage(Stage* s) {
     QQuickItem* m = s->lobby->modal_layer()->active_modal();
     return m ? m->findChild<Bogu3DPreviewStage*>() : nullptr;
 }
 
-// 0: the lobby alone, 1: the shelf in table mode, 2: in ring mode.
-void BM_LobbyFrame(benchmark::State& state) {
+// The frame cases, measured in one window in short blocks, case after case,
+// round after round, so that the load other programs put on the machine
+// falls on each alike (each case's figure is the median of its frames):
+// the lobby alone, the shelf in table and in ring mode, and the shelf with
+// one part left out (its share): the 3D preview, the preview's post effect,
+// multisampling and the key light's shadow map (what each costs, not
+// options), the lobby's own layers under the panel, the showcase hand.
+enum Case {
+    LOBBY,
+    TABLE,
+    RING,
+    TABLE_NO_VIEW,
+    TABLE_NO_POST,
+    TABLE_NO_MSAA,
+    TABLE_NO_SHADOW,
+    TABLE_NO_LOBBY,
+    RING_NO_HAND,
+    CASE_COUNT
+};
+const char* const CASE_NAMES[CASE_COUNT] = {"lobby alone",
+                                            "shelf, table mode",
+                                            "shelf, ring mode",
+                                            "table mode, no 3D view",
+                                            "table mode, no post effect",
+                                            "table mode, no multisampling",
+                                            "table mode, no shadow map",
+                                            "table mode, no lobby under",
+                                            "ring mode, no hand"};
+
+struct CaseFrames {
+    std::vector<double> ms;
+    double draws = 0;
+    std::int64_t frames = 0;
+    double median() const {
+        if (ms.empty()) return 0;
+        std::vector<double> v = ms;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    double draws_per_frame() const { return frames ? draws / double(frames) : 0; }
+};
+std::map<int, CaseFrames>& frame_cases() {
+    static std::map<int, CaseFrames> m;
+    return m;
+}
+
+void BM_ShelfFrames(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("no display (run through tools/with_test_env.sh)");
         return;
     }
     Stage* s = stage();
     s->lobby->close_modal_immediate();
-    if (state.range(0) > 0) {
-        s->lobby->open_cosmetics_modal();
-        if (state.range(0) == 2) shelf_stage(s)->set_preview_mode(QStringLiteral("ring"), true);
-    }
-    for (int i = 0; i < 20; ++i) {
+    s->lobby->open_cosmetics_modal();
+    Bogu3DPreviewStage* st = shelf_stage(s);
+    QQuickItem* layer = s->lobby->modal_layer();
+    for (int i = 0; i < 30; ++i) {  // the panel's entrance
         s->clock.tick(1.0 / 60);
         one_frame(s->win.get());
     }
-    QElapsedTimer t;
-    double ms = 0;
-    std::uint64_t draws = 0;
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        const std::uint64_t d0 = GlDrawCounter::draw_calls();
+    const auto frame = [s] {
+        QElapsedTimer t;
         t.start();
         s->clock.tick(1.0 / 60);
         one_frame(s->win.get());
-        ms += double(t.nsecsElapsed()) / 1e6;
-        draws += GlDrawCounter::draw_calls() - d0;
-        ++n;
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    // what a case leaves out, and how it is put back
+    const auto apply = [&](int c, bool on) {
+        const bool ring = c == RING || c == RING_NO_HAND;
+        if (on) st->set_preview_mode(ring ? QStringLiteral("ring") : QStringLiteral("table"), true);
+        if (c == LOBBY) layer->setVisible(!on);
+        if (c == TABLE_NO_VIEW) st->view3d()->setVisible(!on);
+        if (c == TABLE_NO_POST) {
+            if (on) SceneFactory::clear_list(st->environment().object(), QStringLiteral("effects"));
+            else SceneFactory::append(st->environment().object(), QStringLiteral("effects"), st->post_effect().object());
+        }
+        if (c == TABLE_NO_MSAA) st->environment().set("antialiasingMode", on ? 0 : 2 /* MSAA */);
+        if (c == TABLE_NO_SHADOW)
+            if (QObject* key = st->findChild<QObject*>(QStringLiteral("BoguKeyLight")))
+                SceneFactory::set(key, QStringLiteral("castsShadow"), !on);
+        if (c == TABLE_NO_LOBBY)
+            for (QQuickItem* k : s->lobby->childItems())
+                if (k != layer) k->setVisible(!on);
+        if (c == RING_NO_HAND && st->hand()) st->hand()->set_visible(!on);
+    };
+    constexpr int SETTLE = 2, BLOCK = 3;
+    for (auto _ : state) {
+        for (int c = 0; c < CASE_COUNT; ++c) {
+            apply(c, true);
+            for (int i = 0; i < SETTLE; ++i) frame();
+            CaseFrames& f = frame_cases()[c];
+            const std::uint64_t d0 = GlDrawCounter::draw_calls();
+            for (int i = 0; i < BLOCK; ++i) f.ms.push_back(frame());
+            f.draws += double(GlDrawCounter::draw_calls() - d0);
+            f.frames += BLOCK;
+            apply(c, false);
+        }
     }
-    const char* key = state.range(0) == 0 ? "lobby" : state.range(0) == 1 ? "table" : "ring";
-    costs()[key] = {ms / double(std::max<std::int64_t>(1, n)), double(draws) / double(std::max<std::int64_t>(1, n))};
-    state.counters["draw_calls"] = costs()[key].draws;
+    state.counters["table_ratio"] = frame_cases()[TABLE].median() / std::max(1e-9, frame_cases()[LOBBY].median());
+    state.counters["ring_ratio"] = frame_cases()[RING].median() / std::max(1e-9, frame_cases()[LOBBY].median());
     s->lobby->close_modal_immediate();
 }
-BENCHMARK(BM_LobbyFrame)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"shelf"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ShelfFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
 
 int count_3d_objects(QObject* root) {
     int n = 0;
@@ -195,14 +260,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const auto& c = costs();
-    if (c.count("lobby") && c.at("lobby").ms > 0) {
-        for (const char* k : {"table", "ring"})
-            if (c.count(k))
-                std::printf("\nshelf open (%s mode) / lobby alone, frame time: %.2f (%.2f ms / %.2f ms); draw calls "
-                            "added by the shelf: %.0f (of %.0f)\n",
-                            k, c.at(k).ms / c.at("lobby").ms, c.at(k).ms, c.at("lobby").ms,
-                            c.at(k).draws - c.at("lobby").draws, c.at(k).draws);
+    auto& c = frame_cases();
+    if (c.count(LOBBY) && c[LOBBY].median() > 0) {
+        const double lobby = c[LOBBY].median();
+        std::printf("\nframe time (median of %lld frames each) against the lobby alone (%.2f ms, %.0f draw calls):\n",
+                    static_cast<long long>(c[LOBBY].frames), lobby, c[LOBBY].draws_per_frame());
+        for (int k = TABLE; k < CASE_COUNT; ++k) {
+            if (!c.count(k)) continue;
+            std::printf("  %-28s %6.2f ms = %.2fx (goal <= 2.5x for the two shelf modes); draw calls %.0f (%+.0f on the "
+                        "lobby)\n",
+                        CASE_NAMES[k], c[k].median(), c[k].median() / lobby, c[k].draws_per_frame(),
+                        c[k].draws_per_frame() - c[LOBBY].draws_per_frame());
+        }
     }
     if (Stage* s = slot().get()) {
         delete s->lobby;

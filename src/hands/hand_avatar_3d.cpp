@@ -588,11 +588,16 @@ void HandAvatar3D::on_frame(double dt) {
     }
     // Qt 6.4 redraws a skinned model's shadow only when the model itself
     // changes, not when its joints move: shift it by a hair every shown
-    // frame (its own transform only reaches the shadow pass), so the shadow
-    // follows the pose and the hand's travel.
-    _mesh_nudge = !_mesh_nudge;
-    for (SceneModel& m : _skinned_meshes)
-        if (_p_mesh_position.isValid()) _p_mesh_position.write(m.object(), QVector3D(0, 0, _mesh_nudge ? 1e-5f : 0.0f));
+    // frame that moves on (its own transform only reaches the shadow pass),
+    // so the shadow follows the pose and the hand's travel. A tick that
+    // moves no time on (a paused or held clock) poses nothing new, and a
+    // nudge then would only make the whole 3D view draw again for nothing.
+    if (dt > 0.0) {
+        _mesh_nudge = !_mesh_nudge;
+        for (SceneModel& m : _skinned_meshes)
+            if (_p_mesh_position.isValid())
+                _p_mesh_position.write(m.object(), QVector3D(0, 0, _mesh_nudge ? 1e-5f : 0.0f));
+    }
     const bool first = !_was_visible;
     _was_visible = true;
     _t += dt;

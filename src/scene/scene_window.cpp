@@ -52,6 +52,11 @@ QHash<QString, std::function<void()>>& window_hooks() {
 }  // namespace
 
 SceneWindow::~SceneWindow() {
+    // Items still covering the view die with the content item, after this
+    // window's own members are gone: they must not reach them.
+    for (const QPointer<QQuickItem>& c : _covers)
+        if (c) disconnect(c, nullptr, this, nullptr);
+    _covers.clear();
     // The window's scene resources die with it: caches must not hand them to
     // the next window, where they would draw nothing.
     const auto hooks = window_hooks();
@@ -108,6 +113,28 @@ void SceneWindow::restore_own_camera_and_environment() {
 }
 
 QQuickItem* SceneWindow::ui_root() const { return _ui_root.item(); }
+
+void SceneWindow::set_view_covered(QQuickItem* by, bool covers) {
+    if (!by) return;
+    _covers.removeAll(nullptr);
+    const bool listed = _covers.contains(by);
+    if (covers && !listed) {
+        _covers.append(by);
+        connect(by, &QObject::destroyed, this, [this] {
+            _covers.removeAll(nullptr);
+            if (QQuickItem* v = _view.item()) v->setVisible(_covers.isEmpty());
+        });
+    } else if (!covers && listed) {
+        _covers.removeAll(by);
+    }
+    if (QQuickItem* v = _view.item()) v->setVisible(_covers.isEmpty());
+}
+
+bool SceneWindow::view_covered() const {
+    for (const QPointer<QQuickItem>& c : _covers)
+        if (c) return true;
+    return false;
+}
 
 QQuickItem* SceneWindow::layer(const QString& name) {
     if (auto it = _layers.find(name); it != _layers.end()) return it.value();

@@ -59,6 +59,13 @@ public:
     void retire(QObject* object);
     int retired_pending() const { return int(_retired.size()); }
 
+    // A 2D item that paints the whole window opaque (a screen's backdrop)
+    // says so while it is shown: the 3D view under it is then left out of
+    // the frame, since nothing of it would be seen, and comes back once no
+    // such item covers it (covers false, or the item gone).
+    void set_view_covered(QQuickItem* by, bool covers);
+    bool view_covered() const;
+
     // The parent of all 2D layers (above the 3D view).
     QQuickItem* ui_root() const;
     // A full-window 2D layer, created on first request above all earlier ones.
@@ -102,6 +109,7 @@ private:
     SceneObject _own_environment;
     SceneNode _own_camera;
     QHash<QString, QQuickItem*> _layers;
+    QList<QPointer<QQuickItem>> _covers;
     FrameClockDriver* _driver = nullptr;
     bool _continuous = true;
     qint64 _frames = 0;

@@ -3,7 +3,10 @@
 #include "hand_3d_rack.h"
 
 #include <QEasingCurve>
+#include <QQmlListReference>
 #include <QQuick3DObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtMath>
 
 #include <algorithm>
@@ -39,8 +42,8 @@ const QUrl GHOST_SHADER(QStringLiteral("qrc:/shaders/discard_ghost.qml"));
 // Qt Quick 3D enum values used below.
 constexpr int BACKGROUND_COLOR = 2;       // SceneEnvironment.Color
 constexpr int TONEMAP_NONE = 0;           // SceneEnvironment.TonemapModeNone
-constexpr int SHADOW_QUALITY_MEDIUM = 1;  // Light.ShadowMapQualityMedium
-constexpr int SHADOW_QUALITY_HIGH = 2;    // Light.ShadowMapQualityHigh
+constexpr int SHADOW_QUALITY_LOW = 0;     // Light.ShadowMapQualityLow: 256 texels a side
+constexpr int SHADOW_QUALITY_MEDIUM = 1;  // Light.ShadowMapQualityMedium: 512
 constexpr int PROBE_FIRST_FRAME = 0;      // ReflectionProbe.FirstFrame
 constexpr int PROBE_QUALITY_LOW = 1;      // ReflectionProbe.Low
 constexpr int CHANNEL_R = 0;              // Material.R
@@ -118,6 +121,24 @@ QColor Table3DScene::linear_clear_color() {
         return float(0.5 * (lo + hi));
     };
     return QColor::fromRgbF(invert(BACKGROUND.red()), invert(BACKGROUND.green()), invert(BACKGROUND.blue()));
+}
+
+void Table3DScene::set_post_occlusion(const SceneObject& effect, bool on) {
+    QObject* fx = effect.object();
+    if (!fx) return;
+    auto* pass = SceneFactory::get(fx, QStringLiteral("occlusionPass")).value<QObject*>();
+    QQmlListReference passes(fx, "passes");
+    if (!pass || !passes.isValid() || !passes.canAppend() || !passes.canClear()) return;
+    std::vector<QObject*> rest;
+    for (qsizetype i = 0; i < passes.count(); ++i)
+        if (QObject* p = passes.at(i); p != pass) rest.push_back(p);
+    passes.clear();
+    if (on) passes.append(pass);
+    for (QObject* p : rest) passes.append(p);
+    // NDC depth starts at -1 on OpenGL's near plane, at 0 elsewhere.
+    const bool gl = QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
+    SceneFactory::set(fx, QStringLiteral("ndc_near"), gl ? -1.0 : 0.0);
+    SceneFactory::set(fx, QStringLiteral("occlusion"), on);
 }
 
 // ---- live properties
@@ -204,16 +225,31 @@ void Table3DScene::build_environment_and_lights() {
 #else
     _ssao = true;
 #endif
-    if (_ssao) _env.set("aoStrength", 62.0).set("aoDistance", 0.82).set("aoSoftness", 30.0).set("aoDither", true);
+    // The occlusion is the post effect's, at half the size: the
+    // environment's own runs at full size on 18 depth taps a pixel and,
+    // with its reach in pixels, barely shows on the table.
+    using M = TableCameraMotion;
     _post_effect = Scene::material_from_file(POST_EFFECT, _env.object(),
                                              {{"exposure", LightingMood::rest().exposure},
                                               {"glow_threshold", GLOW_THRESHOLD},
                                               {"glow_intensity", GLOW_INTENSITY},
-                                              {"glow_bloom", GLOW_BLOOM}});
-    if (_post_effect) SceneFactory::append(_env.object(), QStringLiteral("effects"), _post_effect.object());
+                                              {"glow_bloom", GLOW_BLOOM},
+                                              {"ao_distance", AO_DISTANCE},
+                                              {"ao_strength", AO_STRENGTH},
+                                              {"ao_softness", AO_SOFTNESS},
+                                              {"clip_near", M::CLIP_NEAR},
+                                              {"clip_far", M::CLIP_FAR},
+                                              {"tan_half_fov", std::tan(qDegreesToRadians(M::FOV_DEG) * 0.5)}});
+    if (_post_effect) {
+        set_post_occlusion(_post_effect, _ssao);
+        SceneFactory::append(_env.object(), QStringLiteral("effects"), _post_effect.object());
+    }
     _window->set_environment(_env);
 
     const LightingMood rest = LightingMood::rest();
+    // Shadow maps are drawn, then blurred twice, every frame: the spot's is
+    // a cube of six faces. Under the soft blur both show the same at a
+    // quarter of the texels of the next size up.
     _key_spot = Scene::spot_light(_root.object(), {{"position", rest.spot_position},
                                                    {"eulerRotation", KEY_SPOT_EULER},
                                                    {"color", rest.qt_spot_color()},
@@ -224,7 +260,7 @@ void Table3DScene::build_environment_and_lights() {
                                                    {"linearFade", SpotFades::LINEAR},
                                                    {"quadraticFade", SpotFades::QUADRATIC},
                                                    {"castsShadow", true},
-                                                   {"shadowMapQuality", SHADOW_QUALITY_MEDIUM},
+                                                   {"shadowMapQuality", SHADOW_QUALITY_LOW},
                                                    {"shadowMapFar", 24.0},
                                                    {"shadowBias", 0.02},
                                                    {"shadowFactor", 70.0},
@@ -234,7 +270,7 @@ void Table3DScene::build_environment_and_lights() {
                                                          {"color", QColor::fromRgbF(1.0f, 0.95f, 0.89f)},
                                                          {"brightness", rest.key_energy},
                                                          {"castsShadow", true},
-                                                         {"shadowMapQuality", SHADOW_QUALITY_HIGH},
+                                                         {"shadowMapQuality", SHADOW_QUALITY_MEDIUM},
                                                          {"shadowMapFar", 28.0},
                                                          {"shadowBias", 0.01},
                                                          {"shadowFactor", 72.0},
@@ -402,10 +438,13 @@ void Table3DScene::build_table_body() {
         model.add_material(mat).set_shadows(casts, true);
         if (reflects) model.set("receivesReflections", true);
     };
+    // Only the rails throw a shadow that shows: the lips' falls inside the
+    // rails' and the brass lies flush on the wood, and each caster is drawn
+    // again in every shadow pass (seven a frame).
     add(L::Material::Wood, _frame_wood_mat, "FrameRails", true, true);
     add(L::Material::Apron, _apron_mat, "FrameApron", false, false);
-    add(L::Material::Lip, _frame_lip_mat, "FrameLips", true, false);
-    add(L::Material::Brass, _corner_brass_mat, "FrameBrass", true, true);
+    add(L::Material::Lip, _frame_lip_mat, "FrameLips", false, false);
+    add(L::Material::Brass, _corner_brass_mat, "FrameBrass", false, true);
 }
 
 // ---- steps 4-8: table_3d_scene_compass.cpp, table_3d_scene_containers.cpp

@@ -101,6 +101,10 @@ public:
     static constexpr double GLOW_THRESHOLD = 1.18;
     static constexpr double GLOW_INTENSITY = 0.3;
     static constexpr double GLOW_BLOOM = 0.14;
+    // ambient occlusion: reach in scene units, strength and softness 0..1
+    static constexpr double AO_DISTANCE = 0.82;
+    static constexpr double AO_STRENGTH = 0.62;
+    static constexpr double AO_SOFTNESS = 0.3;
     static inline const QVector3D KEY_SPOT_EULER{-82, -14, 0};
     static inline const QVector3D KEY_DIR_EULER{-48, -30, 0};
     static inline const QVector3D FILL_DIR_EULER{-34, -148, 0};
@@ -203,6 +207,11 @@ public:
     // The post effect's tone curve (exposure applied, ACES, sRGB), for one
     // channel of linear light; the same formula as the shader.
     static double post_tone(double linear, double exposure);
+    // Ambient occlusion in a post effect of table_post.qml: its pass (with
+    // the depth pre-pass it needs) goes first in the effect's passes when
+    // on, and out of them when off. The table's own runs where the full
+    // renderer does; a view with none takes it off to save both passes.
+    static void set_post_occlusion(const SceneObject& effect, bool on);
 
     // ---- compass console and turn timer (table_3d_scene_compass.cpp)
     static inline const QVector3D COMPASS_POS{0, 0.015f, 0};

@@ -330,6 +330,27 @@ private slots:
         QCOMPARE(t_allocations, 0L);
     }
 
+    // A tick that moves no time on (a held or paused clock) writes nothing
+    // that would make the 3D view draw again; a moving tick still shifts
+    // the skinned mesh, so its shadow follows the pose.
+    void a_held_tick_leaves_the_scene_as_it_was() {
+        Fixture f;
+        f.hand->apply_style("chenbo", "lacquer_ring");
+        f.hand->place({0.5f, 0.6f, 3}, 20);
+        f.frames(10);
+        QVERIFY(!f.hand->skinned_meshes().empty());
+        SceneModel mesh = f.hand->skinned_meshes().front();
+        const QVector3D at = mesh.position();
+        const QVector3D tassel = f.hand->tassel_pivot().euler();
+        const QVector3D shadow = f.hand->contact_shadow().position();
+        for (int i = 0; i < 3; ++i) f.clock.tick(0.0);
+        QCOMPARE(mesh.position(), at);
+        QCOMPARE(f.hand->tassel_pivot().euler(), tassel);
+        QCOMPARE(f.hand->contact_shadow().position(), shadow);
+        f.frames(1);
+        QVERIFY(mesh.position() != at);
+    }
+
     void the_bracelet_settles_and_the_tassel_keeps_swaying() {
         Fixture f;
         f.hand->apply_style("chenbo");

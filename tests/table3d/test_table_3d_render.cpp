@@ -52,6 +52,32 @@ private slots:
         QVERIFY2(luminance(apron) < 30, qPrintable(name(apron)));
     }
 
+    // The post effect's occlusion shades the felt where it meets the lips
+    // and rails and leaves the open felt as it is (a plane never shades
+    // itself); taken out, those creases lighten, and put back, they shade
+    // as before.
+    void occlusion_shades_the_creases_only() {
+        TableStage s;
+        for (int i = 0; i < s.table->petal_layer_count(); ++i) s.table->petal_system(i).set_visible(false);
+        QVERIFY(s.show());
+        const QImage on = s.picture();
+        Table3DScene::set_post_occlusion(s.table->post_effect(), false);
+        const QImage off = s.picture();
+        Table3DScene::set_post_occlusion(s.table->post_effect(), true);
+        const QImage again = s.picture();
+        const auto lum = [&s](const QImage& img, const QVector3D& p) { return luminance(mean(img, s.pixel_of(p), 2)); };
+        const QVector3D open[] = {{0, 0, 1.6f}, {-4.0f, 0, -2.5f}, {5.0f, 0, 3.0f}};
+        for (const QVector3D& p : open)
+            QVERIFY2(std::abs(lum(on, p) - lum(off, p)) <= lum(off, p) * 0.02 + 1,
+                     qPrintable(QString("%1 %2").arg(lum(on, p)).arg(lum(off, p))));
+        // the felt just inside the far lip, either side of the middle
+        const QVector3D crease[] = {{2.0f, 0, -5.0f}, {-3.0f, 0, -5.0f}};
+        for (const QVector3D& p : crease) {
+            QVERIFY2(lum(on, p) < lum(off, p) * 0.9, qPrintable(QString("%1 %2").arg(lum(on, p)).arg(lum(off, p))));
+            QVERIFY(std::abs(lum(again, p) - lum(on, p)) <= 1);
+        }
+    }
+
     void moods() {
         TableStage s;
         QVERIFY(s.show());

@@ -4,9 +4,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include "game_clock.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
+#include "scene_handles.h"
 
 // ------------------------------------------------------------------ palette
 
@@ -252,6 +255,35 @@ QQuickItem* DozidezAvezo::make_gradient_fade_material(int direction, const QColo
                              {QStringLiteral("fade_start"), fade_start},
                              {QStringLiteral("fade_end"), fade_end}},
                             parent, false);
+}
+
+QQuickItem* DozidezAvezo::add_opaque_backing(QQuickItem* item, const QColor& ink, double inset) {
+    if (!item) return nullptr;
+    QColor solid = ink;
+    solid.setAlphaF(1.0f);
+    SceneItem sheet = Scene::rectangle(item, solid, {{"z", -2}});
+    sheet.object()->setObjectName(QStringLiteral("OpaqueBacking"));
+    QQuickItem* s = sheet.item();
+    s->setAcceptedMouseButtons(Qt::NoButton);
+    QPointer<QQuickItem> it = item, sp = s;
+    const auto place = [it, sp, inset] {
+        if (!it || !sp) return;
+        sp->setPosition(QPointF(inset, inset));
+        sp->setSize(QSizeF(std::max(0.0, it->width() - 2 * inset), std::max(0.0, it->height() - 2 * inset)));
+    };
+    const auto show = [it, sp] {
+        if (it && sp) sp->setVisible(it->opacity() >= 1.0);
+    };
+    QObject::connect(item, &QQuickItem::widthChanged, s, place);
+    QObject::connect(item, &QQuickItem::heightChanged, s, place);
+    QObject::connect(item, &QQuickItem::opacityChanged, s, show);
+    place();
+    show();
+    return s;
+}
+
+bool DozidezAvezo::is_all_but_opaque(const StyleBox& box) {
+    return !box.is_textured() && box.bg.alphaF() >= 0.95f;
 }
 
 // --------------------------------------------------------------- style boxes

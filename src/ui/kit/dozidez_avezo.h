@@ -103,6 +103,16 @@ public:
                                                    double fade_start = 0.28, double fade_end = 0.92,
                                                    QQuickItem* parent = nullptr);
 
+    // An opaque sheet of `ink` under `item`'s own picture (a child at z -2,
+    // `inset` inside its edges): whatever lies behind it then fails the
+    // depth test and costs the software renderer nothing to draw. Only for
+    // a box whose fill is all but opaque (what shows through it is then the
+    // sheet instead of the background, at the fill's few per cent). Shown
+    // only while the item's own opacity is 1, so that a fade looks as
+    // before. True when `box` is such a box.
+    static QQuickItem* add_opaque_backing(QQuickItem* item, const QColor& ink, double inset);
+    static bool is_all_but_opaque(const StyleBox& box);
+
     // ---- flat style boxes
     static StyleBox make_panel_box(const QColor& bg = COLOR_PANEL, const QColor& border = COLOR_GOLD_DIM,
                                    double radius = 14, int border_w = 1, double pad_h = 16, double pad_v = 12);

@@ -33,6 +33,7 @@
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
+#include "scene_window.h"
 #include "style_box_item.h"
 #include "styled_button.h"
 #include "tween.h"
@@ -213,6 +214,7 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
 }
 
 LobbyScreen::~LobbyScreen() {
+    if (auto* sw = qobject_cast<SceneWindow*>(_covered_window.data())) sw->set_view_covered(this, false);
     if (_window) _window->removeEventFilter(this);
     for (QPointer<Tween>* t : {&_typewriter, &_speech_fade, &_bounce})
         if (*t) (*t)->kill();
@@ -302,7 +304,11 @@ void LobbyScreen::place_veils() {
 
 void LobbyScreen::geometryChange(const QRectF& now, const QRectF& old) {
     QQuickItem::geometryChange(now, old);
-    if (now.size() != old.size()) place_veils();
+    if (now.size() != old.size()) {
+        place_veils();
+        update_backdrop_map();
+        update_view_cover();
+    }
     if (!_built || now.size() == old.size()) return;
     apply_safe_area();
     resize_active_modal();
@@ -324,15 +330,21 @@ void LobbyScreen::build_scene() {
     bg.item()->setTransformOrigin(QQuickItem::Center);
     _backdrop = bg.item();
 
-    // 2 light shafts
+    // 2 light shafts. With their shader the beams and the backdrop picture
+    // are drawn in one opaque pass: the picture stays the shader's texture
+    // (moved and scaled as before; its crop, scale and shift reach the shader
+    // as a mapping), which spares the software renderer a full-screen
+    // blended layer.
     const QUrl shafts = DA::get_shader(QStringLiteral("shaders/lobby_light_shafts"));
     QQuickItem* shafts_item = nullptr;
     if (!shafts.isEmpty()) {
-        shafts_item = qobject_cast<QQuickItem*>(SceneFactory::create_from_file(shafts, this));
+        shafts_item = qobject_cast<QQuickItem*>(
+            SceneFactory::create_from_file(shafts, this, {{"source", QVariant::fromValue<QObject*>(bg.item())}}));
         _shafts_mat = shafts_item;
     }
     if (!shafts_item) shafts_item = Scene::rectangle(this, Qt::transparent).item();
     shafts_item->setObjectName(QStringLiteral("LightShafts"));
+    shafts_item->setAcceptedMouseButtons(Qt::NoButton);
     SceneItem(shafts_item).fill_parent();
     _shafts = shafts_item;
 
@@ -392,7 +404,12 @@ void LobbyScreen::build_scene() {
         _scale_y = s->metaObject()->property(s->metaObject()->indexOfProperty("yScale"));
     }
     if (_cutout_mat) _cutout_time = _cutout_mat->metaObject()->property(_cutout_mat->metaObject()->indexOfProperty("time"));
-    if (_shafts_mat) _shafts_time = _shafts_mat->metaObject()->property(_shafts_mat->metaObject()->indexOfProperty("time"));
+    if (_shafts_mat) {
+        const QMetaObject* mo = _shafts_mat->metaObject();
+        _shafts_time = mo->property(mo->indexOfProperty("time"));
+        _shafts_map = mo->property(mo->indexOfProperty("source_map"));
+        _shafts_beams = mo->property(mo->indexOfProperty("beam_x"));
+    }
 
     // 5, 6 veils
     // Each shader veil covers only the part of the screen it tints (the fade
@@ -852,6 +869,7 @@ void LobbyScreen::refresh_hero_visual() {
     QUrl bg = resource_url(QStringLiteral("assets/art/lobby_bg/%1.png").arg(c));
     if (bg.isEmpty() && !rec.hero.isEmpty()) bg = resource_url(rec.hero);
     if (!bg.isEmpty()) SceneFactory::set(_backdrop, QStringLiteral("source"), bg);
+    sync_backdrop_pass();
     const QString cut_path = QStringLiteral("assets/art/lobby_cutout/%1.png").arg(c);
     const QUrl cut = resource_url(cut_path);
     if (!cut.isEmpty()) {
@@ -865,6 +883,60 @@ void LobbyScreen::refresh_hero_visual() {
     SceneFactory::set(_speech_title, QStringLiteral("text"), QStringLiteral("%1 · %2").arg(rec.name, rec.lobby_title));
     if (_portrait && _portrait->set_char) _portrait->set_char(cfg ? cfg->player_character_id : QStringLiteral("linqing"));
     place_cutout();
+}
+
+void LobbyScreen::sync_backdrop_pass() {
+    if (!_backdrop) return;
+    // a picture is there once the image has a size (it loads synchronously)
+    const bool picture = _backdrop->implicitWidth() > 0 && _backdrop->implicitHeight() > 0;
+    if (_shafts_mat) {
+        SceneFactory::set(_shafts_mat, QStringLiteral("has_source"), picture ? 1 : 0);
+        // opaque over the picture, as the picture alone was (the lobby is
+        // never faded as a whole); blended when the beams stand alone
+        SceneFactory::set(_shafts_mat, QStringLiteral("blending"), !picture);
+        _backdrop->setVisible(false);  // still the pass's texture
+        update_backdrop_map();
+    }
+    update_view_cover();
+}
+
+void LobbyScreen::update_backdrop_map() {
+    if (!_shafts_mat || !_backdrop || !_shafts_map.isValid()) return;
+    const double W = width(), H = height();
+    const double iw = _backdrop->implicitWidth(), ih = _backdrop->implicitHeight();
+    if (W <= 0 || H <= 0 || iw <= 0 || ih <= 0) return;
+    // The picture fills the backdrop's rect cropped to its aspect; the rect
+    // is scaled about its centre and shifted by the parallax. A screen point
+    // (u, v in 0..1 of the lobby) maps to the picture at (u, v) * scale + offset.
+    const double bw = _backdrop->width() > 0 ? _backdrop->width() : W;
+    const double bh = _backdrop->height() > 0 ? _backdrop->height() : H;
+    const double k = _backdrop->scale() > 0 ? _backdrop->scale() : 1.0;
+    const double fit = std::max(bw / iw, bh / ih);
+    const double pw = iw * fit, ph = ih * fit;
+    const QPointF p = _backdrop->position();
+    const auto axis = [k](double screen, double item, double pos, double painted) {
+        const double scale = screen / (k * painted);
+        const double offset = (item / 2 - (pos + item / 2) / k - (item - painted) / 2) / painted;
+        return std::make_pair(scale, offset);
+    };
+    const auto [sx, ox] = axis(W, bw, p.x(), pw);
+    const auto [sy, oy] = axis(H, bh, p.y(), ph);
+    const QVector4D map{float(sx), float(sy), float(ox), float(oy)};
+    if (map != _backdrop_map) {
+        _backdrop_map = map;
+        _shafts_map.write(_shafts_mat, QVariant::fromValue(map));
+    }
+}
+
+void LobbyScreen::update_view_cover() {
+    auto* sw = qobject_cast<SceneWindow*>(window());
+    // the backdrop picture paints every pixel of the window, opaque
+    const bool covers = sw && isVisible() && _backdrop && _backdrop->implicitWidth() > 0 &&
+                        (!_shafts_mat || _shafts_mat->isVisible()) && width() >= sw->width() && height() >= sw->height();
+    auto* before = qobject_cast<SceneWindow*>(_covered_window.data());
+    if (before && before != sw) before->set_view_covered(this, false);
+    _covered_window = sw;
+    if (sw) sw->set_view_covered(this, covers);
 }
 
 void LobbyScreen::sync_motion_pref() {
@@ -919,7 +991,18 @@ void LobbyScreen::on_frame(double dt) {
         }
         if (_cutout_mat) _cutout_time.write(_cutout_mat, f.t);
     }
-    if (_shafts_mat) _shafts_time.write(_shafts_mat, f.t);
+    if (_shafts_mat) {
+        _shafts_time.write(_shafts_mat, f.t);
+        // the beams' slow sway, the same for every pixel
+        const double t = r ? 0.0 : f.t;
+        const QVector4D beams(float(0.06 + 0.015 * std::sin(t * 0.21)), float(0.19 + 0.02 * std::sin(t * 0.17 + 1.3)),
+                              float(0.33 + 0.018 * std::sin(t * 0.13 + 2.1)), float(0.47 + 0.02 * std::sin(t * 0.19 + 0.6)));
+        if (_shafts_beams.isValid() && beams != _beams) {
+            _beams = beams;
+            _shafts_beams.write(_shafts_mat, QVariant::fromValue(beams));
+        }
+        update_backdrop_map();
+    }
     if (_fireflies) _fireflies->setPosition(f.fireflies_pos);
     if (_petals) _petals->setPosition(f.petals_pos);
     if (_hero_artifact_tex && _hero_artifact_tex->width() > 0) {
@@ -980,10 +1063,12 @@ bool LobbyScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void LobbyScreen::itemChange(ItemChange change, const ItemChangeData& data) {
     QQuickItem::itemChange(change, data);
+    if (change == ItemVisibleHasChanged) update_view_cover();
     if (change != ItemSceneChange) return;
     if (_window) _window->removeEventFilter(this);
     _window = data.window;
     if (_window) _window->installEventFilter(this);
+    update_view_cover();
 }
 
 // ------------------------------------------------------------------ host
@@ -1178,6 +1263,8 @@ LobbyCardButton* LobbyScreen::build_sculptural_hero_monolith(const QString& arti
     card->set_box(S::Normal, big);
     card->set_box(S::Hover, tinted_box(big, {1.12f, 1.09f, 1.04f, 1}));
     card->set_box(S::Pressed, tinted_box(big, {0.86f, 0.82f, 0.78f, 1}));
+    // the backdrop, veil and fireflies behind the card cost nothing under it
+    if (DA::is_all_but_opaque(big)) DA::add_opaque_backing(card, DA::INK_900, big.radius + big.border_w);
     card->set_minimum_size(QSizeF(0, min_h));
     connect(card, &StyledButton::clicked, this, [action] { action(); });
 
@@ -1299,6 +1386,7 @@ LobbyCardButton* LobbyScreen::build_architectural_blade(const QString& kicker, c
     card->set_box(S::Normal, small);
     card->set_box(S::Hover, tinted_box(small, {1.14f, 1.1f, 1.04f, 1}));
     card->set_box(S::Pressed, tinted_box(small, {0.84f, 0.8f, 0.76f, 1}));
+    if (DA::is_all_but_opaque(small)) DA::add_opaque_backing(card, DA::INK_900, small.radius + small.border_w);
     card->set_minimum_size(QSizeF(0, min_h));
     connect(card, &StyledButton::clicked, this, [action] { action(); });
     SceneItem st = Scene::rectangle(card, stem);

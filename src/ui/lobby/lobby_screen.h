@@ -13,7 +13,10 @@
 // Layers, back to front: backdrop, light shafts, fireflies, host cut-out,
 // right and bottom veils, petals, the controls (inside the safe-area
 // margin), the modal layer. Every picture and shader is looked up first and
-// falls back to a plain look.
+// falls back to a plain look. The backdrop picture and the shafts are drawn
+// in one opaque pass when the shafts' shader is there; while the picture
+// covers the window, a SceneWindow's own 3D view under the lobby is left
+// out of the frame.
 //
 // The parallax sees the pointer before the controls do: the root filters
 // its children's mouse and touch moves (and lets them through) and takes
@@ -48,6 +51,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QVariantMap>
+#include <QVector4D>
 
 #include <functional>
 #include <optional>
@@ -66,6 +70,7 @@ class GameState;
 class NetworkManager;
 class OutlinedTextItem;
 class SceneRouter;
+class SceneWindow;
 class StyleBoxItem;
 class StyledButton;
 class Tween;
@@ -201,6 +206,9 @@ protected:
 private:
     void build_scene();
     void place_veils();
+    void sync_backdrop_pass();
+    void update_backdrop_map();
+    void update_view_cover();
     void build_controls(QQuickItem* root);
     void build_account_row(QQuickItem* root);
     void build_top_bar(QQuickItem* root);
@@ -264,7 +272,12 @@ private:
     QPointer<QObject> _cutout_scale;
     QRectF _cutout_base;
     // looked up once, so the per-frame writes allocate nothing
-    QMetaProperty _scale_x, _scale_y, _cutout_time, _shafts_time;
+    QMetaProperty _scale_x, _scale_y, _cutout_time, _shafts_time, _shafts_map, _shafts_beams;
+    QVector4D _backdrop_map, _beams;  // last written, so an unchanged frame writes nothing
+    // The window whose 3D view the backdrop covers; a plain window pointer,
+    // since the lobby may outlive the SceneWindow part of a window that is
+    // being destroyed (a cast then finds none).
+    QPointer<QQuickWindow> _covered_window;
     QPointer<QQuickItem> _right_veil, _bottom_veil;
     bool _veils_cropped = false;
     QPointer<QQuickItem> _controls;

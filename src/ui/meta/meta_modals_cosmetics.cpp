@@ -148,6 +148,10 @@ QQuickItem* MetaModals::build_cosmetics_modal(std::function<void()> on_close, Se
     hints.ratio = QSizeF(0.88, 0.86);
     hints.max_w = 1180;
     hints.attach_to(panel);
+    // The dimmed lobby behind the shelf costs nothing to draw under an
+    // opaque sheet in the dimming's own ink (the panel's fill lets only a
+    // few per cent of it through), while the 3D preview renders every frame.
+    if (DA::is_all_but_opaque(panel->box())) DA::add_opaque_backing(panel, DA::INK_900, 8);
     QQuickItem* content = Scene::item(panel).item();
     QQuickItem* header = DAS::make_modal_header(QStringLiteral("博古架 · 雀具珍藏"), on_close, nullptr, content);
 

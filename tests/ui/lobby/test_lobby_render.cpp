@@ -9,6 +9,7 @@
 #include "lobby_test_support.h"
 #include "scene_diagnostics.h"
 #include "scene_test_support.h"
+#include "scene_window.h"
 
 namespace {
 
@@ -149,6 +150,79 @@ private slots:
             QVERIFY2(!column.intersects(rect_of(find(QString::fromLatin1(other)))), other);
         QVERIFY(!rect_of(find("SpeechPanel")).intersects(rect_of(find("Dock"))));
         QVERIFY(find("HostCutout")->isVisible());
+    }
+
+    // The one pass that draws the backdrop under the beams shows the picture
+    // where the plain image would draw it: cropped, scaled and shifted by the
+    // parallax alike. With the beams moved out of the picture, the frame is
+    // the plain image's frame; both in a window of another aspect.
+    void backdrop_pass_matches_the_plain_picture() {
+        QVERIFY(open(960, 600));
+        make_lobby();
+        advance(1.2);  // the parallax drifts off centre
+        QVERIFY(lobby->motion().current().manhattanLength() > 0.01);
+        QQuickItem* pass = lobby->shafts_material();
+        QVERIFY(pass && !lobby->backdrop()->isVisible());
+        pass->setProperty("beam_x", QVariant::fromValue(QVector4D(9, 9, 9, 9)));
+        const QImage merged = win->grabWindow();
+        pass->setVisible(false);
+        lobby->backdrop()->setVisible(true);
+        const QImage plain = win->grabWindow();
+        QCOMPARE(merged.size(), plain.size());
+        int off = 0, n = 0;
+        double sum = 0;
+        for (int y = 0; y < plain.height(); y += 3)
+            for (int x = 0; x < plain.width(); x += 3) {
+                const QColor a = merged.pixelColor(x, y), b = plain.pixelColor(x, y);
+                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                        std::abs(a.blue() - b.blue())});
+                sum += d;
+                off += d > 12;
+                ++n;
+            }
+        QVERIFY2(sum / n < 1.5, qPrintable(QString::number(sum / n)));
+        QVERIFY2(off < n / 200, qPrintable(QString::number(off)));
+        // the beams themselves still light the upper left when in place
+        pass->setVisible(true);
+        lobby->backdrop()->setVisible(false);
+        pass->setProperty("beam_x", QVariant::fromValue(QVector4D(0.06f, 0.19f, 0.33f, 0.47f)));
+        const QImage lit = win->grabWindow();
+        QVERIFY(luma(lit, QRect(60, 40, 120, 80)) > luma(plain, QRect(60, 40, 120, 80)) + 2);
+    }
+
+    // In a SceneWindow the window's own 3D view is left out of the frame
+    // while the lobby's picture covers it, and is back once the lobby is
+    // hidden or gone (the table's view must never stay hidden).
+    void window_view_left_out_under_the_lobby() {
+        QVERIFY(open());
+        SceneWindow sw(svc->clock.get());
+        sw.resize(1280, 720);
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        QQuickItem* view = sw.view3d().item();
+        QVERIFY(view->isVisible());
+        auto* l = new LobbyScreen(sw.layer(QStringLiteral("screens")), services());
+        QVERIFY(sw.view_covered() && !view->isVisible());
+        l->setVisible(false);
+        QVERIFY(!sw.view_covered() && view->isVisible());
+        l->setVisible(true);
+        QVERIFY(!view->isVisible());
+        // the scene router's way out: hidden, taken out of the window, freed later
+        l->setVisible(false);
+        l->setParentItem(nullptr);
+        QVERIFY(view->isVisible());
+        l->setParentItem(sw.layer(QStringLiteral("screens")));
+        l->setVisible(true);
+        QVERIFY(!view->isVisible());
+        delete l;
+        QVERIFY(view->isVisible());
+        // a window smaller than the lobby's picture is covered; a lobby that
+        // does not fill its window leaves the view drawn
+        auto* small = new LobbyScreen(nullptr, services());
+        small->setSize(QSizeF(400, 300));
+        small->setParentItem(sw.contentItem());
+        QVERIFY(view->isVisible());
+        delete small;
     }
 };
 
