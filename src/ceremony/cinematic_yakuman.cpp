@@ -4,6 +4,7 @@
 #include <QMetaProperty>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -70,19 +71,37 @@ SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantM
 // 8 bits, no clamping of lit colours above 1), redrawn only when it
 // changes; the item then shows only through that texture, which the
 // returned (hidden) provider hands to a shader's sampler.
-// `area` (in the item's coordinates, one texel a unit) when given, else
-// the item's own rectangle.
+double pixel_ratio(const QQuickItem* item) {
+    return item && item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+// `area` (in the item's coordinates) when given, else the item's own
+// rectangle; a texel a device pixel.
 QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
     static const QByteArray QML =
         "import QtQuick\nShaderEffectSource { hideSource: true; visible: false; smooth: true; "
         "format: ShaderEffectSource.RGBA16F }\n";
     if (!item || !item->parentItem()) return nullptr;
     QVariantMap props{{"sourceItem", QVariant::fromValue(item)}};
-    if (!area.isEmpty()) {
-        props.insert(QStringLiteral("sourceRect"), area);
-        props.insert(QStringLiteral("textureSize"), area.size().toSize());
+    const double dpr = pixel_ratio(item);
+    if (!area.isEmpty()) props.insert(QStringLiteral("sourceRect"), area);
+    if (!area.isEmpty() || dpr != 1.0) {
+        const QSizeF s = area.isEmpty() ? item->size() : area.size();
+        props.insert(QStringLiteral("textureSize"), QSize(int(std::ceil(s.width() * dpr - 1e-6)),
+                                                          int(std::ceil(s.height() * dpr - 1e-6))));
     }
     return qobject_cast<QQuickItem*>(SceneFactory::create_from_qml(QML, item->parentItem(), props));
+}
+
+// The rectangle, in an item's coordinates, of whole device pixels covering
+// it at its place on `overlay` at rest: its left and top at the item's
+// offset from the pixel grid.
+QRectF pixel_grid_area(QQuickItem* item, QQuickItem* overlay) {
+    const double dpr = pixel_ratio(item);
+    const QPointF at = item->mapToItem(overlay, QPointF(0, 0)) * dpr;
+    const QPointF frac = QPointF(at.x() - std::floor(at.x()), at.y() - std::floor(at.y())) / dpr;
+    return QRectF(-frac, QSizeF(std::ceil((item->width() + frac.x()) * dpr - 1e-6) / dpr,
+                                std::ceil((item->height() + frac.y()) * dpr - 1e-6) / dpr));
 }
 
 // A still item replaced by its picture drawn once, on the screen's pixel
@@ -90,9 +109,7 @@ QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
 // pixel at the item's opacity.
 void show_drawn_once(QQuickItem* item, QQuickItem* overlay) {
     if (!item || !overlay || !item->parentItem() || item->size().isEmpty()) return;
-    const QPointF at = item->mapToItem(overlay, QPointF(0, 0));
-    const QPointF frac(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
-    const QRectF area(-frac, QSizeF(std::ceil(item->width() + frac.x()), std::ceil(item->height() + frac.y())));
+    const QRectF area = pixel_grid_area(item, overlay);
     QQuickItem* drawn = drawn_once(item, area);
     if (!drawn) return;
     drawn->setObjectName(item->objectName() + QStringLiteral("Drawn"));
@@ -115,10 +132,9 @@ bool burn_in_once(QQuickItem* glyph, QQuickItem* overlay, const QUrl& rim_shader
     if (!glyph || !overlay || rim_shader.isEmpty() || baked_shader.isEmpty() || decl.isEmpty()) return false;
     const QSizeF size = glyph->size();
     if (size.isEmpty()) return false;
-    const QPointF at = glyph->mapToItem(overlay, QPointF(0, 0));
-    const QPointF frac(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
-    const QSizeF tex(std::ceil(size.width() + frac.x()), std::ceil(size.height() + frac.y()));
-    const QRectF area(-frac, tex);
+    const QRectF area = pixel_grid_area(glyph, overlay);
+    const QPointF frac = -area.topLeft();
+    const QSizeF tex = area.size();
     const QVariant source = glyph->property("source");
     // The art: the burned stage without its ember light; the light: the
     // rim stage. Both still (no `time`), at the glyph's size.
