@@ -3,8 +3,9 @@
 //    until the lobby has drawn a frame and takes input, against a bare
 //    window's first frame; the route switch's fixed fade is shown apart,
 //    and the lobby's own build (shell installed until the lobby's first
-//    frame) against the same bare frame. Once with an empty shader cache,
-//    once warm.
+//    frame) against the same bare frame, split into the shell until the
+//    lobby is made, its constructor and its first frame drawn. Once with an
+//    empty shader cache, once warm.
 //  - steady frames: the lobby against the same window idle and empty, with
 //    draw calls per frame, and the lobby with each layer left out in turn
 //    (the layer's share);
@@ -90,6 +91,8 @@ struct Startup {
     double fade_ms = 0;         // that fade's fixed length
     double lobby_build_ms = 0;  // shell installed -> the lobby's first frame
     double construct_ms = 0;    // of which the lobby's constructor
+    double before_ms = 0;       // ... the shell until the router makes the lobby
+    double after_ms = 0;        // ... the lobby made until its first frame
 };
 
 // The shell against the local server until the lobby has drawn; then until
@@ -110,6 +113,12 @@ Startup shell_to_lobby(GameServer& server) {
         made_at = ms_since(t);
         auto* lobby = new LobbyScreen(stage);
         r.construct_ms = ms_since(t) - made_at;
+        // BENCH_LOBBY_STARTUP_WITHOUT=Controls,Fireflies: those items left out
+        // of the first frame, to show their share of it
+        for (const QString& n : qEnvironmentVariable("BENCH_LOBBY_STARTUP_WITHOUT").split(u',', Qt::SkipEmptyParts)) {
+            if (QQuickItem* it = lobby->item(n)) it->setVisible(false);
+            else std::fprintf(stderr, "no item %s in the lobby\n", qPrintable(n));
+        }
         return lobby;
     });
     w.show();
@@ -124,6 +133,8 @@ Startup shell_to_lobby(GameServer& server) {
     w.wait_frames(2);
     r.interactive_ms = ms_since(t);
     r.lobby_build_ms = r.interactive_ms - installed_at;
+    r.before_ms = made_at - installed_at;
+    r.after_ms = r.interactive_ms - made_at - r.construct_ms;
     while (router.is_switching() && t.elapsed() < 20000) w.wait_frames(1);
     r.settled_ms = ms_since(t);
     // the first switch only uncovers: the ink wash, or the plain fade without its shader
@@ -305,10 +316,11 @@ int main(int argc, char** argv) {
             std::printf("startup %s: bare first frame %.0f ms; window to an interactive lobby (its first frame; the "
                         "first switch blocks no input) %.0f ms (%.2fx bare, goal <= 2x); the route's uncovering fade "
                         "(fixed %.0f ms, drawn over the lobby) ends at %.0f ms; the lobby's own build, shell installed to "
-                        "its first frame, %.0f ms (%.2fx bare, goal <= 0.5x), of which its constructor %.0f ms. (The "
-                        "launcher's hand-over from the splash is not on this path.)\n",
+                        "its first frame, %.0f ms (%.2fx bare, goal <= 0.5x), of which the shell until the lobby is made %.0f "
+                        "ms, its constructor %.0f ms, its first frame drawn %.0f ms. (The launcher's hand-over from the splash "
+                        "is not on this path.)\n",
                         pass, bare, s.interactive_ms, s.interactive_ms / bare, s.fade_ms, s.settled_ms, s.lobby_build_ms,
-                        s.lobby_build_ms / bare, s.construct_ms);
+                        s.lobby_build_ms / bare, s.before_ms, s.construct_ms, s.after_ms);
         }
     }
     benchmark::Initialize(&argc, argv);

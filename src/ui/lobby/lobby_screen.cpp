@@ -8,12 +8,18 @@
 #include <QHoverEvent>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPainter>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickWindow>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QTouchEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app_config.h"
 #include "audio_manager.h"
@@ -67,6 +73,103 @@ QUrl resource_url(const QString& path) {
     if (real.isEmpty()) return {};
     if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
     return QUrl::fromLocalFile(real);
+}
+
+// The host's two big pictures (backdrop and cut-out) are decoded on worker
+// threads while the rest of the lobby is built, instead of one after the
+// other on the main thread when their images are set. The images still load
+// synchronously: the provider hands over the decoded picture, waiting for it
+// if need be, so the lobby's first frame shows them as before.
+class HostPictures : public QQuickImageProvider {
+public:
+    static constexpr const char* ID = "lobby_host";
+
+    HostPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    // Starts decoding the file at `real` (a resolved path) unless it already is.
+    static void prefetch(const QString& real) {
+        if (real.isEmpty()) return;
+        QMutexLocker lock(&mutex());
+        if (pending().contains(real)) return;
+        auto job = std::make_shared<Job>();
+        pending().insert(real, job);
+        QThreadPool::globalInstance()->start([job, real] {
+            QImage img(real);
+            QMutexLocker l(&job->m);
+            job->img = std::move(img);
+            job->done = true;
+            job->cv.wakeAll();
+        });
+    }
+    // Forgets a prefetch nobody took (the image came from Qt's own cache).
+    static void drop(const QString& real) {
+        QMutexLocker lock(&mutex());
+        pending().remove(real);
+    }
+
+    static QUrl url(const QString& real) {
+        if (real.isEmpty()) return {};
+        QUrl u;
+        u.setScheme(QStringLiteral("image"));
+        u.setHost(QString::fromLatin1(ID));
+        u.setPath(QLatin1Char('/') + real);
+        return u;
+    }
+
+    static void install(QQmlEngine* engine) {
+        if (engine && !engine->imageProvider(QString::fromLatin1(ID)))
+            engine->addImageProvider(QString::fromLatin1(ID), new HostPictures);
+    }
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
+        std::shared_ptr<Job> job;
+        {
+            QMutexLocker lock(&mutex());
+            job = pending().take(id);
+        }
+        QImage img;
+        if (job) {
+            QMutexLocker l(&job->m);
+            while (!job->done) job->cv.wait(&job->m);
+            img = std::move(job->img);
+        } else {
+            img = QImage(id);
+        }
+        if (size) *size = img.size();
+        if (requested.isValid() && !img.isNull() && requested != img.size())
+            img = img.scaled(requested, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return img;
+    }
+
+private:
+    struct Job {
+        QMutex m;
+        QWaitCondition cv;
+        bool done = false;
+        QImage img;
+    };
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QHash<QString, std::shared_ptr<Job>>& pending() {
+        static QHash<QString, std::shared_ptr<Job>> h;
+        return h;
+    }
+};
+
+// The host's backdrop and cut-out files for character `c` (resolved; empty
+// where the lookup finds nothing).
+QString host_backdrop_file(const QString& c) {
+    QString real = ResourceLocator::resolve(QStringLiteral("assets/art/lobby_bg/%1.png").arg(c));
+    if (real.isEmpty()) {
+        const QString hero = AppConfig::get_character(c).hero;
+        if (!hero.isEmpty()) real = ResourceLocator::resolve(hero);
+    }
+    return real;
+}
+QString host_cutout_file(const QString& c) {
+    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(c));
 }
 
 // A text label; Text from the server or other players must stay plain.
@@ -201,6 +304,13 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
     }
     // made inside a window: the scene change came before this class existed
     if ((_window = window())) _window->installEventFilter(this);
+    {
+        // the host's pictures decode while the layers and controls are made
+        const QString c = config() ? config()->lobby_character_id : QStringLiteral("shenwan");
+        HostPictures::install(SceneFactory::engine());
+        HostPictures::prefetch(host_backdrop_file(c));
+        HostPictures::prefetch(host_cutout_file(c));
+    }
     build_scene();
     apply_safe_area();
     subscribe();
@@ -866,15 +976,15 @@ void LobbyScreen::refresh_hero_visual() {
     AppConfig* cfg = config();
     const QString c = cfg ? cfg->lobby_character_id : QStringLiteral("shenwan");
     const CharacterRecord& rec = AppConfig::get_character(c);
-    QUrl bg = resource_url(QStringLiteral("assets/art/lobby_bg/%1.png").arg(c));
-    if (bg.isEmpty() && !rec.hero.isEmpty()) bg = resource_url(rec.hero);
-    if (!bg.isEmpty()) SceneFactory::set(_backdrop, QStringLiteral("source"), bg);
+    const QString bg_file = host_backdrop_file(c), cut_file = host_cutout_file(c);
+    HostPictures::install(qmlEngine(_backdrop) ? qmlEngine(_backdrop) : SceneFactory::engine());
+    if (!bg_file.isEmpty()) SceneFactory::set(_backdrop, QStringLiteral("source"), HostPictures::url(bg_file));
+    HostPictures::drop(bg_file);
     sync_backdrop_pass();
-    const QString cut_path = QStringLiteral("assets/art/lobby_cutout/%1.png").arg(c);
-    const QUrl cut = resource_url(cut_path);
-    if (!cut.isEmpty()) {
-        SceneFactory::set(_cutout_img, QStringLiteral("source"), cut);
-        _cutout_img->setProperty("lobby_natural", QImageReader(ResourceLocator::resolve(cut_path)).size());
+    if (!cut_file.isEmpty()) {
+        SceneFactory::set(_cutout_img, QStringLiteral("source"), HostPictures::url(cut_file));
+        HostPictures::drop(cut_file);
+        _cutout_img->setProperty("lobby_natural", QImageReader(cut_file).size());
         _cutout->setVisible(true);
         if (_cutout == _cutout_mat) _cutout_img->setVisible(false);
     } else {
