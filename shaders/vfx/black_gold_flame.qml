@@ -10,5 +10,9 @@ ShaderEffect {
     property color flame_edge_color: Qt.rgba(0.9, 0.34, 0.08, 1)
     property color dark_ink_color: Qt.rgba(0.03, 0.02, 0.05, 1)
     property real time: 0
+    // Burned in and drawn once: the ember light's picture, and where the
+    // item's coordinates fall on both pictures (scale xy, offset zw).
+    property variant rim_source
+    property vector4d baked_map: Qt.vector4d(1, 1, 0, 0)
     fragmentShader: "black_gold_flame.frag.qsb"
 }

@@ -4,6 +4,7 @@
 #include <QMetaProperty>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,104 @@ SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantM
     const QUrl url = DA::get_shader(shader);
     if (url.isEmpty()) return {};
     return Scene::item_from_file(url, parent, props);
+}
+
+// `item` drawn into a texture of its own size (half floats: no rounding to
+// 8 bits, no clamping of lit colours above 1), redrawn only when it
+// changes; the item then shows only through that texture, which the
+// returned (hidden) provider hands to a shader's sampler.
+double pixel_ratio(const QQuickItem* item) {
+    return item && item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+// `area` (in the item's coordinates) when given, else the item's own
+// rectangle; a texel a device pixel.
+QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
+    static const QByteArray QML =
+        "import QtQuick\nShaderEffectSource { hideSource: true; visible: false; smooth: true; "
+        "format: ShaderEffectSource.RGBA16F }\n";
+    if (!item || !item->parentItem()) return nullptr;
+    QVariantMap props{{"sourceItem", QVariant::fromValue(item)}};
+    const double dpr = pixel_ratio(item);
+    if (!area.isEmpty()) props.insert(QStringLiteral("sourceRect"), area);
+    if (!area.isEmpty() || dpr != 1.0) {
+        const QSizeF s = area.isEmpty() ? item->size() : area.size();
+        props.insert(QStringLiteral("textureSize"), QSize(int(std::ceil(s.width() * dpr - 1e-6)),
+                                                          int(std::ceil(s.height() * dpr - 1e-6))));
+    }
+    return qobject_cast<QQuickItem*>(SceneFactory::create_from_qml(QML, item->parentItem(), props));
+}
+
+// The rectangle, in an item's coordinates, of whole device pixels covering
+// it at its place on `overlay` at rest: its left and top at the item's
+// offset from the pixel grid.
+QRectF pixel_grid_area(QQuickItem* item, QQuickItem* overlay) {
+    const double dpr = pixel_ratio(item);
+    const QPointF at = item->mapToItem(overlay, QPointF(0, 0)) * dpr;
+    const QPointF frac = QPointF(at.x() - std::floor(at.x()), at.y() - std::floor(at.y())) / dpr;
+    return QRectF(-frac, QSizeF(std::ceil((item->width() + frac.x()) * dpr - 1e-6) / dpr,
+                                std::ceil((item->height() + frac.y()) * dpr - 1e-6) / dpr));
+}
+
+// A still item replaced by its picture drawn once, on the screen's pixel
+// grid (its place on `overlay` at rest, whole pixels), shown texel for
+// pixel at the item's opacity.
+void show_drawn_once(QQuickItem* item, QQuickItem* overlay) {
+    if (!item || !overlay || !item->parentItem() || item->size().isEmpty()) return;
+    const QRectF area = pixel_grid_area(item, overlay);
+    QQuickItem* drawn = drawn_once(item, area);
+    if (!drawn) return;
+    drawn->setObjectName(item->objectName() + QStringLiteral("Drawn"));
+    drawn->setSmooth(false);
+    drawn->setPosition(item->mapToItem(item->parentItem(), area.topLeft()));
+    drawn->setSize(area.size());
+    drawn->setOpacity(item->opacity());
+    item->setOpacity(1.0);
+    drawn->stackBefore(item);  // in the item's place among its siblings
+    drawn->setVisible(true);
+}
+
+// The burned-in calligraphy's art and its ember light drawn once, on the
+// screen's pixel grid (the glyph's place on `overlay` at rest, whole
+// pixels), so the glyph's pass reads each picture at a texel's centre: the
+// same values as working them out, without the four rim taps and the
+// mipmapped reads. False when a stage or Qt's texture source is missing.
+bool burn_in_once(QQuickItem* glyph, QQuickItem* overlay, const QUrl& rim_shader, const QUrl& baked_shader) {
+    const QUrl decl = DA::get_shader(CinematicYakuman::FLAME_SHADER);
+    if (!glyph || !overlay || rim_shader.isEmpty() || baked_shader.isEmpty() || decl.isEmpty()) return false;
+    const QSizeF size = glyph->size();
+    if (size.isEmpty()) return false;
+    const QRectF area = pixel_grid_area(glyph, overlay);
+    const QPointF frac = -area.topLeft();
+    const QSizeF tex = area.size();
+    const QVariant source = glyph->property("source");
+    // The art: the burned stage without its ember light; the light: the
+    // rim stage. Both still (no `time`), at the glyph's size.
+    QVariantMap still{{"source", source},
+                      {"progress", 1.0},
+                      {"flame_core_color", glyph->property("flame_core_color")},
+                      {"flame_intensity", glyph->property("flame_intensity")}};
+    QQuickItem* drawn[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        QVariantMap props = still;
+        if (k == 0) props.insert(QStringLiteral("flame_intensity"), 0.0);
+        SceneItem part(SceneFactory::create_from_file(decl, glyph, props));
+        if (!part) return false;
+        part.set(QStringLiteral("fragmentShader"),
+                 k == 0 ? sibling_file(decl, QStringLiteral("black_gold_flame_burned.frag.qsb")) : rim_shader);
+        part.set_rect(QRectF(QPointF(0, 0), size));
+        drawn[k] = drawn_once(part.item(), area);
+        if (!drawn[k]) {
+            delete part.object();
+            return false;
+        }
+    }
+    glyph->setProperty("source", QVariant::fromValue(drawn[0]));
+    glyph->setProperty("rim_source", QVariant::fromValue(drawn[1]));
+    glyph->setProperty("baked_map", QVector4D(float(size.width() / tex.width()), float(size.height() / tex.height()),
+                                              float(frac.x() / tex.width()), float(frac.y() / tex.height())));
+    glyph->setProperty("fragmentShader", baked_shader);
+    return true;
 }
 
 SceneItem full_rect(QQuickItem* parent, const QColor& c, const QSizeF& s) {
@@ -662,6 +761,9 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             t->tween_interval(std::max(0.0, d - 0.08))
                 .tween_property(band.item(), "reveal", 1.0, 0.26)
                 .set_easing(QEasingCurve::OutExpo);
+            // Swept in, the band (its fibres fixed) no longer changes.
+            QPointer<QQuickItem> b = band.item(), o = overlay;
+            t->tween_callback([b, o] { show_drawn_once(b, o); });
         }
     } else {
         band = Scene::rectangle(overlay, rgba(0.06, 0.04, 0.07, 0.62));
@@ -681,15 +783,34 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
         holder.item()->setTransformOriginPoint(QPointF(220, 320));
         const QRectF fit = CeremonyBrushBanner::fit_rect(cutin_size, QRectF(QPointF(0, 0), box.size()));
         QQuickItem* art = nullptr;
-        SceneItem live = shader_item(CUTIN_SHADER, holder.item(),
-                                     {{"rim_color", colours.rim},
-                                      {"grade_tint", QVector4D(float(colours.grade.redF()), float(colours.grade.greenF()),
-                                                               float(colours.grade.blueF()), 1.0f)},
-                                      {"rim_strength", 0.92},
-                                      {"wind_strength", motion ? 1.0 : 0.0}});
+        const QVariantMap lit_props{
+            {"rim_color", colours.rim},
+            {"grade_tint", QVector4D(float(colours.grade.redF()), float(colours.grade.greenF()),
+                                     float(colours.grade.blueF()), 1.0f)},
+            {"rim_strength", 0.92}};
+        QVariantMap live_props = lit_props;
+        live_props.insert(QStringLiteral("wind_strength"), motion ? 1.0 : 0.0);
+        SceneItem live = shader_item(CUTIN_SHADER, holder.item(), live_props);
         if (live && ImageTint::make_source(cutin_path, live.item())) {
             art = live.item();
             follow_real_time(art, ctx.clock);
+            // The figure with its rim light and grade never changes: drawn
+            // once at its size (the same shader, still), the live pass only
+            // sways that picture.
+            const QUrl sway = sibling_file(DA::get_shader(CUTIN_SHADER), QStringLiteral("cutin_character_sway.frag.qsb"));
+            QVariantMap still = lit_props;
+            still.insert(QStringLiteral("wind_strength"), 0.0);
+            still.insert(QStringLiteral("source"), live.get(QStringLiteral("source")));
+            SceneItem lit = sway.isEmpty() ? SceneItem() : shader_item(CUTIN_SHADER, art, still);
+            if (lit) {
+                lit.fill_parent();
+                if (QQuickItem* drawn = drawn_once(lit.item())) {
+                    live.set(QStringLiteral("source"), QVariant::fromValue(drawn));
+                    live.set(QStringLiteral("fragmentShader"), sway);
+                } else {
+                    delete lit.object();
+                }
+            }
         } else {
             if (live) delete live.object();
             art = ImageTint::make(cutin_path, QColor(Qt::white), holder.item());
@@ -727,6 +848,11 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
             t->tween_interval(d)
                 .tween_property(banner, "opacity", jinlong ? 0.48 : 0.8, 0.18)
                 .set_easing(QEasingCurve::OutExpo);
+            // Faded in, the banner no longer changes: drawn once on the
+            // screen's pixel grid, then shown from that picture texel for
+            // pixel (no mipmapped read of the large art each frame).
+            QPointer<QQuickItem> b = banner, o = overlay;
+            t->tween_callback([b, o] { show_drawn_once(b, o); });
         }
     }
     const QString glyph_path = GLYPH_DIR + theme_key + QStringLiteral(".png");
@@ -743,11 +869,14 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                                        {"flame_core_color", colours.flame_core},
                                        {"flame_edge_color", colours.flame_edge},
                                        {"dark_ink_color", rgba(0.03, 0.02, 0.05)}});
-        QUrl burned_shader;
+        QUrl burned_shader, rim_shader, baked_shader;
         if (flame && ImageTint::make_source(glyph_path, flame.item())) {
             glyph = flame.item();
             follow_real_time(glyph, ctx.clock);
-            burned_shader = sibling_file(DA::get_shader(FLAME_SHADER), QStringLiteral("black_gold_flame_burned.frag.qsb"));
+            const QUrl decl = DA::get_shader(FLAME_SHADER);
+            burned_shader = sibling_file(decl, QStringLiteral("black_gold_flame_burned.frag.qsb"));
+            rim_shader = sibling_file(decl, QStringLiteral("black_gold_flame_rim.frag.qsb"));
+            baked_shader = sibling_file(decl, QStringLiteral("black_gold_flame_baked.frag.qsb"));
         } else if (flame) {
             delete flame.object();
         }
@@ -787,12 +916,13 @@ void CinematicYakuman::_build_title_and_cutin(QQuickItem* overlay, const QString
                 if (motion) t->parallel().tween_property(zoom.item(), "scale", 1.0, 0.3).set_easing(QEasingCurve::OutExpo);
                 // Burned in: the flame's second stage draws the same picture
                 // without the front's work (a fragment shader runs both sides
-                // of a branch on a CPU rasterizer).
+                // of a branch on a CPU rasterizer), from the art and its rim
+                // light drawn once when it can.
                 if (!burned_shader.isEmpty()) {
-                    QPointer<QQuickItem> g = glyph;
-                    t->tween_callback([g, burned_shader] {
-                        if (g && g->property("progress").toDouble() >= 1.0)
-                            g->setProperty("fragmentShader", burned_shader);
+                    QPointer<QQuickItem> g = glyph, o = overlay;
+                    t->tween_callback([g, o, burned_shader, rim_shader, baked_shader] {
+                        if (!g || g->property("progress").toDouble() < 1.0) return;
+                        if (!burn_in_once(g, o, rim_shader, baked_shader)) g->setProperty("fragmentShader", burned_shader);
                     });
                 }
             } else if (motion) {

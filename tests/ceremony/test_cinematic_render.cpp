@@ -98,6 +98,10 @@ private slots:
         const QRect title = jl ? frac(img, 0.46, 0.97, 0.14, 0.55) : frac(img, 0.33, 0.94, 0.11, 0.56);
         const int glyph = count_in(img, title, bright_glyph);
         QVERIFY2(glyph > 1500, qPrintable(QString::number(glyph)));
+        // The cut-in figure (drawn once with its rim light, then swayed):
+        // its face and collar light the upper left.
+        const int figure = count_in(img, frac(img, 0.01, 0.30, 0.06, 0.44), bright_glyph);
+        QVERIFY2(figure > 1500, qPrintable(QString::number(figure)));
         // Ivory faces in the fan, golds raised under pillars (the demo hands
         // hold golds, "baxian"'s none: its eight flowers are not the gold).
         const QRect fan = frac(img, 0.16, 0.995, 0.6, 0.95);
