@@ -99,6 +99,7 @@ private slots:
         QVERIFY(s.show());
         // the first frame after the build: the layers are already three
         // seconds into their flow, so petals are falling at the top
+        s.window->wait_frames(2);
         const QImage img = s.picture();
         SceneTestSupport::save_screenshot(img, "table_petals_first_frame");
         for (int i = 0; i < 3; ++i) QVERIFY(s.table->petal_system(i).get("time").toInt() >= 3000);
