@@ -46,7 +46,8 @@
 #include "tween.h"
 
 namespace {
-bool g_counting = false;
+// Counted on the main thread only: the render thread allocates on its own.
+thread_local bool g_counting = false;
 long g_allocations = 0;
 }  // namespace
 

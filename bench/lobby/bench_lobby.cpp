@@ -150,6 +150,19 @@ struct Steady {
     QPointer<LobbyScreen> lobby;
 };
 
+// The stages the cases keep between their runs, freed in main before the
+// application (a window outliving it crashes at exit).
+std::vector<std::unique_ptr<Steady>>& stages() {
+    static std::vector<std::unique_ptr<Steady>> v;
+    return v;
+}
+Steady& stage(std::size_t slot) {
+    auto& v = stages();
+    if (v.size() <= slot) v.resize(slot + 1);
+    if (!v[slot]) v[slot] = std::make_unique<Steady>();
+    return *v[slot];
+}
+
 // The steady frames are measured in one window, case after case in short
 // blocks, round after round, so that the load other programs put on the
 // machine falls on every case alike; each case's figure is the median of its
@@ -203,7 +216,7 @@ double one_frame_ms(SceneWindow& w) {
 }
 
 void BM_SteadyFrames(benchmark::State& state) {
-    static Steady s;
+    Steady& s = stage(0);
     if (!s.window) {
         s.svc = std::make_unique<Services>(&s.clock);
         s.window = std::make_unique<SceneWindow>(&s.clock);
@@ -270,7 +283,7 @@ void print_frame_summary() {
 
 // Allocations of one clock tick with the lobby up and settled (no render).
 void BM_LobbyTickAllocations(benchmark::State& state) {
-    static Steady s;
+    Steady& s = stage(1);
     if (!s.window) {
         s.svc = std::make_unique<Services>(&s.clock);
         s.window = std::make_unique<SceneWindow>(&s.clock);
@@ -327,5 +340,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     print_frame_summary();
     benchmark::Shutdown();
+    stages().clear();
     return 0;
 }
