@@ -245,6 +245,11 @@ private slots:
         int views = 0;
         int my_discard = -1;
         bool saw_my_discard = false;
+        // What the server told the player meanwhile (a refused action comes
+        // back as a toast), for the failure message.
+        QStringList told;
+        connect(gs, &GameState::toast_requested, this,
+                [&](const QString& message, const QString&) { told << message; });
         connect(gs, &GameState::game_state_updated, this,
                 [&](const std::optional<PlayerView>& v, const EventList& events, const QJsonObject&) {
                     if (!v)
@@ -256,7 +261,10 @@ private slots:
                     const AvailableActions& act = v->available_actions;
                     GameAction action;
                     action.seat = v->viewer_seat;
-                    if (my_discard < 0 && act.can_discard && !act.discardable_tile_ids.empty()) {
+                    // Until the player's discard is seen, every view that
+                    // offers one is answered (a later offer means the last
+                    // answer did not count).
+                    if (!saw_my_discard && act.can_discard && !act.discardable_tile_ids.empty()) {
                         action.type = "DISCARD";
                         action.tile_id = act.discardable_tile_ids.front();
                         my_discard = action.tile_id;
@@ -270,7 +278,8 @@ private slots:
 
         QVERIFY(a->net->start_match());
         QVERIFY(QTest::qWaitFor([&] { return gs->current_room.value("status").toString() == "playing"; }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return saw_my_discard; }, 30000));  // computer seats are paced; generous for a loaded machine
+        QVERIFY2(QTest::qWaitFor([&] { return saw_my_discard; }, 30000),  // generous for a loaded machine
+                 qPrintable(QStringLiteral("%1 views; told: %2").arg(views).arg(told.join(QStringLiteral(" | ")))));
         QCOMPARE(gs->play_mode, QStringLiteral("online"));
         QVERIFY(gs->current_view.has_value());
         QCOMPARE(gs->current_view->viewer_seat, 0);
