@@ -29,19 +29,7 @@
 #include "match_fakes.h"
 #include "match_runner.h"
 
-namespace {
-// Counted on the main thread only: the render thread allocates on its own.
-thread_local bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "../alloc_counter.h"
 
 namespace {
 

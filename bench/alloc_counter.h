@@ -1,0 +1,19 @@
+#pragma once
+// Heap allocations counted while `g_counting` is set, on the thread that set
+// it only (the render thread allocates on its own). Include it in one source
+// file of a benchmark executable: it replaces the global new and delete.
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool g_counting = false;
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
