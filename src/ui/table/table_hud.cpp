@@ -347,6 +347,7 @@ void TableHud::relayout() {
     const QMarginsF m = DA::safe_area_margins(screen, QVector4D(10, 6, 10, 6));
     const double W = std::max(0.0, screen.width() - m.left() - m.right());
     const double H = std::max(0.0, screen.height() - m.top() - m.bottom());
+    _safe_size = QSizeF(W, H);
 
     if (_round_bar) _round_bar->setPosition(QPointF(0, 0));
     if (_tool_row) _tool_row->setPosition(QPointF(W - _tool_row->width(), 0));
@@ -372,9 +373,7 @@ void TableHud::relayout() {
         _rail->setSize(rs);  // its frame follows
         _rail->setPosition(QPointF(0, H * 0.445 - rs.height() / 2));
     }
-    if (_sticker_tag) {
-        _sticker_tag->setPosition(QPointF(W - _sticker_tag->width(), H * 0.445 - _sticker_tag->height() / 2));
-    }
+    place_sticker_tag();
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));
     // Clear of the rack, which takes the bottom fifth of the screen.
     if (_drag_hint) _drag_hint->setPosition(QPointF((W - _drag_hint->width()) / 2, H * 0.78 - _drag_hint->height() - 12));
@@ -393,6 +392,27 @@ void TableHud::set_mode(const QString& mode) { _online = mode == QLatin1String("
 void TableHud::set_coach_items(QQuickItem* tab, QQuickItem* panel) {
     _coach_tab = tab;
     _coach_panel = panel;
+    // the open coach panel rises over the sticker tag's place: the tag
+    // moves up clear of it while it shows
+    if (panel) {
+        for (auto sig : {&QQuickItem::visibleChanged, &QQuickItem::yChanged, &QQuickItem::heightChanged,
+                         &QQuickItem::xChanged})
+            connect(panel, sig, this, &TableHud::place_sticker_tag);
+    }
+    place_sticker_tag();
+}
+
+void TableHud::place_sticker_tag() {
+    if (!_sticker_tag || !_safe) return;
+    const double W = _safe_size.width(), H = _safe_size.height();
+    double y = H * 0.445 - _sticker_tag->height() / 2;
+    const double x = W - _sticker_tag->width();
+    if (_coach_panel && _coach_panel->isVisible()) {
+        const QRectF panel = _safe->mapRectFromItem(_coach_panel, QRectF(QPointF(0, 0), _coach_panel->size()));
+        const QRectF tag(x, y, _sticker_tag->width(), _sticker_tag->height());
+        if (panel.intersects(tag)) y = std::max(0.0, panel.top() - 8 - tag.height());
+    }
+    _sticker_tag->setPosition(QPointF(x, y));
 }
 
 void TableHud::set_input_block_sink(std::function<void(bool)> sink) {

@@ -187,6 +187,7 @@ signals:
 private:
     void build();
     void relayout();
+    void place_sticker_tag();
     void apply_input_block();
     void toggle_mute();
     void fade_bubble(int rel, QQuickItem* card);
@@ -209,6 +210,7 @@ private:
     std::function<void()> _open_gallery;
     std::function<bool()> _sort_handler;
     QPointer<QQuickItem> _coach_tab, _coach_panel;
+    QSizeF _safe_size{1280, 720};  // the safe area's size at the last layout
 
     bool _auto_win = false, _no_calls = false, _coach_enabled = false, _coach_allowed = false;
     bool _suppressed = false;

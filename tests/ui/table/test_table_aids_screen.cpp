@@ -158,6 +158,9 @@ private slots:
         _svc->advance(3.0 / 60);
         QCOMPARE(_table->coach_analyses(), analyses + 2);
         QCOMPARE(_table->last_coach_view()->remaining_live_tiles, 63);
+        QQuickItem* tag = _table->hud()->findChild<QQuickItem*>(QStringLiteral("StickerTag"));
+        QVERIFY(tag);
+        const QRect tag_rest = rect_of(tag);
         QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {}, centre_of(aids->coach_tab()));
         QVERIFY(aids->coach_panel()->isVisible());
         QCOMPARE(aids->coach_tab()->text(), QStringLiteral("推荐 九筒 · 听牌 ▾"));
@@ -165,6 +168,9 @@ private slots:
         QVERIFY(!rows.isEmpty() && rows.size() <= 3);
         QCOMPARE(rows.first()->property("tile_id").toInt(), hand_id("9p"));
         const QImage coach = settle_and_grab(QStringLiteral("coach_panel"));
+        // the sticker tag has moved up clear of the open panel
+        QVERIFY2(!rect_of(tag).intersects(rect_of(aids->coach_panel())), "the coach panel covers the sticker tag");
+        QVERIFY(rect_of(tag).y() < tag_rest.y());
         // The player's turn runs on the timer: the compass ring and the
         // player's portrait ring.
         QCOMPARE(_table->timer_frame().compass.rel, 0);
@@ -198,6 +204,9 @@ private slots:
         QVERIFY(advance_until([&] { return view().seats.at(0).discards.size() == 1; }, 1.0));
         QVERIFY(!aids->strip()->isVisible());
         QVERIFY(_table->aura().ready);
+        // with the panel gone the tag is back in its place
+        QVERIFY(!aids->coach_panel()->isVisible());
+        QCOMPARE(rect_of(tag), tag_rest);
         QVERIFY(_table->hud()->nameplate(0)->tenpai_aura()->isVisible());
         // The next draw puts it out until the discard.
         QVERIFY(advance_until(
