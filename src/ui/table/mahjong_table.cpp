@@ -317,6 +317,7 @@ void MahjongTable::build_hud() {
     // The screen's own items beside the prompt, in the display's middle layer.
     _aids = new TableAidItems(_hud->middle_layer());
     _hud->set_coach_items(_aids->coach_tab(), _aids->coach_panel());
+    _hud->set_ready_strip(_aids->strip());
     connect(_aids, &TableAidItems::coach_tab_pressed, this, [this] {
         if (AudioManager* a = audio()) a->play_sfx(QStringLiteral("ui_click"));
         _coach_expanded = !_coach_expanded;

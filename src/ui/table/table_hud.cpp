@@ -375,8 +375,7 @@ void TableHud::relayout() {
     }
     place_sticker_tag();
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));
-    // Clear of the rack, which takes the bottom fifth of the screen.
-    if (_drag_hint) _drag_hint->setPosition(QPointF((W - _drag_hint->width()) / 2, H * 0.78 - _drag_hint->height() - 12));
+    place_drag_hint();
 
     if (_modal_layer) {
         _modal_layer->setPosition(QPointF(0, 0));
@@ -400,6 +399,28 @@ void TableHud::set_coach_items(QQuickItem* tab, QQuickItem* panel) {
             connect(panel, sig, this, &TableHud::place_sticker_tag);
     }
     place_sticker_tag();
+}
+
+void TableHud::set_ready_strip(QQuickItem* strip) {
+    _ready_strip = strip;
+    // the hint stands above the strip when both show during a drag
+    if (strip) {
+        for (auto sig : {&QQuickItem::visibleChanged, &QQuickItem::yChanged, &QQuickItem::heightChanged})
+            connect(strip, sig, this, &TableHud::place_drag_hint);
+    }
+    place_drag_hint();
+}
+
+void TableHud::place_drag_hint() {
+    if (!_drag_hint || !_safe) return;
+    const double W = _safe_size.width(), H = _safe_size.height();
+    // Clear of the rack, which takes the bottom fifth of the screen.
+    double y = H * 0.78 - _drag_hint->height() - 12;
+    if (_ready_strip && _ready_strip->isVisible()) {
+        const QRectF strip = _safe->mapRectFromItem(_ready_strip, QRectF(QPointF(0, 0), _ready_strip->size()));
+        y = std::min(y, strip.top() - 8 - _drag_hint->height());
+    }
+    _drag_hint->setPosition(QPointF((W - _drag_hint->width()) / 2, y));
 }
 
 void TableHud::place_sticker_tag() {

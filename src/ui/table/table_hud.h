@@ -80,6 +80,8 @@ public:
     void set_compass_rect_source(std::function<QRectF()> source) { _compass_rect = std::move(source); }
     // The coach's tab and panel, for the avoid rectangles while visible.
     void set_coach_items(QQuickItem* tab, QQuickItem* panel);
+    // The ready-hand strip, which the drag hint keeps above.
+    void set_ready_strip(QQuickItem* strip);
     // The rack's input block (set_input_blocked of the rack).
     void set_input_block_sink(std::function<void(bool)> sink);
     // The 理 bookmark: re-sorts the rack; false when there is nothing to sort
@@ -188,6 +190,7 @@ private:
     void build();
     void relayout();
     void place_sticker_tag();
+    void place_drag_hint();
     void apply_input_block();
     void toggle_mute();
     void fade_bubble(int rel, QQuickItem* card);
@@ -209,7 +212,7 @@ private:
     std::function<void(bool)> _input_sink;
     std::function<void()> _open_gallery;
     std::function<bool()> _sort_handler;
-    QPointer<QQuickItem> _coach_tab, _coach_panel;
+    QPointer<QQuickItem> _coach_tab, _coach_panel, _ready_strip;
     QSizeF _safe_size{1280, 720};  // the safe area's size at the last layout
 
     bool _auto_win = false, _no_calls = false, _coach_enabled = false, _coach_allowed = false;

@@ -185,6 +185,10 @@ private slots:
         QTest::mouseClick(_w3.win.get(), Qt::LeftButton, {}, centre_of(rows.first()));
         QVERIFY(advance_until([&] { return aids->strip()->isVisible(); }, 0.5));
         QCOMPARE(_table->selected_tile(), hand_id("9p"));
+        // a drag's hint, were it to show now, stands above the strip
+        QQuickItem* hint = _table->hud()->drag_hint();
+        QVERIFY2(!rect_of(hint).intersects(rect_of(aids->strip())), "the drag hint covers the ready-hand strip");
+        QVERIFY(rect_of(hint).bottom() < rect_of(aids->strip()).top());
         QStringList waits;
         for (QQuickItem* t : aids->strip()->findChildren<QQuickItem*>(QStringLiteral("StripTile")))
             if (t->parentItem()) waits << t->property("tile_kind").toString();
