@@ -1,11 +1,11 @@
 // What the lobby costs, as ratios within one run:
-//  - start-up: the main shell started against the local server on loopback
-//    until the lobby has drawn a frame and takes input, against a bare
-//    window's first frame; the route switch's fixed fade is shown apart,
-//    and the lobby's own build (shell installed until the lobby's first
-//    frame) against the same bare frame, split into the shell until the
-//    lobby is made, its constructor and its first frame drawn. Once with an
-//    empty shader cache, once warm.
+//  - start-up: the client's game launcher (boot stage against the local
+//    server on loopback, its hand-over, the shell and the lobby) until the
+//    splash has gone and the lobby has drawn and takes input, against a bare
+//    window's first frame; the hand-over's fixed wait and fade shown apart,
+//    and the lobby's own build (shell installed until it takes input) beyond
+//    the hand-over it stands under. Once with an empty shader cache, once
+//    warm.
 //  - steady frames: the lobby against the same window idle and empty, with
 //    draw calls per frame, and the lobby with each layer left out in turn
 //    (the layer's share);
@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -35,8 +37,8 @@
 #include "game_state.h"
 #include "gl_draw_counter.h"
 #include "lobby_screen.h"
-#include "main_shell.h"
-#include "network_manager.h"
+#include "boot_updater.h"
+#include "game_launcher.h"
 #include "scene_router.h"
 #include "scene_window.h"
 #include "ui_test_support.h"
@@ -86,29 +88,30 @@ double bare_first_frame_ms() {
 }
 
 struct Startup {
-    double interactive_ms = 0;  // window made -> the lobby's first frame (input is never blocked on the first switch)
-    double settled_ms = 0;      // ... -> the route's uncovering fade has ended
-    double fade_ms = 0;         // that fade's fixed length
-    double lobby_build_ms = 0;  // shell installed -> the lobby's first frame
-    double construct_ms = 0;    // of which the lobby's constructor
-    double before_ms = 0;       // ... the shell until the router makes the lobby
-    double after_ms = 0;        // ... the lobby made until its first frame
+    double interactive_ms = 0;  // window made -> the splash gone, the lobby drawn and taking input
+    double shown_ms = 0;        // ... -> the boot stage handed over (the splash removed)
+    double lobby_made_ms = 0;   // ... -> the router made the lobby: the shell, installed at the boot
+                                //     stage's report (packs mounted), switches to it at once
+    double lobby_drawn_ms = 0;  // ... -> the lobby's first frame drawn (under the splash or not)
+    double construct_ms = 0;    // the lobby's constructor
+    double settled_ms = 0;      // ... -> the router's first switch has ended
 };
 
-// The shell against the local server until the lobby has drawn; then until
-// the router's switch has ended.
-Startup shell_to_lobby(GameServer& server) {
+// The client as it starts: the game launcher's boot stage against the local
+// server (a manifest without packs), its hand-over, the shell and the lobby,
+// until the splash has gone and the lobby has drawn; then until the router's
+// first switch has ended.
+Startup launcher_to_lobby() {
     Startup r;
     GameClock clock;
-    Services svc(&clock);
-    svc.config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
     QElapsedTimer t;
     t.start();
     SceneWindow w(&clock);
     w.resize(1280, 720);
-    NetworkManager net(svc.state.get(), svc.config.get(), &clock);
-    SceneRouter router({&clock, svc.state.get(), svc.config.get(), svc.audio.get()});
-    double made_at = -1;
+    GameLauncher launcher(&w);
+    double made_at = -1, drawn_at = -1, shown_at = -1;
+    int frames_after_made = 0;
+    // after the launcher's own registration: the same lobby, timed
     SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
         made_at = ms_since(t);
         auto* lobby = new LobbyScreen(stage);
@@ -121,25 +124,25 @@ Startup shell_to_lobby(GameServer& server) {
         }
         return lobby;
     });
-    w.show();
-    const double installed_at = ms_since(t);
-    auto* shell = new MainShell(w.layer(QStringLiteral("shell")),
-                                MainShell::Services{&router, svc.state.get(), &net, svc.config.get(), svc.audio.get(),
-                                                    &clock, false});
-    shell->start();
-    while (made_at < 0 && t.elapsed() < 20000) w.wait_frames(1);
     // the first frame swapped after the lobby was made may have been
     // synchronised before it: the second one has drawn it
+    QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
+        if (made_at >= 0 && ++frames_after_made == 2) drawn_at = ms_since(t);
+    }, Qt::QueuedConnection);
+    QObject::connect(&launcher, &GameLauncher::main_scene_shown_changed, &w, [&] { shown_at = ms_since(t); });
+    launcher.start();
+    w.show();
+    while ((shown_at < 0 || drawn_at < 0) && t.elapsed() < 30000) w.wait_frames(1);
+    // and the picture without the splash is on screen
     w.wait_frames(2);
     r.interactive_ms = ms_since(t);
-    r.lobby_build_ms = r.interactive_ms - installed_at;
-    r.before_ms = made_at - installed_at;
-    r.after_ms = r.interactive_ms - made_at - r.construct_ms;
-    while (router.is_switching() && t.elapsed() < 20000) w.wait_frames(1);
+    r.shown_ms = shown_at;
+    r.lobby_made_ms = made_at;
+    r.lobby_drawn_ms = drawn_at;
+    SceneRouter* router = launcher.router();
+    while (router && router->is_switching() && t.elapsed() < 30000) w.wait_frames(1);
     r.settled_ms = ms_since(t);
-    // the first switch only uncovers: the ink wash, or the plain fade without its shader
-    r.fade_ms = 1000 * (router.ink_material() ? SceneRouter::INK_UNCOVER_SEC : SceneRouter::FADE_UNCOVER_SEC);
-    delete shell;
+    LobbyScreen::register_route_scene();
     return r;
 }
 
@@ -306,9 +309,14 @@ BENCHMARK(BM_LobbyTickAllocations)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // a fresh shader cache for the cold start
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    // a fresh shader cache for the cold start, and the launcher's settings
+    // in a folder of this run
+    QTemporaryDir cache, home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    // BENCH_LOBBY_CACHE=DIR keeps the caches between runs (a second run's
+    // "cold" pass then starts on a cache this program filled)
+    const QString kept = qEnvironmentVariable("BENCH_LOBBY_CACHE");
+    qputenv("XDG_CACHE_HOME", (kept.isEmpty() ? cache.path() : kept).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
     QGuiApplication app(argc, argv);
     {
@@ -316,6 +324,12 @@ int main(int argc, char** argv) {
         GameServerOptions opt;
         opt.port = 0;
         opt.data_folder = data.path();
+        QTemporaryDir updates;
+        {
+            QFile man(QDir(updates.path()).filePath(QStringLiteral("manifest.json")));
+            if (man.open(QIODevice::WriteOnly)) man.write(R"({"version": "1.0", "packs": []})");
+        }
+        opt.hotupdate_folder = updates.path();
         opt.pbkdf2_iterations = 1000;
         GameServer server;
         QString error;
@@ -323,17 +337,29 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "local server: %s\n", qPrintable(error));
             return 1;
         }
+        // the launcher's settings name the local server
+        {
+            AppConfig seed(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), nullptr);
+            seed.server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+            seed.save_config();
+        }
+        const double hand_over = BootUpdater::HAND_OVER_DELAY_MS + 1000 * BootUpdater::COVER_FADE_SEC;
         for (const char* pass : {"cold", "warm"}) {
             const double bare = bare_first_frame_ms();
-            const Startup s = shell_to_lobby(server);
-            std::printf("startup %s: bare first frame %.0f ms; window to an interactive lobby (its first frame; the "
-                        "first switch blocks no input) %.0f ms (%.2fx bare, goal <= 2x); the route's uncovering fade "
-                        "(fixed %.0f ms, drawn over the lobby) ends at %.0f ms; the lobby's own build, shell installed to "
-                        "its first frame, %.0f ms (%.2fx bare, goal <= 0.5x), of which the shell until the lobby is made %.0f "
-                        "ms, its constructor %.0f ms, its first frame drawn %.0f ms. (The launcher's hand-over from the splash "
-                        "is not on this path.)\n",
-                        pass, bare, s.interactive_ms, s.interactive_ms / bare, s.fade_ms, s.settled_ms, s.lobby_build_ms,
-                        s.lobby_build_ms / bare, s.before_ms, s.construct_ms, s.after_ms);
+            const Startup s = launcher_to_lobby();
+            const double rest = s.interactive_ms - hand_over;
+            // the lobby's own build: shell installed until it takes input,
+            // less the hand-over it stands under
+            const double own = std::max(0.0, s.interactive_ms - s.lobby_made_ms - hand_over);
+            std::printf("startup %s: bare first frame %.0f ms; window to an interactive lobby %.0f ms, of which the "
+                        "hand-over's fixed wait and fade %.0f ms: the rest %.0f ms (%.2fx bare, goal <= 2x). The boot "
+                        "stage reported and the shell, installed under the splash, made the lobby at %.0f ms "
+                        "(constructor %.0f ms); it drew its first frame at %.0f ms (%.0f ms after it was made); "
+                        "the splash left at %.0f ms. The lobby's own build beyond the hand-over %.0f ms (%.2fx bare, goal "
+                        "<= 0.5x). The router's first switch (drawn over the lobby, no input blocked) ended at %.0f ms.\n",
+                        pass, bare, s.interactive_ms, hand_over, rest, rest / bare, s.lobby_made_ms, s.construct_ms,
+                        s.lobby_drawn_ms, s.lobby_drawn_ms - s.lobby_made_ms, s.shown_ms, own,
+                        own / bare, s.settled_ms);
         }
     }
     benchmark::Initialize(&argc, argv);

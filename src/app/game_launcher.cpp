@@ -60,6 +60,12 @@ void GameLauncher::run_boot_stage() {
     _boot = std::make_unique<BootUpdater>();
     _splash = std::make_unique<BootSplash>(_window->layer(QStringLiteral("boot")));
     _splash->bind(_boot.get());
+    // The shell and its lobby are built as soon as the packs are in place,
+    // under the splash, so that the lobby's first frame (the renderer's
+    // pipelines for everything on it) is drawn while the hand-over waits and
+    // fades; it takes input once the splash has gone.
+    connect(_boot.get(), &BootUpdater::boot_completed, this, &GameLauncher::prepare_main_scene,
+            Qt::QueuedConnection);
     connect(_boot.get(), &BootUpdater::main_scene_requested, this, &GameLauncher::enter_main_scene,
             Qt::QueuedConnection);
     _boot->enter_stage();
@@ -83,14 +89,22 @@ void GameLauncher::restart_boot_stage() {
     run_boot_stage();
 }
 
+void GameLauncher::prepare_main_scene() {
+    if (_shown || _shell) return;
+    QQuickItem* main_layer = _window->layer(QStringLiteral("main"));
+    // nothing under the splash answers a click or a key
+    main_layer->setEnabled(false);
+    _shell = new MainShell(main_layer, MainShell::Services{_router.get(), _state.get(), _network.get(), _config.get(),
+                                                           _audio.get(), _window->clock(), std::nullopt});
+    _shell->start();
+}
+
 void GameLauncher::enter_main_scene() {
     if (_shown) return;
+    prepare_main_scene();
     _shown = true;
     _splash.reset();
     if (QQuickItem* boot_layer = _window->layer(QStringLiteral("boot"))) boot_layer->setVisible(false);
-    _shell = new MainShell(_window->layer(QStringLiteral("main")),
-                           MainShell::Services{_router.get(), _state.get(), _network.get(), _config.get(),
-                                               _audio.get(), _window->clock(), std::nullopt});
-    _shell->start();
+    _window->layer(QStringLiteral("main"))->setEnabled(true);
     emit main_scene_shown_changed();
 }

@@ -2,9 +2,10 @@
 // GameLauncher: what the client runs when it starts a game rather than the
 // showcase. It makes the run's services (settings, session and room state,
 // the server client, audio, the scene router), shows the boot stage with its
-// splash, and when the boot stage hands over it removes the splash and
-// installs the main shell, which routes to the lobby and opens the online
-// session. The services live as long as the launcher.
+// splash, installs the main shell under the splash once the packs are
+// mounted (it routes to the lobby and opens the online session), and when
+// the boot stage hands over it removes the splash and lets the shell take
+// input. The services live as long as the launcher.
 //
 // The settings' content page can send the client back through the boot
 // stage (the re-check hook this launcher installs): after the event that
@@ -52,6 +53,7 @@ signals:
     void main_scene_shown_changed();
 
 private:
+    void prepare_main_scene();
     void enter_main_scene();
     void run_boot_stage();
     void restart_boot_stage();

@@ -29,8 +29,6 @@ constexpr double PROGRESS_BAND_START = 0.12;
 constexpr double PROGRESS_BAND_SPAN = 0.72;
 constexpr double PROGRESS_VERIFY = 0.86;
 constexpr double PROGRESS_MOUNT = 0.92;
-constexpr int HAND_OVER_DELAY_MS = 280;
-constexpr double COVER_FADE_SEC = 0.26;
 
 const QString DOWNLOAD_TMP = QStringLiteral("downloading.tmp");
 const QString LOCAL_MANIFEST = QStringLiteral("local_manifest.json");

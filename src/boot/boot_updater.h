@@ -28,6 +28,9 @@ public:
     static constexpr double PACK_TIMEOUT_SEC = 120.0;    // whole download of one pack
     static constexpr qint64 DOWNLOAD_CHUNK_BYTES = 262144;
     static constexpr qint64 HASH_CHUNK_BYTES = 65536;
+    // the hand-over after the report: a wait, then the splash fades to its cover
+    static constexpr int HAND_OVER_DELAY_MS = 280;
+    static constexpr double COVER_FADE_SEC = 0.26;
     static inline const QString MAIN_SCENE_PATH = QStringLiteral("scenes/main");
     static inline const QString PATCH_DIR = QStringLiteral("patches");
     static inline const QString CONFIG_FILE = QStringLiteral("velmora_config.cfg");

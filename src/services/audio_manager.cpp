@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QTextToSpeech>
-#include <QVoice>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "app_config.h"
 #include "game_clock.h"
 #include "resource_locator.h"
+#include "speech_voice.h"
 #include "tween.h"
 
 namespace {
@@ -256,7 +255,7 @@ AudioManager::~AudioManager() {
     kill(_duck_tween);
     kill(_mood_tween);
     kill(_tension_tween);
-    if (_tts) _tts->stop();
+    if (_speech) _speech->stop();
     _mixer->clear_sounds();
     _variants.clear();
     _singles.clear();
@@ -315,32 +314,13 @@ void AudioManager::load_all() {
 }
 
 void AudioManager::setup_speech() {
-    _tts = new QTextToSpeech(this);
-    if (_tts->state() == QTextToSpeech::Error) return;
-    // The first voice of the Chinese language. Some engines list Mandarin
-    // under a neutral locale; their voice names say what they speak.
-    const QLocale current = _tts->locale();
-    std::optional<QVoice> by_name;
-    for (const QLocale& loc : _tts->availableLocales()) {
-        _tts->setLocale(loc);
-        for (const QVoice& v : _tts->availableVoices()) {
-            if (v.locale().language() == QLocale::Chinese || loc.language() == QLocale::Chinese) {
-                _tts->setVoice(v);
-                _voice_name = v.name();
-                return;
-            }
-            if (!by_name && v.name().contains(QLatin1String("Mandarin"), Qt::CaseInsensitive))
-                by_name = v;
-        }
-    }
-    if (by_name) {
-        _tts->setLocale(by_name->locale());
-        _tts->setVoice(*by_name);
-        _voice_name = by_name->name();
-    } else {
-        _tts->setLocale(current);
-    }
+    // The engine starts and looks for its voice on a thread of its own.
+    _speech = new SpeechVoice(this);
 }
+
+bool AudioManager::speech_ready() const { return !_speech || _speech->ready(); }
+bool AudioManager::has_speech_voice() const { return _speech && !_speech->voice_name().isEmpty(); }
+QString AudioManager::speech_voice_name() const { return _speech ? _speech->voice_name() : QString(); }
 
 AudioSettings AudioManager::settings() const {
     if (_opt.settings) return _opt.settings();
@@ -374,7 +354,7 @@ void AudioManager::apply_volumes() {
     const AudioSettings s = settings();
     _mixer->set_bus_mute(_mixer->bus_index(QStringLiteral("Master")), s.audio_muted);
     // Speech does not run through the mixer: muting cuts a line in progress.
-    if (s.audio_muted && _tts) _tts->stop();
+    if (s.audio_muted && _speech) _speech->stop();
     write_bgm_bus();
     _mixer->set_bus_volume_db(_mixer->bus_index(QStringLiteral("SFX")), db_of(s.sfx_volume));
     _mixer->set_bus_volume_db(_mixer->bus_index(QStringLiteral("Voice")), db_of(s.voice_volume));
@@ -498,14 +478,12 @@ void AudioManager::play_voice(const QString& char_id, const QString& cue, const 
     }
 
     const QString text = custom_text.isEmpty() ? voice_line(who, cue) : custom_text;
-    if (!_tts || _voice_name.isEmpty() || text.isEmpty()) return;
+    // (a line handed over while the voice is still looked for waits for it)
+    if (!_speech || (_speech->ready() && _speech->voice_name().isEmpty()) || text.isEmpty()) return;
     const auto speech = SPEECH_SETTINGS.value(who, {1.0, 1.0});
-    _tts->stop();
     // The speech engine takes -1..1 around its normal pitch and rate (0).
-    _tts->setPitch(std::clamp(speech.first - 1.0, -1.0, 1.0));
-    _tts->setRate(std::clamp(speech.second - 1.0, -1.0, 1.0));
-    _tts->setVolume(std::floor(std::clamp(s.voice_volume * 100.0, 10.0, 100.0)) / 100.0);
-    _tts->say(text);
+    _speech->say(text, std::clamp(speech.first - 1.0, -1.0, 1.0), std::clamp(speech.second - 1.0, -1.0, 1.0),
+                 std::floor(std::clamp(s.voice_volume * 100.0, 10.0, 100.0)) / 100.0);
     _last_spoken = text;
 }
 

@@ -31,7 +31,7 @@
 #include "audio_mixer.h"
 
 class GameClock;
-class QTextToSpeech;
+class SpeechVoice;
 class Tween;
 
 // The settings the audio reads, as stored by the settings store.
@@ -94,8 +94,9 @@ public:
         // The display is headless: nothing plays and no speech voice is
         // looked up. Unset: decided from the running platform.
         std::optional<bool> headless;
-        // Look up the system speech voice at start (takes a few seconds the
-        // first time, while the speech service starts).
+        // Look up the system speech voice at start (on a thread of its own:
+        // it takes a second or more the first time, while the speech
+        // service starts).
         bool speech = true;
         // The clock of ducks, fades and voice holds; null: GameClock::instance().
         GameClock* clock = nullptr;
@@ -132,8 +133,12 @@ public:
     bool table_tension() const { return _tension; }
     double duck_offset_db() const { return _duck_db; }
     bool is_headless() const { return _headless; }
-    bool has_speech_voice() const { return !_voice_name.isEmpty(); }
-    QString speech_voice_name() const { return _voice_name; }
+    // The speech voice's search has ended (at once without speech).
+    bool speech_ready() const;
+    bool has_speech_voice() const;
+    QString speech_voice_name() const;
+    // The speech engine's thread; null without speech.
+    SpeechVoice* speech_voice() const { return _speech; }
     // The text last handed to the speech voice (empty before any).
     QString last_spoken_text() const { return _last_spoken; }
     int last_voice_priority() const { return _voice_priority; }
@@ -205,8 +210,7 @@ private:
     QPointer<Tween> _mood_tween;
     QPointer<Tween> _tension_tween;
 
-    QTextToSpeech* _tts = nullptr;
-    QString _voice_name;
+    SpeechVoice* _speech = nullptr;
     QString _last_spoken;
     int _voice_priority = 0;
     double _voice_hold_until = -1.0;

@@ -109,7 +109,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         GameLauncher launcher(&window);
         launcher.start();
+        // Once the packs are mounted the shell and its lobby are built under
+        // the splash, which still covers them and takes every click, so
+        // the lobby's first frame is drawn during the hand-over; afterwards
+        // the same lobby takes input at once.
+        QQuickItem* main_layer = window.layer(QStringLiteral("main"));
+        QQuickItem* boot_layer = window.layer(QStringLiteral("boot"));
+        QVERIFY(wait_for([&] { return launcher.shell() != nullptr || launcher.main_scene_shown(); }));
+        QVERIFY2(!launcher.main_scene_shown(), "the shell is installed before the hand-over ends");
+        QPointer<QObject> early_lobby = launcher.router()->current_scene();
+        QVERIFY(qobject_cast<LobbyScreen*>(early_lobby.data()));
+        QVERIFY(boot_layer->isVisible());
+        QVERIFY(!main_layer->isEnabled());
+        SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_handover"));
         QVERIFY(wait_for([&] { return launcher.main_scene_shown(); }));
+        QVERIFY(!boot_layer->isVisible());
+        QVERIFY(main_layer->isEnabled());
+        QCOMPARE(launcher.router()->current_scene(), early_lobby.data());
         QCOMPARE(launcher.config()->hotupdate_mounted_packs, QStringList{"themes.rcc"});
         const QString mounted_at = ResourceLocator::resolve("dlc/jade_dragon/theme_register.json");
         QVERIFY(!mounted_at.isEmpty());

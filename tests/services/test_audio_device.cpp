@@ -5,7 +5,6 @@
 // starts one); without it the test skips, and fails under CI.
 #include <QtTest>
 
-#include <QTextToSpeech>
 
 #include <sndfile.h>
 
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "audio_manager.h"
+#include "speech_voice.h"
 #include "game_clock.h"
 
 namespace {
@@ -197,43 +197,47 @@ private slots:
         AudioSettings settings;
         o.settings = [&settings] { return settings; };
         AudioManager audio(o);
+        // the engine starts and looks for its voice on its own thread: the
+        // manager's constructor does not wait for it
+        QTRY_VERIFY_WITH_TIMEOUT(audio.speech_ready(), 30000);
         if (!audio.has_speech_voice()) {
             if (qEnvironmentVariable("CI") == "true") QFAIL("no Mandarin speech voice (speech-dispatcher, espeak-ng)");
             QSKIP("no Mandarin speech voice");
         }
         QVERIFY2(audio.speech_voice_name().contains("Mandarin") || audio.speech_voice_name().contains("Chinese"),
                  qPrintable(audio.speech_voice_name()));
-        QTextToSpeech* tts = audio.findChild<QTextToSpeech*>();
-        QVERIFY(tts);
-        QSignalSpy states(tts, &QTextToSpeech::stateChanged);
+        SpeechVoice* voice = audio.speech_voice();
+        QVERIFY(voice);
+        QSignalSpy states(voice, &SpeechVoice::speaking_changed);
         audio.play_voice("chenbo", "ZIMO");
         QCOMPARE(audio.last_spoken_text(), AudioManager::voice_line("chenbo", "ZIMO"));
-        // The engine keeps whole percent steps.
-        QVERIFY(std::fabs(tts->pitch() - (0.78 - 1.0)) < 0.015);
-        QVERIFY(std::fabs(tts->rate() - (0.96 - 1.0)) < 0.015);
-        QVERIFY(std::fabs(tts->volume() - 0.9) < 0.015);
         // Spoken through the sound server to its end.
-        QTRY_VERIFY_WITH_TIMEOUT(states.contains(QVariantList{QVariant::fromValue(QTextToSpeech::Speaking)}), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(QVariantList{true}), 10000);
+        // The engine keeps whole percent steps.
+        const SpeechVoice::Levels levels = voice->last_levels();
+        QVERIFY(std::fabs(levels.pitch - (0.78 - 1.0)) < 0.015);
+        QVERIFY(std::fabs(levels.rate - (0.96 - 1.0)) < 0.015);
+        QVERIFY(std::fabs(levels.volume - 0.9) < 0.015);
+        QTRY_VERIFY_WITH_TIMEOUT(!voice->speaking(), 15000);
 
         // Muting cuts a line in progress: it ends well before its length.
         QElapsedTimer spoken;
         clock.tick(2.0);  // past the hold
         audio.play_lobby_voice("luming", 1);
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(voice->speaking(), 10000);
         spoken.start();
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!voice->speaking(), 15000);
         const qint64 full = spoken.elapsed();
         // Under a loaded machine the "speaking" notice can reach us late, so only
         // a clearly audible length is required here; the cut below is relative.
         QVERIFY2(full > 400, qPrintable(QString("%1 ms").arg(full)));
         clock.tick(2.0);
         audio.play_lobby_voice("luming", 1);
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Speaking, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(voice->speaking(), 10000);
         spoken.restart();
         settings.audio_muted = true;
         audio.apply_volumes();
-        QTRY_COMPARE_WITH_TIMEOUT(tts->state(), QTextToSpeech::Ready, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!voice->speaking(), 15000);
         QVERIFY2(spoken.elapsed() < full / 2, qPrintable(QString("%1 of %2 ms").arg(spoken.elapsed()).arg(full)));
     }
 };

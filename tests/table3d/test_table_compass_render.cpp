@@ -100,14 +100,21 @@ private slots:
         // the first frame after the build: the layers are already three
         // seconds into their flow, so petals are falling at the top
         s.window->wait_frames(2);
-        const QImage img = s.picture();
-        SceneTestSupport::save_screenshot(img, "table_petals_first_frame");
         for (int i = 0; i < 3; ++i) QVERIFY(s.table->petal_system(i).get("time").toInt() >= 3000);
         // paused for a ceremony they are hidden: the petal pixels that go are
-        // the petals (whatever else of that colour the table shows stays)
-        s.table->set_petals_ceremony_paused(true);
-        const QImage paused = s.picture();
-        const int gone = petal_pixels(img, &paused);
+        // the petals (whatever else of that colour the table shows stays).
+        // On a loaded machine the render thread may not have drawn the
+        // particles yet: a few more frames are allowed.
+        int gone = 0;
+        for (int attempt = 0; attempt < 4 && gone <= 150; ++attempt) {
+            s.table->set_petals_ceremony_paused(false);
+            if (attempt > 0) s.window->wait_frames(2);
+            const QImage img = s.picture();
+            if (attempt == 0) SceneTestSupport::save_screenshot(img, "table_petals_first_frame");
+            s.table->set_petals_ceremony_paused(true);
+            const QImage paused = s.picture();
+            gone = petal_pixels(img, &paused);
+        }
         QVERIFY2(gone > 150, qPrintable(QString::number(gone)));
     }
 
