@@ -95,15 +95,14 @@ Bogu3DPreviewStage* shelf_stage(Stage* s) {
 // round after round, so that the load other programs put on the machine
 // falls on each alike (each case's figure is the median of its frames):
 // the lobby alone, the shelf in table and in ring mode, and the shelf with
-// one part left out (its share): the 3D preview, the preview's post effect,
-// multisampling and the key light's shadow map (what each costs, not
-// options), the lobby's own layers under the panel, the showcase hand.
+// one part left out (its share): the 3D preview, multisampling and the key
+// light's shadow map (what each costs, not options), the lobby's own layers
+// under the panel, the showcase hand.
 enum Case {
     LOBBY,
     TABLE,
     RING,
     TABLE_NO_VIEW,
-    TABLE_NO_POST,
     TABLE_NO_MSAA,
     TABLE_NO_SHADOW,
     TABLE_NO_LOBBY,
@@ -114,7 +113,6 @@ const char* const CASE_NAMES[CASE_COUNT] = {"lobby alone",
                                             "shelf, table mode",
                                             "shelf, ring mode",
                                             "table mode, no 3D view",
-                                            "table mode, no post effect",
                                             "table mode, no multisampling",
                                             "table mode, no shadow map",
                                             "table mode, no lobby under",
@@ -164,10 +162,6 @@ void BM_ShelfFrames(benchmark::State& state) {
         if (on) st->set_preview_mode(ring ? QStringLiteral("ring") : QStringLiteral("table"), true);
         if (c == LOBBY) layer->setVisible(!on);
         if (c == TABLE_NO_VIEW) st->view3d()->setVisible(!on);
-        if (c == TABLE_NO_POST) {
-            if (on) SceneFactory::clear_list(st->environment().object(), QStringLiteral("effects"));
-            else SceneFactory::append(st->environment().object(), QStringLiteral("effects"), st->post_effect().object());
-        }
         if (c == TABLE_NO_MSAA) st->environment().set("antialiasingMode", on ? 0 : 2 /* MSAA */);
         if (c == TABLE_NO_SHADOW)
             if (QObject* key = st->findChild<QObject*>(QStringLiteral("BoguKeyLight")))

@@ -16,6 +16,7 @@
 #include "lighting_mood.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
+#include "scene_image_texture.h"
 #include "scene_shapes.h"
 #include "scene_window.h"
 #include "shelf_preview_registry.h"
@@ -27,14 +28,13 @@
 namespace {
 
 const QUrl FELT_SHADER(QStringLiteral("qrc:/shaders/felt_baize.qml"));
-const QUrl POST_EFFECT(QStringLiteral("qrc:/shaders/table_post.qml"));
 const QString ORNAMENT_PATH = QStringLiteral("assets/textures/cloth_ornament.png");
 const QString WEAVE_PATH = QStringLiteral("assets/textures/felt_weave_normal.png");
 const QStringList SPARK_TEXTURES = {QStringLiteral("assets/vfx/ember_glow_soft.png"),
                                     QStringLiteral("assets/textures/gold_bokeh.png")};
 
 constexpr int BACKGROUND_COLOR = 2;  // SceneEnvironment.Color
-constexpr int TONEMAP_NONE = 0;
+constexpr int TONEMAP_ACES = 2;      // SceneEnvironment.TonemapModeAces
 constexpr int AA_MSAA = 2;           // SceneEnvironment.MSAA
 constexpr int AA_HIGH = 1;           // 4 samples
 constexpr int BLEND_SCREEN = 1;      // SpriteParticle3D.Screen: 6.4's nearest to additive
@@ -57,6 +57,32 @@ QUrl file_url(const QString& path) {
     const QString real = ResourceLocator::resolve(path);
     if (real.isEmpty()) return {};
     return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
+}
+
+// The sparks' shader reads their colour as sRGB and writes it to the target
+// as it is, past the scene's tone curve: it gets the colour that the curve
+// (with the stage's exposure) makes of the spark's own.
+QColor spark_display_color(const QColor& c) {
+    const auto tone = [](float v) {
+        const double shown = Table3DScene::post_tone(LightingMood::srgb_to_linear(v), Bogu3DPreviewStage::EXPOSURE);
+        return float(LightingMood::linear_to_srgb(shown));
+    };
+    return QColor::fromRgbF(tone(c.redF()), tone(c.greenF()), tone(c.blueF()), c.alphaF());
+}
+
+// The sparks blend onto the tone-mapped picture. Blended in linear light
+// and encoded afterwards, a spark's faint rim came out about as bright as
+// the square root of its coverage: the sprite's alpha gets that root, so
+// the glow around each spark keeps its spread.
+QImage spark_sprite_image(const QImage& picture) {
+    QImage img = picture.convertToFormat(QImage::Format_RGBA8888);
+    uchar lut[256];
+    for (int v = 0; v < 256; ++v) lut[v] = uchar(std::lround(255.0 * std::sqrt(v / 255.0)));
+    for (int y = 0; y < img.height(); ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) row[4 * x + 3] = lut[row[4 * x + 3]];
+    }
+    return img;
 }
 
 QColor darkened(const QColor& c, double k) {
@@ -117,12 +143,11 @@ Bogu3DPreviewStage::~Bogu3DPreviewStage() {
     // the hand's skinned mesh and shadow stand under the scene's root
     _hand.reset();
     forget_shared_scene_caches();
-    // The renderer may still draw the last frame of this view, its post
-    // effect reading the effect's own commands: the environment and the
-    // view itself (with the whole 3D world under it) leave the scene now and
-    // are freed only after the window's next synchronisation. The host has
-    // usually taken the panel out of the window already: the window it was
-    // last shown in frees them.
+    // The renderer may still draw the last frame of this view: the
+    // environment and the view itself (with the whole 3D world under it)
+    // leave the scene now and are freed only after the window's next
+    // synchronisation. The host has usually taken the panel out of the
+    // window already: the window it was last shown in frees them.
     SceneWindow* sw = qobject_cast<SceneWindow*>(window());
     if (!sw) sw = _last_window;
     QObject* env = _env.object();
@@ -159,18 +184,6 @@ bool Bogu3DPreviewStage::reduce_motion() const {
 }
 bool Bogu3DPreviewStage::in_tree() const { return window() != nullptr && isVisible(); }
 
-QColor Bogu3DPreviewStage::linear_clear_color() {
-    const auto invert = [](int target) {
-        double lo = 0.0, hi = 1.0;
-        for (int i = 0; i < 60; ++i) {
-            const double mid = 0.5 * (lo + hi);
-            (Table3DScene::post_tone(mid, EXPOSURE) * 255.0 < target + 0.5 ? lo : hi) = mid;
-        }
-        return float(0.5 * (lo + hi));
-    };
-    return QColor::fromRgbF(invert(BACKGROUND.red()), invert(BACKGROUND.green()), invert(BACKGROUND.blue()));
-}
-
 void Bogu3DPreviewStage::geometryChange(const QRectF& now, const QRectF& old) {
     QQuickItem::geometryChange(now, old);
     if (_view) _view.set_size(now.width(), now.height());
@@ -198,16 +211,15 @@ void Bogu3DPreviewStage::build_world() {
     _view = SceneItem(SceneFactory::create(QStringLiteral("View3D"), this));
     _view.object()->setObjectName(QStringLiteral("BoguView3D"));
     _view.set_size(width(), height());
+    // Every material tone-maps its own output (ACES and the sRGB encoding)
+    // into the multisampled target: no post pass, which on a software
+    // rasteriser costs a whole extra frame's worth of synchronisation.
     _env = SceneObject(SceneFactory::create(QStringLiteral("SceneEnvironment"), _view.object(),
                                             {{"backgroundMode", BACKGROUND_COLOR},
-                                             {"clearColor", linear_clear_color()},
-                                             {"tonemapMode", TONEMAP_NONE},
+                                             {"clearColor", BACKGROUND},
+                                             {"tonemapMode", TONEMAP_ACES},
                                              {"antialiasingMode", AA_MSAA},
                                              {"antialiasingQuality", AA_HIGH}}));
-    _post = Scene::material_from_file(POST_EFFECT, _env.object(),
-                                      {{"exposure", EXPOSURE}, {"glow_threshold", 1.25}, {"glow_intensity", 0.24},
-                                       {"glow_bloom", 0.12}});
-    if (_post) SceneFactory::append(_env.object(), QStringLiteral("effects"), _post.object());
     _view.set_object(QStringLiteral("environment"), _env);
 
     _root = Scene::node(_view.object());
@@ -216,7 +228,7 @@ void Bogu3DPreviewStage::build_world() {
     Scene::spot_light(root, {{"position", QVector3D(0.55f, 4.5f, 2.0f)},
                              {"eulerRotation", QVector3D(-64, 14, 0)},
                              {"color", QColor::fromRgbF(1.0f, 0.92f, 0.8f)},
-                             {"brightness", 4.0},
+                             {"brightness", 4.0 * EXPOSURE},
                              {"coneAngle", 104.0},
                              {"innerConeAngle", 52.0},
                              {"constantFade", 0.0},
@@ -230,7 +242,7 @@ void Bogu3DPreviewStage::build_world() {
         ->setObjectName(QStringLiteral("BoguKeySpot"));
     Scene::directional_light(root, {{"eulerRotation", QVector3D(-46, 26, 0)},
                                     {"color", QColor::fromRgbF(1.0f, 0.95f, 0.88f)},
-                                    {"brightness", 0.88},
+                                    {"brightness", 0.88 * EXPOSURE},
                                     {"castsShadow", true},
                                     {"shadowMapQuality", 1 /* Medium */},
                                     {"shadowMapFar", 12.0},
@@ -241,10 +253,12 @@ void Bogu3DPreviewStage::build_world() {
         ->setObjectName(QStringLiteral("BoguKeyLight"));
     // The room's ambient (0.86, 0.87, 0.92) x 0.72 rides on the rim light,
     // which Qt adds unscaled after reading it as sRGB.
-    const auto amb = [](double c) { return float(LightingMood::linear_to_srgb(LightingMood::srgb_to_linear(c) * 0.72 * 0.5)); };
+    const auto amb = [](double c) {
+        return float(LightingMood::linear_to_srgb(LightingMood::srgb_to_linear(c) * 0.72 * 0.5 * EXPOSURE));
+    };
     Scene::directional_light(root, {{"eulerRotation", QVector3D(-24, 152, 0)},
                                     {"color", QColor::fromRgbF(0.68f, 0.82f, 1.0f)},
-                                    {"brightness", 0.54},
+                                    {"brightness", 0.54 * EXPOSURE},
                                     {"ambientColor", QColor::fromRgbF(amb(0.86), amb(0.87), amb(0.92))}});
     _camera = Scene::perspective_camera(root, {{"fieldOfView", 33.0}, {"clipNear", 0.05}, {"clipFar", 60.0}});
     _camera.object()->setObjectName(QStringLiteral("BoguCamera"));
@@ -355,14 +369,14 @@ void Bogu3DPreviewStage::build_hand_group() {
     const SceneObject screen_mat = Scene::principled_material(g, {{"baseColor", QColor("#241c1d")},
                                                                   {"roughness", 0.36},
                                                                   {"clearcoatAmount", 0.65},
-                                                                  {"emissiveFactor", QVector3D(0.227f, 0.157f, 0.094f) * 0.28f}});
+                                                                  {"emissiveFactor", QVector3D(0.227f, 0.157f, 0.094f) * float(0.28 * EXPOSURE)}});
     box(g, {5.6f, 3.6f, 0.12f}, {0.42f, 0.95f, -1.78f}, screen_mat, "BoguScreen").set_euler({0, -24, 0});
     box(g, {5.2f, 0.032f, 0.15f}, {0.42f, 0.48f, -1.75f}, _brass, "BoguScreenTrim").set_euler({0, -24, 0});
     box(g, {5.2f, 0.032f, 0.15f}, {0.42f, 1.38f, -1.75f}, _brass, "BoguScreenTrim").set_euler({0, -24, 0});
     shape(g, SceneShapes::torus(0.68f, 0.72f, 40, 8), {0.45f, 0.82f, -1.66f}, _brass, "BoguHalo").set_euler({90, -24, 0});
     Scene::point_light(g, {{"position", QVector3D(-0.85f, 0.92f, 1.25f)},
                            {"color", QColor::fromRgbF(1.0f, 0.88f, 0.68f)},
-                           {"brightness", 0.85},
+                           {"brightness", 0.85 * EXPOSURE},
                            {"constantFade", 1.0},
                            {"linearFade", 0.0},
                            {"quadraticFade", 4.4}});
@@ -382,11 +396,13 @@ void Bogu3DPreviewStage::build_sparks() {
     // the sprite's picture is made before the particles, so it goes after them
     SceneObject tex;
     for (const QString& p : SPARK_TEXTURES) {
-        const QUrl url = file_url(p);
-        if (!url.isEmpty()) {
-            tex = Scene::texture(holder, url);
-            break;
-        }
+        const QString real = ResourceLocator::resolve(p);
+        QImage img = real.isEmpty() ? QImage() : QImage(real);
+        if (img.isNull()) continue;
+        auto* data = new SceneImageTexture(SceneNode(holder).node());
+        data->set_image(spark_sprite_image(img));
+        tex = Scene::texture(holder, data);
+        break;
     }
     _sparks_system = SceneNode(SceneFactory::create(QStringLiteral("ParticleSystem3D"), holder));
     if (!_sparks_system) return;
@@ -397,7 +413,7 @@ void Bogu3DPreviewStage::build_sparks() {
                        {"billboard", true},
                        {"blendMode", BLEND_SCREEN},
                        {"fadeInEffect", FADE_NONE},
-                       {"color", QColor::fromRgbF(1.0f, 0.86f, 0.42f, 0.92f)}};
+                       {"color", spark_display_color(_spark_tint)}};
     if (tex) sprite.insert(QStringLiteral("sprite"), QVariant::fromValue(tex.object()));
     _spark_sprite = SceneObject(SceneFactory::create(QStringLiteral("SpriteParticle3D"), s, sprite));
     SceneObject sphere(SceneFactory::create(QStringLiteral("ParticleShape3D"), s,
@@ -492,9 +508,7 @@ void Bogu3DPreviewStage::sync_live_cosmetics(bool trigger_demo, const QColor& ti
 
 // ------------------------------------------------------------------ motion
 
-QColor Bogu3DPreviewStage::spark_color() const {
-    return _spark_sprite ? _spark_sprite.get(QStringLiteral("color")).value<QColor>() : QColor();
-}
+QColor Bogu3DPreviewStage::spark_color() const { return _spark_sprite ? _spark_tint : QColor(); }
 
 void Bogu3DPreviewStage::fire_sparks() {
     _sparks_pending = false;
@@ -503,7 +517,8 @@ void Bogu3DPreviewStage::fire_sparks() {
 
 void Bogu3DPreviewStage::demo_burst(const QColor& tint) {
     ++_bursts;
-    if (_spark_sprite) _spark_sprite.set("color", tint);
+    _spark_tint = tint;
+    if (_spark_sprite) _spark_sprite.set("color", spark_display_color(tint));
     // restarted on the next tick after the window has drawn the stage
     _sparks_pending = true;
     if (_frame_seen) fire_sparks();

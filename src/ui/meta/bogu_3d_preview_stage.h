@@ -20,10 +20,15 @@
 // burst of sparks (also under reduced motion) and, unless motion is
 // reduced, a hop and spin of the tiles or a swing of the hand.
 //
-// Qt 6.4's environment has no exposure, glow, fog or ambient colour: the
-// table's post effect exposes (1.02), tone-maps (ACES) and blooms the scene;
-// the room's ambient light rides on the rim light's ambientColor; the fog is
-// left out (the dark background and the vignette overlay stand for it).
+// Qt 6.4's environment has no exposure, glow, fog or ambient colour. The
+// stage draws without a post pass (each costs the software rasteriser a
+// whole extra target): the environment's ACES tone mapping runs in every
+// material, the exposure (1.02) is folded into the lights' brightness and
+// the screen's emission, and the sparks, whose shader skips the tone curve,
+// get their colour already toned. The glow is left out: at its threshold
+// it lifted a highlight's rim by a few levels at most. The room's ambient
+// light rides on the rim light's ambientColor; the fog is left out (the dark
+// background and the vignette overlay stand for it).
 //
 // A theme pack's miniature runs only when its preview_script names a
 // behaviour compiled into the client (ShelfPreviewRegistry); anything else
@@ -88,6 +93,7 @@ public:
     bool camera_tween_running() const;
     bool burst_tween_running() const;
     int bursts() const { return _bursts; }
+    // the sparks' colour as tinted (before the tone curve)
     QColor spark_color() const;
     QString preview_theme_id() const { return _preview_theme_id; }
     QObject* preview_node() const { return _preview_node; }
@@ -103,16 +109,11 @@ public:
     SceneObject brass() const { return _brass; }
     SceneObject back_material() const { return _back; }
     SceneObject environment() const { return _env; }
-    SceneObject post_effect() const { return _post; }
     const std::array<SceneModel, 3>& standing_tiles() const { return _standing; }
     HandAvatar3D* hand() const { return _hand.get(); }
     // The number of models the stage draws in each mode (its draw calls,
     // less the hand's own pieces).
     int model_count() const;
-
-    // The background as the post effect must receive it (linear light),
-    // so that the screen shows BACKGROUND.
-    static QColor linear_clear_color();
 
 protected:
     void geometryChange(const QRectF& now, const QRectF& old) override;
@@ -140,6 +141,7 @@ private:
     double _t = 0;
     QVector3D _look = TABLE_CAM_LOOK;
     int _bursts = 0;
+    QColor _spark_tint = QColor::fromRgbF(1.0f, 0.86f, 0.42f, 0.92f);  // until a burst tints them
     bool _sparks_pending = false;
     bool _frame_seen = false;
     int _frames_shown = 0;
@@ -147,7 +149,7 @@ private:
     QPointer<SceneWindow> _last_window;
 
     SceneItem _view;
-    SceneObject _env, _post;
+    SceneObject _env;
     SceneNode _root, _camera, _pivot, _table_group, _hand_group, _frame_root;
     SceneModel _felt;
     SceneObject _felt_mat, _lacquer, _brass, _back;

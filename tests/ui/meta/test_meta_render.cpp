@@ -181,8 +181,8 @@ private slots:
         // the gold 5m stands in the middle of the view: ivory, not the dark ground
         const QColor face = mean_at(shot, stage_pixel(stage, stage->standing_tiles()[1].scene_position() + QVector3D(0, 0.2f, 0.2f)), 2);
         QVERIFY2(luma(face) > 120, qPrintable(face.name()));
-        // closed and freed: its environment (with the post effect the
-        // renderer may still read) waits for the window's next synchronisation
+        // closed and freed: its view and environment (which the renderer may
+        // still read) wait for the window's next synchronisation
         const int pending = win->retired_pending();
         lobby->close_modal_immediate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
