@@ -278,32 +278,53 @@ private slots:
         bool shot = false;
 
         int inputs = 0;
+        // one answer to what the view offers the player: true when given
+        const auto answer = [&] {
+            const PlayerView& v = view();
+            if (_table->controller()->action_latched() || _table->controller()->meld_locked()) return false;
+            const AvailableActions& a = v.available_actions;
+            if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
+                press_key(_win.get(), Qt::Key_H);
+            } else if (a.can_pass) {
+                if (auto* b = seal(QStringLiteral("过"))) QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(b));
+            } else if (a.can_discard && v.current_turn_seat == v.viewer_seat) {
+                if (!shot) {
+                    SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("table_online"));
+                    shot = true;
+                }
+                QQuickItem* t = _table->rack_tiles().last();
+                QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
+                QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
+            } else {
+                return false;
+            }
+            ++inputs;
+            return true;
+        };
         QVERIFY(pump(
             [&] {
                 if (!_table->view()) return false;
-                const PlayerView& v = view();
-                if (v.phase == Phase::ROUND_END) return true;
-                if (_table->controller()->action_latched() || _table->controller()->meld_locked()) return false;
-                const AvailableActions& a = v.available_actions;
-                if (a.can_zimo || a.can_ron || a.can_tianhu || a.can_qiangjin) {
-                    press_key(_win.get(), Qt::Key_H);
-                } else if (a.can_pass) {
-                    if (auto* b = seal(QStringLiteral("过"))) QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(b));
-                } else if (a.can_discard && v.current_turn_seat == v.viewer_seat) {
-                    if (!shot) {
-                        SceneTestSupport::save_screenshot(_win->grabWindow(), QStringLiteral("table_online"));
-                        shot = true;
-                    }
-                    QQuickItem* t = _table->rack_tiles().last();
-                    QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
-                    QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(t));
-                } else {
-                    return false;
-                }
-                ++inputs;
+                if (view().phase == Phase::ROUND_END) return true;
+                answer();
                 return false;
             },
             90000));
+        // what ended the round, for a failure's message
+        QString ended;
+        if (_table->view()) {
+            const PlayerView& v = view();
+            ended = QStringLiteral("phase %1, draw %2").arg(QString::fromStdString(v.phase)).arg(v.is_draw_round);
+            if (v.last_win_result)
+                ended += QStringLiteral(", win %1 by seat %2 (the player is seat %3)")
+                             .arg(QString::fromStdString(v.last_win_result->win_type))
+                             .arg(v.last_win_result->winner_seat)
+                             .arg(v.viewer_seat);
+            int discards = 0;
+            for (const SeatView& sv : v.seats) discards += int(sv.discards.size());
+            ended += QStringLiteral(", %1 discards in all, %2 by the player")
+                         .arg(discards)
+                         .arg(v.seats.size() > std::size_t(v.viewer_seat) ? int(v.seats[std::size_t(v.viewer_seat)].discards.size()) : -1);
+        }
         QVERIFY(pump([&] { return _table->settlement() != nullptr; }, 15000));
         QVERIFY(pump([&] {
             auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
@@ -315,9 +336,16 @@ private slots:
         auto* next = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
         QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(next));
         QVERIFY(pump([&] { return view().round_number == first_round + 1 && view().phase != Phase::ROUND_END; }, 20000));
+        // A round can end before the player is offered anything (a gold
+        // robbed or a win in the first go-round): then the player answers
+        // in the next one.
+        if (inputs == 0) {
+            qInfo().noquote() << "the first round gave the player nothing to answer:" << ended;
+            QVERIFY2(pump([&] { return _table->view() && view().phase != Phase::ROUND_END && answer(); }, 60000),
+                     qPrintable(ended));
+        }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QVERIFY(inputs > 0);
-        QVERIFY(shot || inputs > 0);
         net.disconnect_ws();
     }
 #endif
