@@ -3,7 +3,8 @@
 // Draws the lobby's pictures into <output root>/assets/...: per host
 // character a backdrop (art/lobby_bg/<id>.png), a cut-out with alpha
 // (art/lobby_cutout/<id>.png) and, with --webp, a portrait
-// (art/avatars/<id>.webp); the logo, the switch-host seal, the two hall
+// (art/avatars/<id>.webp); with --webp also the table stickers
+// (art/stickers/sticker_<id>.webp); the logo, the switch-host seal, the two hall
 // artefacts and the tier medallions (ui/*.png); the dock icons
 // (icons/icon_<name>.png). Run at build time under the offscreen platform.
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "backdrop_painter.h"
 #include "emblem_painter.h"
 #include "figure_painter.h"
+#include "sticker_painter.h"
 
 using namespace lobbyart;
 
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
         ok &= save(figure, root, QStringLiteral("assets/art/lobby_cutout/%1.png").arg(c));
         if (webp) ok &= save(paint_portrait(figure, c), root, QStringLiteral("assets/art/avatars/%1.webp").arg(c), "WEBP");
     }
+    if (webp)
+        for (const QString& id : sticker_ids())
+            ok &= save(paint_sticker(id), root, QStringLiteral("assets/art/stickers/sticker_%1.webp").arg(id), "WEBP");
     ok &= save(paint_logo(fonts), root, QStringLiteral("assets/ui/logo_velmora.png"));
     ok &= save(paint_switch_seal(fonts), root, QStringLiteral("assets/ui/ui_seal_yijiao.png"));
     ok &= save(paint_mahjong_artifact(fonts), root, QStringLiteral("assets/ui/artifact_mahjong.png"));
