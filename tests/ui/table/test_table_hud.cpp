@@ -54,6 +54,17 @@ PlayerView round_end_view() {
     return e.get_player_view(0);
 }
 
+// A sticker's picture on screen: its middle is mostly lit pictogram and
+// lacquer, where the dark plaque or card behind it would show if it were not.
+bool picture_drawn(const QImage& shot, const QRect& r) {
+    const QRect mid = r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4);
+    int lit = 0;
+    for (int y = mid.top(); y <= mid.bottom(); ++y)
+        for (int x = mid.left(); x <= mid.right(); ++x)
+            if (shot.rect().contains(x, y) && shot.pixelColor(x, y).lightness() > 90) ++lit;
+    return lit * 3 > mid.width() * mid.height();
+}
+
 }  // namespace
 
 class TestTableHud : public QObject {
@@ -644,6 +655,10 @@ private slots:
         QPointer<QQuickItem> first = hud()->bubble(0);
         QVERIFY(first);
         QCOMPARE(first->findChild<QQuickItem*>("StickerText")->property("text").toString(), smug.text);
+        // Its picture above the text, loaded.
+        QQuickItem* art = first->findChild<QQuickItem*>("StickerArt");
+        QVERIFY(art && art->property("status").toInt() == 1 /* Ready */);
+        QVERIFY(art->y() + art->height() <= first->findChild<QQuickItem*>("StickerText")->y());
         // A second bubble replaces the first at once; the old fade cannot free it.
         advance(2.0);
         hud()->show_sticker_bubble(0, AppConfig::STICKERS.at(2));
@@ -661,6 +676,13 @@ private slots:
         QQuickItem* text = hud()->bubble(2)->findChild<QQuickItem*>("StickerText");
         QCOMPARE(text->property("text").toString(), markup);
         QCOMPARE(text->property("textFormat").toInt(), 0 /* PlainText */);
+        QVERIFY(!hud()->bubble(2)->findChild<QQuickItem*>("StickerArt"));
+        // A sticker whose picture is missing shows its text alone.
+        StickerRecord missing = AppConfig::STICKERS.at(4);
+        missing.path = QStringLiteral("assets/art/stickers/sticker_missing.webp");
+        hud()->show_sticker_bubble(3, missing);
+        QVERIFY(!hud()->bubble(3)->findChild<QQuickItem*>("StickerArt"));
+        QCOMPARE(hud()->bubble(3)->findChild<QQuickItem*>("StickerText")->property("text").toString(), missing.text);
         // A known id shows that sticker; a negative seat only plays the sound.
         emit _svc->state->emote_received(QJsonObject{{"seat", 3}, {"emoteId", "fire"}, {"text", "x"}});
         QCOMPARE(hud()->bubble(3)->findChild<QQuickItem*>("StickerText")->property("text").toString(),
@@ -759,8 +781,11 @@ private slots:
             const QRect r = scene_rect(hud()->nameplate(rel));
             QVERIFY2(count_near(shot, r, DozidezAvezo::GOLD_500, 40) > 60, qPrintable(QString::number(rel)));
         }
-        // The bubble's card and the tool row's seals are drawn.
+        // The bubble's card, its picture and the tool row's seals are drawn.
         QVERIFY(count_near(shot, scene_rect(hud()->bubble(2)), DozidezAvezo::IVORY_100, 40) > 40);
+        SceneTestSupport::save_screenshot(shot.copy(scene_rect(hud()->bubble(2)).adjusted(-24, -16, 24, 16).intersected(shot.rect())),
+                                          QStringLiteral("table_sticker_bubble"));
+        QVERIFY(picture_drawn(shot, scene_rect(hud()->bubble(2)->findChild<QQuickItem*>("StickerArt"))));
         QVERIFY(count_near(shot, scene_rect(hud()->rules_button()), DozidezAvezo::GOLD_300, 60) > 30);
         // Avoid rectangles: four plates, the coach's tab and panel while they
         // show, the round bar and the compass.
@@ -779,9 +804,17 @@ private slots:
         QVERIFY(QRect(0, 0, 1280, 720).contains(dr));
         QVERIFY(dr.top() > scene_rect(hud()->settings_button()).bottom());
         QVERIFY(dr.bottom() < scene_rect(hud()->sticker_toggle()).top());
+        // Each button shows its sticker's picture, not its label.
         for (const StickerRecord& s : AppConfig::STICKERS) {
-            auto* b = hud()->sticker_drawer()->findChild<QQuickItem*>("Sticker_" + s.id);
+            auto* b = hud()->sticker_drawer()->findChild<UiButton*>("Sticker_" + s.id);
             QVERIFY(b && dr.contains(scene_rect(b)));
+            QVERIFY2(b->text().isEmpty(), qPrintable(s.id));
+            QQuickItem* art = nullptr;
+            for (QQuickItem* c : b->childItems())
+                if (c->property("source").toUrl().toString().endsWith(QStringLiteral("sticker_%1.webp").arg(s.id)))
+                    art = c;
+            QVERIFY2(art && art->property("status").toInt() == 1 /* Ready */, qPrintable(s.id));
+            QVERIFY2(picture_drawn(drawer, scene_rect(art)), qPrintable(s.id));
         }
     }
 };
