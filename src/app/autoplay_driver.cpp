@@ -2,6 +2,8 @@
 
 #include "settlement_panel.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QImage>
 #include <QTimer>
@@ -209,6 +211,15 @@ void AutoplayDriver::on_frame() {
         auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
         if (page && !page->settled()) return;
         _answered_settlement = true;
+        // On trustee the server deals on by itself after a short pause; when
+        // the last round's ceremony outlasted it, the table skipped that
+        // settlement and this one is of a round the run does not count: it
+        // is not pictured under the last round's name.
+        if (_finishing && v->round_number > _logged_round) {
+            std::fprintf(stderr, "[Autoplay] the server dealt round %d before round %d's settlement showed\n",
+                         v->round_number, _logged_round);
+            return succeed();
+        }
         QPointer<QQuickItem> shown = _table->settlement();
         snap(QStringLiteral("round_%1_settlement").arg(_done_rounds), [this, shown] {
             if (_finishing) return succeed();
