@@ -34,7 +34,9 @@ namespace L = TableHudLookups;
 
 namespace {
 
-constexpr double PLATE_W = UiNameplate::MIN_W, PLATE_H = UiNameplate::MIN_H;
+// A little wider than the plate's least width: a four-character name (the
+// usual length of a Chinese name) fits beside the portrait without an ellipsis.
+constexpr double PLATE_W = UiNameplate::MIN_W + 10, PLATE_H = UiNameplate::MIN_H;
 constexpr double ICON = 48, TOOL_GAP = 8;
 constexpr double RAIL_PAD = 10, RAIL_GAP = 8;
 constexpr double STICKER_BTN = 68, DRAWER_PAD = 14, DRAWER_GAP = 8;

@@ -762,6 +762,13 @@ private slots:
         QVERIFY(hud()->nameplate(3)->is_active() && !hud()->nameplate(0)->is_active());
         QCOMPARE(hud()->nameplate(0)->name_lbl()->text(), QStringLiteral("陈伯"));
         QCOMPARE(hud()->nameplate(2)->name_lbl()->text(), QStringLiteral("陈伯"));
+        // A four-character name fits its plate; a longer one ends in an ellipsis.
+        for (const auto& [name, whole] : {std::pair{QStringLiteral("汀岚雀友"), true},
+                                          std::pair{QStringLiteral("汀岚雀友小馆主人"), false}}) {
+            hud()->nameplate(1)->set_character(QStringLiteral("linqing"), name);
+            QCOMPARE(hud()->nameplate(1)->name_lbl()->shown_text() == name, whole);
+        }
+        hud()->update_portraits(v);
         // The forced preview gives the player "听牌".
         hud()->set_forced_tenpai_preview(true);
         hud()->update_portraits(v);
