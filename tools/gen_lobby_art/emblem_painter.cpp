@@ -1,4 +1,5 @@
 #include "emblem_painter.h"
+#include "gradients.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -20,11 +21,7 @@ QFont sized(QFont f, double px) {
 }
 
 QLinearGradient gold_gradient(double top, double bottom) {
-    QLinearGradient g(0, top, 0, bottom);
-    g.setColorAt(0, GOLD_LIGHT);
-    g.setColorAt(0.5, GOLD);
-    g.setColorAt(1, GOLD_DARK);
-    return g;
+    return vertical_ramp(top, bottom, GOLD_LIGHT, GOLD, GOLD_DARK);
 }
 
 // Text as a path, centred on c.

@@ -1,4 +1,5 @@
 #include "sticker_painter.h"
+#include "gradients.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -30,11 +31,7 @@ QLinearGradient vertical(double top, double bottom, const QColor& a, const QColo
 }
 
 QLinearGradient gold_gradient(double top, double bottom) {
-    QLinearGradient g(0, top, 0, bottom);
-    g.setColorAt(0, GOLD_LIGHT);
-    g.setColorAt(0.5, GOLD);
-    g.setColorAt(1, GOLD_DARK);
-    return g;
+    return vertical_ramp(top, bottom, GOLD_LIGHT, GOLD, GOLD_DARK);
 }
 
 // The lacquer of each mood, so the eight read apart at a glance.
