@@ -210,6 +210,11 @@ void AutoplayDriver::on_frame() {
     if (_table->settlement() && !_answered_settlement) {
         auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
         if (page && !page->settled()) return;
+        // The seat cards count on 0.13 s past the settled moment: the picture
+        // waits for their last figures.
+        const double now = _window->clock()->scaled_time();
+        if (_settled_at < 0) _settled_at = now;
+        if (now < _settled_at + 0.2) return;
         _answered_settlement = true;
         // On trustee the server deals on by itself after a short pause; when
         // the last round's ceremony outlasted it, the table skipped that
@@ -230,5 +235,6 @@ void AutoplayDriver::on_frame() {
         });
     } else if (!_table->settlement()) {
         _answered_settlement = false;
+        _settled_at = -1;
     }
 }

@@ -68,6 +68,7 @@ private:
     bool _answered_settlement = false;
     std::optional<PlayerView> _last_view;
     std::optional<PlayerView> _last_engine_view;
+    double _settled_at = -1;  // the clock's scaled time when the shown settlement settled
     QElapsedTimer _progress;
     QElapsedTimer _stage_clock;
 };
