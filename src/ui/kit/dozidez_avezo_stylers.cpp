@@ -103,9 +103,12 @@ SceneItem clip_area(QQuickItem* parent, const QRectF& r) {
 }
 
 SceneItem picture(QQuickItem* parent) {
-    // fillMode Stretch; the badge places and sizes the picture itself
+    // fillMode Stretch; the badge places and sizes the picture itself. The
+    // full-size cut-out is shown a fraction of its size: mipmapped, as every
+    // other item showing that picture asks (one cached texture serves them all,
+    // and an item asking otherwise would get it without its mipmaps).
     return SceneItem(SceneFactory::create(QStringLiteral("Image"), parent,
-                                          {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}}));
+                                          {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}, {"mipmap", true}}));
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
     QQuickItem* vignette = DA::make_gradient_fade_material(2, QColor::fromRgbF(0.024f, 0.03f, 0.048f, 0.88f), 0.3, 1.15,
                                                            stage.item());
     if (vignette) vignette->setObjectName(QStringLiteral("DormVignette"));
-    SceneItem figure_img = Scene::image(stage.item(), QUrl(), {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true}});
+    SceneItem figure_img =
+        Scene::image(stage.item(), QUrl(), {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true}, {"mipmap", true}});
     figure_img.object()->setObjectName(QStringLiteral("DormFigureImage"));
     QQuickItem* figure = figure_img.item();
     const QUrl live = DA::get_shader(QStringLiteral("shaders/lobby_character_live"));
@@ -250,7 +251,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
             window.object()->setObjectName(QStringLiteral("DormCardArt"));
             window.item()->setAcceptedMouseButtons(Qt::NoButton);
             const QUrl art = art_url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id));
-            SceneItem pic = Scene::image(window.item(), art, {{"fillMode", 1}, {"smooth", true}});
+            SceneItem pic = Scene::image(window.item(), art, {{"fillMode", 1}, {"smooth", true}, {"mipmap", true}});
             SceneItem plate = Scene::rectangle(card, selected ? QColor::fromRgbF(0.14f, 0.08f, 0.07f, 0.92f)
                                                               : QColor::fromRgbF(0.04f, 0.05f, 0.08f, 0.88f));
             plate.object()->setObjectName(QStringLiteral("DormCardPlate"));
