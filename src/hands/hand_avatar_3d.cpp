@@ -79,13 +79,6 @@ QMetaProperty prop(QObject* o, const char* name) {
     return mo->property(mo->indexOfProperty(name));
 }
 
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
-
 QVariantMap named(const QString& name) { return {{QStringLiteral("objectName"), name}}; }
 
 // The scene's root: the topmost 3D ancestor (it has no transform of its own).
@@ -241,7 +234,7 @@ void HandAvatar3D::ensure_tree() {
     SceneModel(_shadow.object()).set_shadows(false, false);
     _shadow.set_euler({-90, 0, 0}).set_scale({0.0235f, 0.0255f, 1}).set_visible(false).set_opacity(0);
     QObject* tex = nullptr;
-    const QUrl url = resource_url(SHADOW_TEXTURE);
+    const QUrl url = ResourceLocator::url(SHADOW_TEXTURE);
     if (!url.isEmpty()) tex = Scene::texture(_shadow.object(), url).object();
     _shadow_mat = HandMaterials::contact_shadow(tex, _shadow.object());
     SceneModel(_shadow.object()).add_material(_shadow_mat);

@@ -78,6 +78,13 @@ QString ResourceLocator::resolve(const QString& path) {
     return packaged_path(rel);
 }
 
+QUrl ResourceLocator::url(const QString& path) {
+    const QString real = resolve(path);
+    if (real.isEmpty()) return {};
+    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
+    return QUrl::fromLocalFile(real);
+}
+
 bool ResourceLocator::exists(const QString& path) { return !resolve(path).isEmpty(); }
 
 bool ResourceLocator::is_folder(const QString& path) {

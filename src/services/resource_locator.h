@@ -19,6 +19,7 @@
 // Static, main thread only.
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     // The real file or folder path of a resource path (newest pack first,
     // then packaged), empty when it is missing or the path is not safe.
     static QString resolve(const QString& path);
+    // The resolved path as a URL an item can load (qrc: for the packaged
+    // resources, file: otherwise); empty when the resource is missing.
+    static QUrl url(const QString& path);
     static bool exists(const QString& path);
     static bool is_folder(const QString& path);
     // Names directly inside a folder that are folders themselves: the

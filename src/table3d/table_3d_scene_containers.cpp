@@ -38,12 +38,6 @@ constexpr int SHAPE_CUBE = 0;  // ParticleShape3D.Cube
 // sort with the other transparent things by distance.
 constexpr float SHADOW_LIFT = 0.003f;
 
-QUrl file_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
-}
-
 SceneObject shadow_material(QObject* owner, const QUrl& tex, float alpha) {
     SceneObject mat = Scene::principled_material(owner, {{"lighting", 0 /* NoLighting */},
                                                          {"alphaMode", 2 /* Blend */},
@@ -119,8 +113,8 @@ void Table3DScene::build_tile_containers() {
     if (face) _river_mm.add_material(face);
     if (back) _river_mm.add_material(back);
 
-    QUrl shadow_tex = file_url(CONTACT_SHADOW_PATH);
-    if (shadow_tex.isEmpty()) shadow_tex = file_url(TILE_SHADOW_PATH);
+    QUrl shadow_tex = ResourceLocator::url(CONTACT_SHADOW_PATH);
+    if (shadow_tex.isEmpty()) shadow_tex = ResourceLocator::url(TILE_SHADOW_PATH);
     if (!shadow_tex.isEmpty()) {
         _tile_shadow_mat = shadow_material(root, shadow_tex, 0.9f);
         auto* plane = new SceneGeometry(holder.node());
@@ -207,7 +201,7 @@ SceneInstancing* Table3DScene::wall_instancing() const {
 
 void Table3DScene::build_ambient_petals() {
     _petal_layers.clear();
-    const QUrl petal = file_url(PETAL_PATH);
+    const QUrl petal = ResourceLocator::url(PETAL_PATH);
     SceneNode holder = Scene::node(_root.object());
     holder.object()->setObjectName(QStringLiteral("PetalLayers"));
     // one ramp for the three layers
@@ -217,7 +211,7 @@ void Table3DScene::build_ambient_petals() {
     const SceneObject petal_tex = petal.isEmpty() ? SceneObject() : Scene::texture(holder.object(), petal);
     _petal_tex = petal_tex;
     // the glow the gold-dust and tea-mist themes give the layers
-    const QUrl ember = file_url(EMBER_PATH);
+    const QUrl ember = ResourceLocator::url(EMBER_PATH);
     _ember_tex = ember.isEmpty() ? SceneObject() : Scene::texture(holder.object(), ember);
 
     static const PetalSpec specs[3] = {

@@ -79,6 +79,10 @@ private slots:
         QCOMPARE(ResourceLocator::read_file("assets/b.txt"), QByteArray("packaged b"));
         QVERIFY(ResourceLocator::resolve("assets/missing.png").isEmpty());
         QVERIFY(!ResourceLocator::exists("assets/missing.png"));
+        // As a URL an item loads: the pack's file; nothing for a missing or unsafe path.
+        QCOMPARE(ResourceLocator::url("./assets//a.txt"), QUrl::fromLocalFile(pack.path() + "/assets/a.txt"));
+        QVERIFY(ResourceLocator::url("assets/missing.png").isEmpty());
+        QVERIFY(ResourceLocator::url("assets/../secret.txt").isEmpty());
         // Unsafe paths reach neither the packs nor the disk.
         asked.clear();
         QVERIFY(ResourceLocator::read_file("assets/../secret.txt", &ok).isEmpty());

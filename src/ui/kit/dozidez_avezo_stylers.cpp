@@ -70,13 +70,6 @@ QColor lightened(const QColor& c, double k) {
 }
 
 // A resource path as a URL an Image item can load; empty when missing.
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
-
 // The badge's well: a radial gradient from a warm centre to a dark rim.
 class PortraitWellItem : public QQuickPaintedItem {
 public:
@@ -306,7 +299,7 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
     SceneItem frame(SceneFactory::create(QStringLiteral("Image"), root.item(),
                                          {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true}}));
     frame.set_rect(QRectF(0, 0, s, s));
-    const QUrl frame_url = resource_url(QStringLiteral("assets/ui/ui_portrait_haitang_oct.png"));
+    const QUrl frame_url = ResourceLocator::url(QStringLiteral("assets/ui/ui_portrait_haitang_oct.png"));
     if (!frame_url.isEmpty()) frame.set("source", frame_url);
 
     SceneItem crown_clip = clip_area(root.item(), QRectF(left, -t, clip_w, 0.22 * s + t));
@@ -329,7 +322,7 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
             const PortraitCrop crop = portrait_crop(c);
             const double dw = s * crop.zoom;
             const QRectF r(clip_w / 2 - dw * crop.cx, s * crop.y_shift, dw, dw * h / w);
-            const QUrl url = resource_url(cut);
+            const QUrl url = ResourceLocator::url(cut);
             por.set("source", url);
             por.set_rect(r);
             cro.set("source", url);
@@ -337,7 +330,7 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
             return;
         }
         const QString avatar = AppConfig::get_character(c).avatar;
-        const QUrl avatar_url = avatar.isEmpty() ? QUrl() : resource_url(avatar);
+        const QUrl avatar_url = avatar.isEmpty() ? QUrl() : ResourceLocator::url(avatar);
         if (!avatar_url.isEmpty()) {
             por.set("source", avatar_url);
             por.set_rect(QRectF(0, t, clip_w, s - 1.45 * inset));

@@ -7,12 +7,7 @@
 #include "resource_locator.h"
 #include "scene_handles.h"
 
-QUrl ImageTint::image_url(const QString& resource_path) {
-    const QString real = ResourceLocator::resolve(resource_path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
+QUrl ImageTint::image_url(const QString& resource_path) { return ResourceLocator::url(resource_path); }
 
 QSizeF ImageTint::image_size(const QString& resource_path) {
     const QString real = ResourceLocator::resolve(resource_path);

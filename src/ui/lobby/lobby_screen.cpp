@@ -68,13 +68,6 @@ QColor lightened(const QColor& c, double k) {
                             float(c.blueF() + (1 - c.blueF()) * k), c.alphaF());
 }
 
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
-
 // The host's two big pictures (backdrop and cut-out) are decoded on worker
 // threads while the rest of the lobby is built, instead of one after the
 // other on the main thread when their images are set. The images still load
@@ -727,7 +720,7 @@ void LobbyScreen::build_right_column(QQuickItem* root) {
     SceneItem logo = Scene::item(crown.item());
     logo.object()->setObjectName(QStringLiteral("Logo"));
     _logo = logo.item();
-    const QUrl logo_url = resource_url(QStringLiteral("assets/ui/logo_velmora.png"));
+    const QUrl logo_url = ResourceLocator::url(QStringLiteral("assets/ui/logo_velmora.png"));
     if (!logo_url.isEmpty()) {
         logo.set_size(304, 98);
         SceneItem pic(SceneFactory::create(QStringLiteral("Image"), logo.item(),
@@ -1779,7 +1772,7 @@ void LobbyScreen::rebuild_overlay_body() {
         const LobbyTexts::TierEmblem em = LobbyTexts::tier_emblem(tier.id);
         SceneItem emblem = Scene::item(card);
         emblem.set_size(56, 56);
-        const QUrl seal = resource_url(QStringLiteral("assets/ui/ui_call_seal_%1.png").arg(em.medal));
+        const QUrl seal = ResourceLocator::url(QStringLiteral("assets/ui/ui_call_seal_%1.png").arg(em.medal));
         if (!seal.isEmpty()) {
             SceneItem pic(SceneFactory::create(QStringLiteral("Image"), emblem.item(),
                                                {{"source", seal}, {"fillMode", 1}, {"smooth", true}, {"mipmap", true}}));

@@ -33,13 +33,6 @@ int my_seat(const QJsonObject& room) {
     return room.contains(QStringLiteral("mySeat")) ? int(GameState::json_int(room.value(QStringLiteral("mySeat")), -1)) : -1;
 }
 
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
-
 // Frees a body that may hold the button being pressed.
 void drop_later(QQuickItem* item) {
     if (!item) return;
@@ -545,7 +538,7 @@ void OnlineRoomModal::build_seat_card(QQuickItem* grid, const QJsonObject& seat,
     if (kind != QLatin1String("empty")) {
         QString cid = P::text_of(seat, QStringLiteral("characterId"));
         if (cid.isEmpty()) cid = AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(((n % 4) + 4) % 4)];
-        const QUrl url = resource_url(AppConfig::get_character(cid).avatar);
+        const QUrl url = ResourceLocator::url(AppConfig::get_character(cid).avatar);
         if (!url.isEmpty()) {
             SceneItem img = Scene::image(line.item(), url, {{"fillMode", 2 /* PreserveAspectCrop */}, {"clip", true}, {"smooth", true}});
             img.set_size(62, 62);

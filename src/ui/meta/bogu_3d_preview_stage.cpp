@@ -53,12 +53,6 @@ const StandingTile STANDING[3] = {{"5z", {-0.68f, 0, -0.18f}, 158, false, 0.16},
                                   {"5m", {0, 0, -0.1f}, 0, true, 0.28},
                                   {"6z", {0.68f, 0, -0.18f}, -18, false, 0.16}};
 
-QUrl file_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
-}
-
 // The sparks' shader reads their colour as sRGB and writes it to the target
 // as it is, past the scene's tone curve: it gets the colour that the curve
 // (with the stage's exposure) makes of the spark's own.
@@ -290,7 +284,7 @@ void Bogu3DPreviewStage::build_table_group() {
     // go first when the stage is freed.
     SceneNode textures = Scene::node(g);
     const auto repeat = [&](const QString& path) -> SceneObject {
-        const QUrl url = file_url(path);
+        const QUrl url = ResourceLocator::url(path);
         if (url.isEmpty()) return {};
         return Scene::texture(textures.object(), url,
                               {{"generateMipmaps", true}, {"mipFilter", 2}, {"minFilter", 2}, {"magFilter", 2}});

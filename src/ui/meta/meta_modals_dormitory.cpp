@@ -53,12 +53,6 @@ QString MetaModals::dormitory_badge(const QString& char_id, const QString& battl
 
 namespace {
 
-QUrl art_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
-}
-
 QFont font_px(QFont f, int px) {
     f.setPixelSize(px);
     return f;
@@ -192,8 +186,8 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         const QString battle = cfg ? cfg->player_character_id : QString();
         const QString host = cfg ? cfg->lobby_character_id : QString();
         const CharacterRecord& rec = AppConfig::get_character(s->selected);
-        const QUrl bg = art_url(QStringLiteral("assets/art/lobby_bg/%1.png").arg(s->selected));
-        const QUrl cut = art_url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(s->selected));
+        const QUrl bg = ResourceLocator::url(QStringLiteral("assets/art/lobby_bg/%1.png").arg(s->selected));
+        const QUrl cut = ResourceLocator::url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(s->selected));
         if (bd && !bg.isEmpty()) bd->setProperty("source", bg);
         if (fig_img && !cut.isEmpty()) fig_img->setProperty("source", cut);
         if (fig && !s->first_build && !svc.reduce_motion() && stg && stg->window() && svc.time()) {
@@ -250,7 +244,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
             SceneItem window = Scene::item(card, {{"clip", true}});
             window.object()->setObjectName(QStringLiteral("DormCardArt"));
             window.item()->setAcceptedMouseButtons(Qt::NoButton);
-            const QUrl art = art_url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id));
+            const QUrl art = ResourceLocator::url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id));
             SceneItem pic = Scene::image(window.item(), art, {{"fillMode", 1}, {"smooth", true}, {"mipmap", true}});
             SceneItem plate = Scene::rectangle(card, selected ? QColor::fromRgbF(0.14f, 0.08f, 0.07f, 0.92f)
                                                               : QColor::fromRgbF(0.04f, 0.05f, 0.08f, 0.88f));
