@@ -221,15 +221,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!voice->speaking(), 15000);
 
         // Muting cuts a line in progress: it ends well before its length.
+        // The whole line is timed from the request: on a loaded machine the
+        // "speaking" notice can come late, and a length timed from it could
+        // be short of the line's own.
         QElapsedTimer spoken;
         clock.tick(2.0);  // past the hold
+        spoken.start();
         audio.play_lobby_voice("luming", 1);
         QTRY_VERIFY_WITH_TIMEOUT(voice->speaking(), 10000);
-        spoken.start();
         QTRY_VERIFY_WITH_TIMEOUT(!voice->speaking(), 15000);
         const qint64 full = spoken.elapsed();
-        // Under a loaded machine the "speaking" notice can reach us late, so only
-        // a clearly audible length is required here; the cut below is relative.
         QVERIFY2(full > 400, qPrintable(QString("%1 ms").arg(full)));
         clock.tick(2.0);
         audio.play_lobby_voice("luming", 1);
