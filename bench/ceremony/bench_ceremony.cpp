@@ -22,7 +22,7 @@
 #include "game_clock.h"
 #include "scene_test_support.h"
 
-#include "../alloc_counter.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ void run_frames(benchmark::State& state, bool with_director, Setup setup) {
             restart();
             state.ResumeTiming();
         }
-        g_allocations = 0;
-        g_counting = true;
+        t_allocations = 0;
+        t_counting = true;
         clock.tick(STEP);
-        g_counting = false;
-        allocations += g_allocations;
+        t_counting = false;
+        allocations += t_allocations;
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;

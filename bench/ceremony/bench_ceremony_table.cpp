@@ -30,7 +30,7 @@
 #include "scene_window.h"
 #include "table_3d_scene.h"
 
-#include "../alloc_counter.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -105,11 +105,11 @@ void BM_TableFrameDuringWin(benchmark::State& state) {
         // The win held at 1.0 s: the clock steps by nothing, so every frame
         // draws the same moment; count what a steady frame allocates.
         if (win && counted) {
-            g_allocations = 0;
-            g_counting = true;
+            t_allocations = 0;
+            t_counting = true;
             clock.tick(0.0);
-            g_counting = false;
-            allocations += g_allocations;
+            t_counting = false;
+            allocations += t_allocations;
             ++alloc_frames;
         }
         if (redraw_3d) w.view3d().item()->update();

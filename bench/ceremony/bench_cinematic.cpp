@@ -45,7 +45,7 @@
 #include "table_scene_ceremony_table.h"
 #include "tween.h"
 
-#include "../alloc_counter.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -145,11 +145,11 @@ void BM_CinematicFrames(benchmark::State& state) {
             add(theme_run[i], r.measure(6, RUNNING_DT));
             // A steady held tick: the clock steps by nothing.
             r.clock.tick(0.0);
-            g_allocations = 0;
-            g_counting = true;
+            t_allocations = 0;
+            t_counting = true;
             for (int k = 0; k < 10; ++k) r.clock.tick(0.0);
-            g_counting = false;
-            allocs += g_allocations;
+            t_counting = false;
+            allocs += t_allocations;
             alloc_ticks += 10;
             if (QQuickItem* fan = r.d->stage_overlay()->findChild<QQuickItem*>(CinematicYakuman::FAN_VIEW_NAME)) {
                 // The fan's world is at rest by the title and shows its last

@@ -29,7 +29,7 @@
 #include "match_fakes.h"
 #include "match_runner.h"
 
-#include "../alloc_counter.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -169,11 +169,11 @@ void BM_TableCommit(benchmark::State& state) {
     // of ticks counted.
     for (int k = 0; k < 120; ++k) clock.tick(1.0 / 60);
     QCoreApplication::processEvents();
-    g_allocations = 0;
-    g_counting = true;
+    t_allocations = 0;
+    t_counting = true;
     for (int k = 0; k < 60; ++k) clock.tick(1.0 / 60);
-    g_counting = false;
-    state.counters["allocs_per_idle_tick"] = double(g_allocations) / 60.0;
+    t_counting = false;
+    state.counters["allocs_per_idle_tick"] = double(t_allocations) / 60.0;
     delete table;
 }
 BENCHMARK(BM_TableCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -31,7 +31,7 @@
 #include "table_bench_stage.h"
 #include "vfx_ceremony_layer.h"
 
-#include "../alloc_counter.h"
+#include "alloc_counter.h"
 
 namespace {
 
@@ -183,13 +183,13 @@ void held_frames(benchmark::State& state, Stage* s, bool redraw_3d, const std::f
             side(b);
             current = b;
         }
-        g_allocations = 0;
-        g_counting = true;
+        t_allocations = 0;
+        t_counting = true;
         s->clock.tick(0.0);  // the moment held: the clock steps by nothing
-        g_counting = false;
+        t_counting = false;
         QCoreApplication::processEvents();
         if (b == 0 && counted) {
-            out.allocations += g_allocations;
+            out.allocations += t_allocations;
             ++out.alloc_frames;
         }
         if (redraw_3d) scene_of(s)->view3d().item()->update();

@@ -10,11 +10,9 @@
 
 using Ch = GameClock::Channel;
 
-// Heap allocations made on this thread while counting is on.
-namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
+#include "alloc_counter.h"
 
+namespace {
 class Probe : public QObject {
     Q_OBJECT
     Q_PROPERTY(double value MEMBER value)
@@ -22,14 +20,6 @@ public:
     double value = 0;
 };
 }  // namespace
-
-void* operator new(std::size_t n) {
-    if (t_counting) ++t_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 class TestGameClock : public QObject {
     Q_OBJECT

@@ -19,19 +19,7 @@
 #include "table_layout.h"
 #include "table_scene_fixture.h"
 
-// Counts the allocations of the main thread (the render thread draws on
-// meanwhile), for the steady timer frame.
-namespace {
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-}  // namespace
-void* operator new(std::size_t n) {
-    if (t_counting) ++t_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace {
 double num(const SceneObject& o, const char* p) { return o.get(QString::fromLatin1(p)).toDouble(); }
