@@ -67,16 +67,16 @@ SceneItem shader_item(const QString& shader, QQuickItem* parent, const QVariantM
     return Scene::item_from_file(url, parent, props);
 }
 
-// `item` drawn into a texture of its own size (half floats: no rounding to
-// 8 bits, no clamping of lit colours above 1), redrawn only when it
-// changes; the item then shows only through that texture, which the
-// returned (hidden) provider hands to a shader's sampler.
 double pixel_ratio(const QQuickItem* item) {
     return item && item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
 }
 
-// `area` (in the item's coordinates) when given, else the item's own
-// rectangle; a texel a device pixel.
+// `item` drawn into a texture of its own size (half floats: no rounding to
+// 8 bits, no clamping of lit colours above 1), redrawn only when it
+// changes; the item then shows only through that texture, which the
+// returned (hidden) provider hands to a shader's sampler. `area` (in the
+// item's coordinates) when given, else the item's own rectangle; a texel a
+// device pixel.
 QQuickItem* drawn_once(QQuickItem* item, const QRectF& area = {}) {
     static const QByteArray QML =
         "import QtQuick\nShaderEffectSource { hideSource: true; visible: false; smooth: true; "

@@ -5,7 +5,6 @@
 // starts one); without it the test skips, and fails under CI.
 #include <QtTest>
 
-
 #include <sndfile.h>
 
 #include <cmath>

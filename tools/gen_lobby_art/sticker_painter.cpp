@@ -81,6 +81,18 @@ void gloss(QPainter& p) {
     p.fillPath(g.intersected(face), vertical(CY - 52, CY - 14, QColor(255, 255, 255, 70), QColor(255, 255, 255, 0)));
 }
 
+// A drop of water hanging from its tip: 14 px tall, half_w wide each side.
+void water_drop(QPainter& p, const QPointF& tip, double half_w) {
+    const double x = tip.x(), y = tip.y();
+    QPainterPath drop;
+    drop.moveTo(x, y);
+    drop.cubicTo(x - half_w, y + 8, x - half_w, y + 14, x, y + 14);
+    drop.cubicTo(x + half_w, y + 14, x + half_w, y + 8, x, y);
+    p.setPen(pen(QColor(0x3c, 0x7c, 0xb4), 1.5));
+    p.setBrush(TEAR);
+    p.drawPath(drop);
+}
+
 // A round gold face with an ink outline: the three faces share it.
 void face_disc(QPainter& p, const QPointF& c, double r) {
     QRadialGradient g(c - QPointF(r * 0.3, r * 0.35), r * 1.3);
@@ -225,13 +237,7 @@ void draw_shock(QPainter& p) {
     p.setBrush(QColor(0x4a, 0x14, 0x18));
     p.drawEllipse(QPointF(64, 88), 8, 11);
     // a cold sweat drop at the temple
-    QPainterPath drop;
-    drop.moveTo(93, 46);
-    drop.cubicTo(88, 54, 88, 60, 93, 60);
-    drop.cubicTo(98, 60, 98, 54, 93, 46);
-    p.setPen(pen(QColor(0x3c, 0x7c, 0xb4), 1.5));
-    p.setBrush(TEAR);
-    p.drawPath(drop);
+    water_drop(p, QPointF(93, 46), 5);
     // the crack through the face and the lacquer above it
     QPainterPath crack;
     crack.moveTo(74, 12);
@@ -280,13 +286,7 @@ void draw_beg(QPainter& p) {
         p.drawPath(well);
     }
     // a tear on its way down
-    QPainterPath tear;
-    tear.moveTo(40, 76);
-    tear.cubicTo(36, 84, 36, 90, 40, 90);
-    tear.cubicTo(44, 90, 44, 84, 40, 76);
-    p.setPen(pen(QColor(0x3c, 0x7c, 0xb4), 1.5));
-    p.setBrush(TEAR);
-    p.drawPath(tear);
+    water_drop(p, QPointF(40, 76), 4);
     blush(p, QPointF(86, 80));
     // a small wobbling pout
     QPainterPath mouth;

@@ -69,7 +69,6 @@ QColor lightened(const QColor& c, double k) {
                             float(c.blueF() + (1 - c.blueF()) * k), c.alphaF());
 }
 
-// A resource path as a URL an Image item can load; empty when missing.
 // The badge's well: a radial gradient from a warm centre to a dark rim.
 class PortraitWellItem : public QQuickPaintedItem {
 public:
