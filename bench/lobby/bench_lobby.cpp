@@ -1,11 +1,11 @@
 // What the lobby costs, as ratios within one run:
-//  - start-up: the client's game launcher (boot stage against the local
-//    server on loopback, its hand-over, the shell and the lobby) until the
-//    splash has gone and the lobby has drawn and takes input, against a bare
-//    window's first frame; the hand-over's fixed wait and fade shown apart,
-//    and the lobby's own build (shell installed until it takes input) beyond
-//    the hand-over it stands under. Once with an empty shader cache, once
-//    warm.
+//  - start-up: the client's game launcher (the boot stage against the local
+//    server on loopback, in its own process as the game runs it; then the
+//    hand-over, the shell and the lobby) until the splash has gone and the
+//    lobby has drawn and takes input, against a bare window's first frame;
+//    the hand-over's fixed wait and fade shown apart, and the lobby's own
+//    build (shell installed until it takes input) beyond the hand-over it
+//    stands under. Once with an empty shader cache, once warm.
 //  - steady frames: the lobby against the same window idle and empty, with
 //    draw calls per frame, and the lobby with each layer left out in turn
 //    (the layer's share);
@@ -19,6 +19,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +38,6 @@
 #include "app_config.h"
 #include "audio_manager.h"
 #include "game_clock.h"
-#include "game_server.h"
 #include "game_state.h"
 #include "gl_draw_counter.h"
 #include "lobby_screen.h"
@@ -129,6 +133,16 @@ Startup launcher_to_lobby() {
     QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
         if (made_at >= 0 && ++frames_after_made == 2) drawn_at = ms_since(t);
     }, Qt::QueuedConnection);
+    // BENCH_LOBBY_TRACE=1 logs each frame's steps on both threads (with
+    // QT_MESSAGE_PATTERN="%{time process} %{message}", beside the boot
+    // stage's own lines)
+    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) {
+        QObject::connect(&w, &QQuickWindow::beforeSynchronizing, &w, [] { qInfo("render: sync begins"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::beforeRendering, &w, [] { qInfo("render: render begins"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::afterRendering, &w, [] { qInfo("render: render ends, swap"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
+    }
     QObject::connect(&launcher, &GameLauncher::main_scene_shown_changed, &w, [&] { shown_at = ms_since(t); });
     launcher.start();
     w.show();
@@ -320,27 +334,45 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
     QGuiApplication app(argc, argv);
     {
-        QTemporaryDir data;
-        GameServerOptions opt;
-        opt.port = 0;
-        opt.data_folder = data.path();
-        QTemporaryDir updates;
+        // the local server as the game runs it: its own process on loopback,
+        // so its replies never wait on this process's main thread
+        QTemporaryDir data, updates;
         {
             QFile man(QDir(updates.path()).filePath(QStringLiteral("manifest.json")));
             if (man.open(QIODevice::WriteOnly)) man.write(R"({"version": "1.0", "packs": []})");
         }
-        opt.hotupdate_folder = updates.path();
-        opt.pbkdf2_iterations = 1000;
-        GameServer server;
-        QString error;
-        if (!server.start(opt, &error)) {
-            std::fprintf(stderr, "local server: %s\n", qPrintable(error));
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mahjong_server")),
+                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data"),
+                      data.path(), QStringLiteral("--hotupdate"), updates.path()});
+        bool up = server.waitForStarted(5000);
+        if (up) {
+            QElapsedTimer waited;
+            waited.start();
+            up = false;
+            while (!up && waited.elapsed() < 15000) {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                up = probe.waitForConnected(200);
+                if (!up) QThread::msleep(20);
+            }
+        }
+        if (!up) {
+            std::fprintf(stderr, "local server did not start\n");
             return 1;
         }
         // the launcher's settings name the local server
         {
             AppConfig seed(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), nullptr);
-            seed.server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+            seed.server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(port);
             seed.save_config();
         }
         const double hand_over = BootUpdater::HAND_OVER_DELAY_MS + 1000 * BootUpdater::COVER_FADE_SEC;
@@ -364,6 +396,8 @@ int main(int argc, char** argv) {
                         s.lobby_drawn_ms, s.lobby_drawn_ms - s.lobby_made_ms, s.shown_ms, own, own / bare,
                         own_seen, own_seen / bare, s.settled_ms);
         }
+        server.terminate();
+        if (!server.waitForFinished(5000)) server.kill();
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

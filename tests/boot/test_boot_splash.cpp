@@ -5,6 +5,8 @@
 
 #include <QQuickItem>
 
+#include <atomic>
+
 #include "boot_splash.h"
 #include "pack_mounter.h"
 #include "resource_locator.h"
@@ -86,6 +88,28 @@ private slots:
         s.set_target(0.5);
         s.step(0.2);
         QCOMPARE(s.percent_text(), QString("50%"));
+    }
+
+    void first_frame_is_the_plain_ground()
+    {
+        // Built before its window shows: the first frame is the night ground
+        // alone, the splash follows on the next; over a window already on
+        // screen it shows whole at once.
+        SceneWindow w;
+        w.resize(1280, 720);
+        BootSplash splash(w.layer("boot"));
+        QVERIFY(!splash.revealed());
+        std::atomic<int> swapped{0};
+        connect(&w, &QQuickWindow::frameSwapped, &w, [&] { ++swapped; }, Qt::DirectConnection);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
+        QVERIFY(swapped >= 1);
+        w.wait_frames(3);
+        QVERIFY(gold_share(w.grab(), QRect(440, 120, 400, 200)) > 0.02);  // the title
+
+        BootSplash again(w.layer("boot"));
+        QVERIFY(again.revealed());
     }
 
     void shows_a_download()

@@ -33,13 +33,7 @@ constexpr double FOOT_GAP = 20;
 
 QColor rgba(double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 
-// A resource path as a URL Qt Quick can load: packaged files are qrc:,
-// files of mounted packs are local files.
-QUrl url_of(const QString& real_path)
-{
-    if (real_path.startsWith(QLatin1String(":/"))) return QUrl(QStringLiteral("qrc") + real_path);
-    return QUrl::fromLocalFile(real_path);
-}
+const QColor NIGHT = rgba(0.025, 0.036, 0.062);
 
 double implicit_w(const SceneItem& it) { return it.item() ? it.item()->implicitWidth() : 0; }
 double implicit_h(const SceneItem& it) { return it.item() ? it.item()->implicitHeight() : 0; }
@@ -87,7 +81,7 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
 BootSplash::~BootSplash()
 {
     disconnect(_frame_conn);
-    for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background}) it->destroy();
+    for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_ground}) it->destroy();
 }
 
 void BootSplash::build()
@@ -105,11 +99,16 @@ void BootSplash::build()
         return a;
     };
 
+    // The night ground the window's first frame shows alone (see
+    // attach_window).
+    _ground = Scene::rectangle(stage, NIGHT, {{"z", -1}, {"visible", false}});
+    _ground.fill_parent();
+
     // Background: the mist shader, else the flat night colour.
     const QString mist = ResourceLocator::resolve(MIST_SHADER);
-    if (!mist.isEmpty()) _background = Scene::item_from_file(url_of(mist), stage, {{"z", 0}});
+    if (!mist.isEmpty()) _background = Scene::item_from_file(ResourceLocator::url(MIST_SHADER), stage, {{"z", 0}});
     _mist_shader = _background.item() != nullptr;
-    if (!_mist_shader) _background = Scene::rectangle(stage, rgba(0.025, 0.036, 0.062), {{"z", 0}});
+    if (!_mist_shader) _background = Scene::rectangle(stage, NIGHT, {{"z", 0}});
     _background.fill_parent();
 
     // Embers: nothing to draw without their texture.
@@ -123,18 +122,18 @@ void BootSplash::build()
         const QString glow = ResourceLocator::resolve(EMBER_SHADER);
         SceneItem source;
         if (!glow.isEmpty())
-            source = Scene::image(_embers_layer.item(), url_of(ember), {{"visible", false}, {"width", 32}, {"height", 32}});
+            source = Scene::image(_embers_layer.item(), ResourceLocator::url(EMBER_TEXTURE), {{"visible", false}, {"width", 32}, {"height", 32}});
         for (int i = 0; i < EMBER_COUNT; ++i) {
             const Ember& e = _embers[i];
             if (source.item()) {
-                _ember_items[i] = Scene::item_from_file(url_of(glow), _embers_layer.item(),
+                _ember_items[i] = Scene::item_from_file(ResourceLocator::url(EMBER_SHADER), _embers_layer.item(),
                                                         {{"width", e.size}, {"height", e.size}, {"strength", e.opacity}});
                 if (_ember_items[i].item()) {
                     _ember_items[i].set(QStringLiteral("source"), QVariant::fromValue<QObject*>(source.item()));
                     continue;
                 }
             }
-            _ember_items[i] = Scene::image(_embers_layer.item(), url_of(ember),
+            _ember_items[i] = Scene::image(_embers_layer.item(), ResourceLocator::url(EMBER_TEXTURE),
                                            {{"fillMode", 1 /* PreserveAspectFit */},
                                             {"width", e.size},
                                             {"height", e.size},
@@ -165,7 +164,7 @@ void BootSplash::build()
     _percent = Scene::text(col, QStringLiteral("0%"), with(font(serif, 18), {{"color", QColor("#f5cf68")}, {"horizontalAlignment", 2 /* right */}}));
 
     const QString bar = ResourceLocator::resolve(BAR_SHADER);
-    if (!bar.isEmpty()) _bar = Scene::item_from_file(url_of(bar), col);
+    if (!bar.isEmpty()) _bar = Scene::item_from_file(ResourceLocator::url(BAR_SHADER), col);
     _bar_shader = _bar.item() != nullptr;
     if (!_bar_shader) _bar = Scene::rectangle(col, rgba(0.12, 0.14, 0.2));
 
@@ -225,7 +224,25 @@ void BootSplash::attach_window(QQuickWindow* w)
     disconnect(_frame_conn);
     _window = w;
     _last_frame_ns = -1;
-    if (_window) _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
+    if (!_window) return;
+    _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
+    // A window not yet on screen shows the night ground alone in its first
+    // frame, and the whole splash from the next. A window's first frame
+    // holds the main thread until it is presented: drawn plain, it is short,
+    // and the splash's own first frame (the renderer's code for each kind of
+    // drawing on it) is then made on the render thread while the main thread
+    // reads the boot stage's reply.
+    if (_revealed && !_window->isExposed()) {
+        set_revealed(false);
+        after_next_frame([this] { set_revealed(true); });
+    }
+}
+
+void BootSplash::set_revealed(bool on)
+{
+    _revealed = on;
+    _ground.set_visible(!on);
+    for (SceneItem* it : {&_background, &_embers_layer, &_frame, &_column}) it->set_visible(on);
 }
 
 void BootSplash::on_frame()

@@ -76,6 +76,8 @@ public:
     bool has_mist_shader() const { return _mist_shader; }
     bool has_bar_shader() const { return _bar_shader; }
     bool has_ember_texture() const { return _ember_texture; }
+    // False while the window's first frame shows the night ground alone.
+    bool revealed() const { return _revealed; }
     // The bar's rectangle in stage coordinates (for tests and screenshots).
     QRectF bar_rect() const;
 
@@ -83,6 +85,7 @@ private:
     void build();
     void layout();
     void attach_window(QQuickWindow* w);
+    void set_revealed(bool on);
     void on_frame();
     static QString load_font(const QString& resource_path);
 
@@ -91,7 +94,8 @@ private:
     QMetaObject::Connection _frame_conn;
     qint64 _last_frame_ns = -1;
 
-    SceneItem _background, _embers_layer, _frame, _column, _cover;
+    SceneItem _ground, _background, _embers_layer, _frame, _column, _cover;
+    bool _revealed = true;
     SceneItem _title, _seal, _seal_text, _rules_line, _status, _percent, _bar, _detail, _version;
     std::array<SceneItem, EMBER_COUNT> _ember_items;
     bool _mist_shader = false, _bar_shader = false, _ember_texture = false;
