@@ -117,12 +117,13 @@ void MainShell::build() {
     connect(this, &QQuickItem::widthChanged, this, &MainShell::layout_overlays);
     connect(this, &QQuickItem::heightChanged, this, &MainShell::layout_overlays);
     connect(_detail_label, &QQuickItem::implicitHeightChanged, this, &MainShell::layout_overlays);
+    connect(_invite_panel, &QQuickItem::visibleChanged, this, &MainShell::layout_overlays);
     layout_overlays();
 }
 
 void MainShell::layout_overlays() {
     if (!_toast_stack || !_invite_panel) return;
-    const double w = width(), h = height();
+    const double w = width();
     const QMarginsF safe = DA::safe_area_margins(size(), {0, 0, 0, 0});
     // Banner across the top centre, toasts below it.
     const double bw = std::max(0.0, std::min(560.0, w - 32));
@@ -140,8 +141,11 @@ void MainShell::layout_overlays() {
     _invite_panel->setSize(QSizeF(bw, bh));
     _invite_panel->setPosition(QPointF((w - bw) / 2, safe.top() + 16));
 
-    // Toast cards, oldest first, each centred on its own width.
-    _toast_stack->setPosition(QPointF(0, safe.top() + std::max(96.0, h * 0.2)));
+    // Toast cards, oldest first, each centred on its own width: under the
+    // screens' top bars (the lobby's account row, the table's far seat) and
+    // above the lobby's hall tabs; below the banner while it shows.
+    const double toast_top = _invite_panel->isVisible() ? _invite_panel->y() + bh + 12 : safe.top() + TOAST_TOP;
+    _toast_stack->setPosition(QPointF(0, toast_top));
     _toast_stack->setWidth(w);
     double y = 0;
     for (QQuickItem* card : _toast_stack->childItems()) {

@@ -44,6 +44,7 @@ public:
     static constexpr double TOAST_FADE_IN_SEC = 0.16;
     static constexpr double TOAST_HOLD_SEC = 2.6;
     static constexpr double TOAST_FADE_OUT_SEC = 0.35;
+    static constexpr double TOAST_TOP = 92;  // below the safe area's top edge
     static constexpr double TOAST_SPACING = 8;
 
     // Null services: the run's instances at the time of use. headless unset:

@@ -124,6 +124,20 @@ private slots:
         QCOMPARE(stack->childItems().first()->findChild<QQuickItem*>(QStringLiteral("ToastLabel"))
                      ->property("textFormat").toInt(),
                  0 /* PlainText */);
+
+        // a long toast alone stands clear of the lobby's account row and hall tabs
+        _svc->advance(4.0);
+        gs()->push_toast(QStringLiteral("离线模式（未连接联机服，单人练牌仍可畅玩）"), QStringLiteral("warn"));
+        auto* lobby = qobject_cast<LobbyScreen*>(_router->current_scene());
+        QVERIFY(lobby);
+        const auto scene_rect = [](QQuickItem* it) { return it->mapRectToScene(QRectF(0, 0, it->width(), it->height())); };
+        QTRY_VERIFY(stack->childItems().size() == 1 && stack->childItems().first()->width() > 300);
+        const QRectF card = scene_rect(stack->childItems().first());
+        for (const char* name : {"AccountRow", "HallBtn_mahjong", "HallBtn_poker", "Logo"}) {
+            QQuickItem* it = lobby->item(QString::fromLatin1(name));
+            QVERIFY2(it, name);
+            QVERIFY2(!card.intersects(scene_rect(it)), name);
+        }
     }
 
     void invitation_banner() {
@@ -149,6 +163,10 @@ private slots:
         gs()->on_friend_invite({{"fromShortId", "1203"}, {"roomCode", "775100"},
                                 {"settings", QJsonObject{{"gameType", "douniu"}}}});
         QCOMPARE(detail->property("text").toString(), QStringLiteral("好友 #1203 邀请你加入【斗牛】房间 #775100"));
+        // a toast while the banner shows stands below it
+        gs()->push_toast(QStringLiteral("已复制"), QStringLiteral("success"));
+        QVERIFY(_shell->toast_stack()->y() >= banner->y() + banner->height());
+        _svc->advance(4.0);
         // accepting: banner hidden, the joining toast
         emit _shell->accept_button()->clicked();
         QVERIFY(!banner->isVisible());
