@@ -279,9 +279,9 @@ private slots:
     }
 
     void a_win_shows_the_skip_hint_from_its_unlock() {
-        _d->enqueue(CeremonyJob::win_cutin(QStringLiteral("自摸"), QStringLiteral("林清")));
-        // The win's banner as its stager puts it up, beside the cut-in.
-        _d->_spawn_center_brush_banner(QString(), QStringLiteral("林清 自摸成和  +28分"), DA::GOLD_300, 2.3, false, true);
+        // a self-drawn win of 28 points: its glyph banner with the gain on the sub-line
+        _d->enqueue(CeremonyJob::win_cutin(QStringLiteral("自摸"), QStringLiteral("林清"), QStringLiteral("linqing"), {}, 0,
+                                           -1, 28));
         _clock->advance(0.3);
         auto is_hint = [](QRgb p) { return qRed(p) > 150 && qGreen(p) > 140 && qBlue(p) > 120; };
         const QRect corner(880, 600, 400, 120);
