@@ -7,6 +7,7 @@
 #include "scene_handles.h"
 #include "styled_button.h"
 #include "table_aids.h"
+#include "table_hud_lookups.h"
 #include "tile_mesh_factory.h"
 #include "ui_button.h"
 #include "ui_panel.h"
@@ -84,6 +85,7 @@ TableAidItems::~TableAidItems() {
 
 void TableAidItems::relayout() {
     const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
+    const double bottom_margin = TableHudLookups::rack_reserve(h);
     if (_trustee) _trustee->setPosition(QPointF((w - _trustee->width()) / 2, h - bottom_margin - _trustee->height()));
     if (_strip) {
         const double y = h - bottom_margin - _strip->height() - (_trustee && _trustee->isVisible() ? 56 : 0);

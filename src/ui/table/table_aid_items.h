@@ -27,9 +27,6 @@ public:
     static constexpr QSizeF TAB{180, 48};
     static constexpr QSizeF ROW{228, 52};
     static constexpr QSizeF SMALL_TILE{28, 38};
-    // How far above the bottom edge the strip, banner and coach sit (the
-    // player's rack lies below).
-    double bottom_margin = 150;
 
     explicit TableAidItems(QQuickItem* parent = nullptr);
     ~TableAidItems() override;

@@ -38,7 +38,7 @@ namespace {
 // usual length of a Chinese name) fits beside the portrait without an ellipsis.
 constexpr double PLATE_W = UiNameplate::MIN_W + 10, PLATE_H = UiNameplate::MIN_H;
 constexpr double ICON = 48, TOOL_GAP = 8;
-constexpr double RAIL_PAD = 10, RAIL_GAP = 8;
+constexpr double RAIL_PAD = 10, RAIL_GAP = 8, RAIL_GAP_TIGHT = 2;
 constexpr double STICKER_BTN = 68, DRAWER_PAD = 14, DRAWER_GAP = 8;
 constexpr double DRAG_HINT_W = 240;
 
@@ -354,26 +354,35 @@ void TableHud::relayout() {
     if (_round_bar) _round_bar->setPosition(QPointF(0, 0));
     if (_tool_row) _tool_row->setPosition(QPointF(W - _tool_row->width(), 0));
     if (_peek_bar) _peek_bar->setPosition(QPointF(W - _peek_bar->width(), ICON + 8));
-    const double side_y = ICON + 2 * 10 + 44;  // under the round bar and the peek bar
+    const double side_y = ICON + 2 * 10 + 44;  // under the round bar (ICON + 2 × 10) and the peek bar
     // The right-hand plate keeps room for a status beside its flower count.
     const double right_x = W - PLATE_W - 44;
     // The player's plate ends above the rack, whose first tile reaches under
     // the plate's text column when the hand holds seventeen.
-    const double near_y = H - PLATE_H - 150;
-    const QPointF plate_pos[4] = {{0, near_y}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, side_y}};
-    for (int rel = 0; rel < 4; ++rel)
-        if (_plates[std::size_t(rel)]) _plates[std::size_t(rel)]->setPosition(plate_pos[rel]);
-
-    if (_rail) {
+    const double near_y = H - PLATE_H - TableHudLookups::rack_reserve(screen.height());
+    // The left seat's plate may rise as high as just under the round bar to
+    // leave the rail room on a low screen; on a lower one the rail's toggles
+    // close up.
+    const double under_bar = ICON + 2 * 10 + TableHudLookups::LEFT_EDGE_GAP;
+    QSizeF rail_size;
+    TableHudLookups::LeftEdge left{side_y, H * 0.445, true};
+    for (const double gap : {RAIL_GAP, RAIL_GAP_TIGHT}) {
         double y = RAIL_PAD;
         for (UiToggle* t : {_sort.data(), _auto.data(), _nocall.data(), _coach.data()}) {
-            if (!t || !t->isVisible()) continue;
+            if (!_rail || !t || !t->isVisible()) continue;
             t->setPosition(QPointF(RAIL_PAD, y));
-            y += t->height() + RAIL_GAP;
+            y += t->height() + gap;
         }
-        const QSizeF rs(ICON + 2 * RAIL_PAD, y - RAIL_GAP + RAIL_PAD);
-        _rail->setSize(rs);  // its frame follows
-        _rail->setPosition(QPointF(0, H * 0.445 - rs.height() / 2));
+        rail_size = QSizeF(ICON + 2 * RAIL_PAD, y - gap + RAIL_PAD);
+        left = TableHudLookups::left_edge(H, side_y, under_bar, PLATE_H, near_y, rail_size.height());
+        if (left.fits) break;
+    }
+    const QPointF plate_pos[4] = {{0, near_y}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, left.upper_plate_y}};
+    for (int rel = 0; rel < 4; ++rel)
+        if (_plates[std::size_t(rel)]) _plates[std::size_t(rel)]->setPosition(plate_pos[rel]);
+    if (_rail) {
+        _rail->setSize(rail_size);  // its frame follows
+        _rail->setPosition(QPointF(0, left.rail_y));
     }
     place_sticker_tag();
     if (_drawer) _drawer->setPosition(QPointF(W - _drawer->width(), ICON + 8));

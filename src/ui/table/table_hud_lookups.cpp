@@ -32,6 +32,20 @@ QPointF ceremony_anchor(int rel, const QSizeF& screen) {
     return {a[0] * s.width(), a[1] * s.height()};
 }
 
+LeftEdge left_edge(double screen_h, double plate_y, double top_y, double plate_h, double near_plate_y,
+                   double rail_h) {
+    const double want = screen_h * 0.445 - rail_h / 2;
+    const double hi = near_plate_y - LEFT_EDGE_GAP - rail_h;  // the rail's lowest place
+    LeftEdge e{plate_y, want};
+    // the upper portrait rises only as far as the rail needs
+    const double lo_at_place = plate_y + plate_h + LEFT_EDGE_GAP;
+    if (std::min(want, hi) < lo_at_place) e.upper_plate_y = std::max(top_y, std::min(want, hi) - LEFT_EDGE_GAP - plate_h);
+    const double lo = e.upper_plate_y + plate_h + LEFT_EDGE_GAP;
+    if (lo > hi) return {plate_y, want, false};  // no room for all three
+    e.rail_y = std::clamp(want, lo, hi);
+    return e;
+}
+
 QList<QRectF> avoid_rects(const AvoidInputs& in) {
     QList<QRectF> out;
     for (const QRectF& p : in.portraits) out << grown(p);

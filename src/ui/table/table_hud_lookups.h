@@ -61,6 +61,26 @@ PortraitStatus portrait_status(bool connected, bool tenpai, bool forced_tenpai);
 // The wind of an absolute seat by the dealer ("东" for the dealer).
 QString seat_wind(int seat, int dealer_seat);
 
+// The height at the bottom of a screen of height screen_h that the player's
+// rack takes, with a little room above it: 150 px at 720, in proportion
+// elsewhere (the 3D rack scales with the window's height).
+inline double rack_reserve(double screen_h) { return screen_h * (150.0 / 720.0); }
+
+// The left edge, top to bottom: the left seat's portrait, the quick rail and
+// the player's portrait. The rail stands at 44.5 % of the height; to keep it
+// there on a low screen the upper portrait rises from its place (plate_y), as
+// high as top_y, and where that is not enough the rail moves as little as it
+// must to fit between the two. On a screen too low for all three the rail
+// keeps 44.5 % and the portrait its place, and fits is false.
+struct LeftEdge {
+    double upper_plate_y = 0;
+    double rail_y = 0;
+    bool fits = true;
+};
+LeftEdge left_edge(double screen_h, double plate_y, double top_y, double plate_h, double near_plate_y,
+                   double rail_h);
+inline constexpr double LEFT_EDGE_GAP = 6;
+
 // The rack takes no input while a modal or the sticker drawer is open.
 inline bool hand_input_blocked(bool modal_open, bool drawer_open) { return modal_open || drawer_open; }
 

@@ -45,6 +45,45 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(got.x()).arg(got.y())));
     }
 
+    // The left edge on screens of several heights (safe-area heights, the
+    // HUD's own figures: plates 78 high at y 112, no higher than 74 under the
+    // round bar, the player's plate above the rack): the upper plate rises to
+    // keep the rail at 44.5 %, the rail moves only where that is not enough;
+    // nothing overlaps, or fits says so.
+    void left_edge_data() {
+        QTest::addColumn<double>("screen_h");
+        QTest::addColumn<double>("rail_h");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<double>("upper_y");
+        QTest::addColumn<double>("rail_y");
+        QTest::newRow("720, four toggles: as placed") << 720.0 << 236.0 << true << 112.0 << 708 * 0.445 - 118;
+        QTest::newRow("1080, four toggles: as placed") << 1080.0 << 236.0 << true << 112.0 << 1068 * 0.445 - 118;
+        QTest::newRow("600, three toggles: plate risen, rail in place")
+            << 600.0 << 180.0 << true << 588 * 0.445 - 90 - 84 << 588 * 0.445 - 90;
+        QTest::newRow("600, four toggles closed up: plate risen, rail nudged down")
+            << 600.0 << 218.0 << true << 74.0 << 158.0;
+        QTest::newRow("600, four toggles apart: no room") << 600.0 << 236.0 << false << 112.0 << 588 * 0.445 - 118;
+    }
+    void left_edge() {
+        QFETCH(double, screen_h);
+        QFETCH(double, rail_h);
+        QFETCH(bool, fits);
+        QFETCH(double, upper_y);
+        QFETCH(double, rail_y);
+        const double H = screen_h - 12, plate_h = 78;
+        const double near_y = H - plate_h - L::rack_reserve(screen_h);
+        const L::LeftEdge e = L::left_edge(H, 112, 74, plate_h, near_y, rail_h);
+        QCOMPARE(e.fits, fits);
+        QCOMPARE(e.upper_plate_y, upper_y);
+        QCOMPARE(e.rail_y, rail_y);
+        // the player's plate ends above the rack, which takes the bottom 18.75 %
+        QVERIFY(near_y + plate_h + 6 < screen_h * 0.8125);
+        if (!fits) return;
+        QVERIFY(e.upper_plate_y >= 74);
+        QVERIFY(e.rail_y >= e.upper_plate_y + plate_h + L::LEFT_EDGE_GAP - 1e-9);
+        QVERIFY(e.rail_y + rail_h <= near_y - L::LEFT_EDGE_GAP + 1e-9);
+    }
+
     void avoid_rects_in_order() {
         L::AvoidInputs in;
         in.portraits = {QRectF(0, 500, 142, 78), QRectF(1100, 120, 142, 78)};
