@@ -32,9 +32,9 @@ QPointF ceremony_anchor(int rel, const QSizeF& screen) {
     return {a[0] * s.width(), a[1] * s.height()};
 }
 
-LeftEdge left_edge(double screen_h, double plate_y, double top_y, double plate_h, double near_plate_y,
+LeftEdge left_edge(double height, double plate_y, double top_y, double plate_h, double near_plate_y,
                    double rail_h) {
-    const double want = screen_h * 0.445 - rail_h / 2;
+    const double want = height * 0.445 - rail_h / 2;
     const double hi = near_plate_y - LEFT_EDGE_GAP - rail_h;  // the rail's lowest place
     LeftEdge e{plate_y, want};
     // the upper portrait rises only as far as the rail needs

@@ -66,8 +66,10 @@ QString seat_wind(int seat, int dealer_seat);
 // elsewhere (the 3D rack scales with the window's height).
 inline double rack_reserve(double screen_h) { return screen_h * (150.0 / 720.0); }
 
-// The left edge, top to bottom: the left seat's portrait, the quick rail and
-// the player's portrait. The rail stands at 44.5 % of the height; to keep it
+// The left edge of an area of the given height (the HUD's safe area), top to
+// bottom: the left seat's portrait, the quick rail (rail_h high) and the
+// player's portrait (at near_plate_y), LEFT_EDGE_GAP apart at least. The
+// rail stands at 44.5 % of the height; to keep it
 // there on a low screen the upper portrait rises from its place (plate_y), as
 // high as top_y, and where that is not enough the rail moves as little as it
 // must to fit between the two. On a screen too low for all three the rail
@@ -77,9 +79,9 @@ struct LeftEdge {
     double rail_y = 0;
     bool fits = true;
 };
-LeftEdge left_edge(double screen_h, double plate_y, double top_y, double plate_h, double near_plate_y,
-                   double rail_h);
 inline constexpr double LEFT_EDGE_GAP = 6;
+LeftEdge left_edge(double height, double plate_y, double top_y, double plate_h, double near_plate_y,
+                   double rail_h);
 
 // The rack takes no input while a modal or the sticker drawer is open.
 inline bool hand_input_blocked(bool modal_open, bool drawer_open) { return modal_open || drawer_open; }
