@@ -29,6 +29,7 @@
 #include "table_3d_scene.h"
 #include "table_aid_items.h"
 #include "table_hud.h"
+#include "table_hud_lookups.h"
 #include "table_modals.h"
 #include "table_preview_stage.h"
 #include "tile_card_item.h"
@@ -496,7 +497,8 @@ void MahjongTable::layout() {
 void MahjongTable::place_prompt() {
     if (!_prompt || !_prompt->parentItem()) return;
     const double w = width() > 0 ? width() : 1280, h = height() > 0 ? height() : 720;
-    const QPointF corner(w * 0.78, h - (hand_rack() ? 158 : 128));
+    // over the 3D rack, whose room grows with the window's height
+    const QPointF corner(w * 0.78, h - (hand_rack() ? TableHudLookups::rack_reserve(h) + 8 : 128));
     const QPointF local = _prompt->parentItem()->mapFromItem(this, corner);
     _prompt->setPosition(local - QPointF(_prompt->width(), _prompt->height()));
 }
