@@ -1112,9 +1112,8 @@ QObject* spawn_burst(QObject* stage, const QVector3D& position, const BurstSpec&
     QVariantMap sprite_props{{"maxAmount", b.count}, {"billboard", true}, {"color", b.color}, {"blendMode", b.blend}};
     SceneObject sprite(SceneFactory::create(QStringLiteral("SpriteParticle3D"), system.object(), sprite_props));
     for (const QString& path : b.textures) {
-        const QString real = ResourceLocator::resolve(path);
-        if (real.isEmpty()) continue;
-        const QUrl url = real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
+        const QUrl url = ResourceLocator::url(path);
+        if (url.isEmpty()) continue;
         SceneObject tex = Scene::texture(sprite.object(), url);
         sprite.set_object(QStringLiteral("sprite"), tex);
         break;

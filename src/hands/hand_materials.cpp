@@ -15,12 +15,7 @@ const QString HandMaterials::GLOW_SHADER = QStringLiteral("shaders/table_glow");
 
 namespace {
 
-QUrl declaration_url(const QString& shader) {
-    const QString real = ResourceLocator::resolve(shader + QStringLiteral(".qml"));
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
+QUrl declaration_url(const QString& shader) { return ResourceLocator::url(shader + QStringLiteral(".qml")); }
 
 QObject* principled(QObject* owner, const QVariantMap& props) {
     return Scene::principled_material(owner, props).object();

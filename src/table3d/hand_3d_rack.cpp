@@ -56,12 +56,6 @@ const BarStyle BARS[3] = {
     {{0.145f, 0.008f, 0.014f}, QColor::fromRgbF(0.247f, 0.561f, 0.486f, 0.58f)},
 };
 
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
 
 QMetaProperty find_property(QObject* obj, const char* name) {
     if (!obj) return {};
@@ -196,13 +190,13 @@ void Hand3DRack::build() {
     _back_mat = TileMeshFactory::create_back_material(cfg ? cfg->tile_back_id : QString(), true);
     if (_back_mat) SceneFactory::reparent(_back_mat, _root.object());
     _seal_mat = TileMeshFactory::create_gold_seal_material();
-    QUrl shadow_url = resource_url(SHADOW_TEXTURE);
-    if (shadow_url.isEmpty()) shadow_url = resource_url(SHADOW_TEXTURE_FALLBACK);
+    QUrl shadow_url = ResourceLocator::url(SHADOW_TEXTURE);
+    if (shadow_url.isEmpty()) shadow_url = ResourceLocator::url(SHADOW_TEXTURE_FALLBACK);
     if (!shadow_url.isEmpty()) _shadow_texture = Scene::texture(_root.object(), shadow_url).object();
 
     // Behind the tiles, facing the camera squarely: a soft dark ground that
     // lifts the rack off whatever the table shows there.
-    const QUrl vignette = resource_url(VIGNETTE_SHADER);
+    const QUrl vignette = ResourceLocator::url(VIGNETTE_SHADER);
     if (!vignette.isEmpty()) {
         _vignette = Scene::model(_root.object(), QStringLiteral("#Rectangle"));
         _vignette.object()->setObjectName(QStringLiteral("HandGroundingVignette"));

@@ -48,16 +48,9 @@ constexpr int PROBE_FIRST_FRAME = 0;      // ReflectionProbe.FirstFrame
 constexpr int PROBE_QUALITY_LOW = 1;      // ReflectionProbe.Low
 constexpr int CHANNEL_R = 0;              // Material.R
 
-// A packaged or pack-supplied file as a URL Qt Quick loads; empty when the
-// file is missing.
-QUrl file_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
-}
 
 SceneObject repeat_texture(QObject* owner, const QString& path) {
-    const QUrl url = file_url(path);
+    const QUrl url = ResourceLocator::url(path);
     if (url.isEmpty()) return {};
     return Scene::texture(owner, url, {{"generateMipmaps", true},
                                        {"mipFilter", 2 /* Texture.Linear */},

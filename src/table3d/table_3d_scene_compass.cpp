@@ -45,14 +45,9 @@ constexpr int SHAPE_CUBE = 0;    // ParticleShape3D.Cube
 constexpr int SHAPE_CYLINDER = 2;
 constexpr int CHANNEL_G = 1;     // Material.G
 
-QUrl file_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    return real.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + real) : QUrl::fromLocalFile(real);
-}
 
 SceneObject image_texture(QObject* owner, const QString& path) {
-    const QUrl url = file_url(path);
+    const QUrl url = ResourceLocator::url(path);
     if (url.isEmpty()) return {};
     return Scene::texture(owner, url, {{"generateMipmaps", true}, {"mipFilter", 2}});
 }

@@ -278,11 +278,8 @@ void Table3DScene::play_flower_3d_arc(int rel, const QString& flower_kind) {
         // trail at the tile.)
         // The sprite's picture is made before the particles, so it is freed
         // after them.
-        const QString ember = ResourceLocator::resolve(EMBER_PATH);
-        const SceneObject ember_tex =
-            ember.isEmpty() ? SceneObject()
-                            : Scene::texture(fx.object(), ember.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + ember)
-                                                                                            : QUrl::fromLocalFile(ember));
+        const QUrl ember = ResourceLocator::url(EMBER_PATH);
+        const SceneObject ember_tex = ember.isEmpty() ? SceneObject() : Scene::texture(fx.object(), ember);
         SceneNode sys(SceneFactory::create(QStringLiteral("ParticleSystem3D"), fx.object()));
         if (sys) {
             sys.object()->setObjectName(QStringLiteral("FlowerTrail"));

@@ -31,18 +31,11 @@ QImage TileMeshFactory::_atlas_image;
 
 namespace {
 
-// A resolved resource file as a URL Qt Quick can load.
-QUrl resource_url(const QString& path) {
-    const QString real = ResourceLocator::resolve(path);
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
 
 // A mipmapped, linearly filtered texture on a resource file; null when the
 // file is missing.
 QObject* make_texture(const QString& path) {
-    const QUrl url = resource_url(path);
+    const QUrl url = ResourceLocator::url(path);
     if (url.isEmpty()) return nullptr;
     static const QByteArray decl = "import QtQuick3D\n"
                                    "Texture { generateMipmaps: true; mipFilter: Texture.Linear;"
@@ -315,8 +308,8 @@ TileAtlasTextures TileMeshFactory::get_atlas_textures() {
 QObject* TileMeshFactory::create_porcelain_material(bool use_instance_custom) {
     // Only shaders generated for instanced models know INSTANCE_DATA, so the
     // instanced variant has a vertex stage of its own.
-    const QUrl url = resource_url(PORCELAIN_SHADER + (use_instance_custom ? QStringLiteral("_instanced.qml")
-                                                                          : QStringLiteral(".qml")));
+    const QUrl url = ResourceLocator::url(PORCELAIN_SHADER + (use_instance_custom ? QStringLiteral("_instanced.qml")
+                                                                                  : QStringLiteral(".qml")));
     if (url.isEmpty()) return nullptr;
     const TileAtlasTextures tex = get_atlas_textures();
     QVariantMap props{{QStringLiteral("use_instance_custom"), use_instance_custom},

@@ -113,12 +113,7 @@ QImage DozidezAvezo::get_icon(const QString& name) {
     return image_at(QStringLiteral("assets/icons/icon_%1.png").arg(name));
 }
 
-QUrl DozidezAvezo::get_shader(const QString& shader_path) {
-    const QString real = ResourceLocator::resolve(shader_path + QStringLiteral(".qml"));
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
+QUrl DozidezAvezo::get_shader(const QString& shader_path) { return ResourceLocator::url(shader_path + QStringLiteral(".qml")); }
 
 // -------------------------------------------------------------------- fonts
 

@@ -22,12 +22,7 @@ const QVector4D ACTIVE_TINT(1.24f, 1.16f, 0.96f, 1.0f);
 const QVector4D INACTIVE_TINT(0.92f, 0.9f, 0.88f, 0.96f);
 const QColor NEGATIVE(0xf8, 0x71, 0x71);
 
-QUrl ui_tex_url(const QString& key) {
-    const QString real = ResourceLocator::resolve(QStringLiteral("assets/ui/%1.png").arg(key));
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
+QUrl ui_tex_url(const QString& key) { return ResourceLocator::url(QStringLiteral("assets/ui/%1.png").arg(key)); }
 
 // A picture stretched over its holder, colours multiplied by `tint`.
 StyleBox picture_box(const QImage& img, const QString& key, const QVector4D& tint) {

@@ -30,12 +30,7 @@ PulseButton::PressFeel toggle_feel() {
     return f;
 }
 
-QUrl ui_tex_url(const QString& key) {
-    const QString real = ResourceLocator::resolve(QStringLiteral("assets/ui/%1.png").arg(key));
-    if (real.isEmpty()) return {};
-    if (real.startsWith(QLatin1Char(':'))) return QUrl(QStringLiteral("qrc") + real);
-    return QUrl::fromLocalFile(real);
-}
+QUrl ui_tex_url(const QString& key) { return ResourceLocator::url(QStringLiteral("assets/ui/%1.png").arg(key)); }
 
 StyleBox dot_box(const QColor& fill, const QColor& border) { return DA::make_button_box(fill, border, 2, 1, 0, 0); }
 
