@@ -14,16 +14,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>

@@ -104,14 +104,21 @@ void face_disc(QPainter& p, const QPointF& c, double r) {
     p.drawEllipse(c, r, r);
 }
 
-void blush(QPainter& p, const QPointF& c) {
-    QRadialGradient g(c, 8);
-    g.setColorAt(0, QColor(0xf0, 0x6a, 0x6a, 150));
-    g.setColorAt(1, QColor(0xf0, 0x6a, 0x6a, 0));
+// A soft glow: the colour at the centre fading to nothing at radius r, over
+// an ellipse of half-sizes rx and ry.
+void soft_glow(QPainter& p, const QPointF& c, double r, const QColor& colour, double rx, double ry) {
+    QRadialGradient g(c, r);
+    g.setColorAt(0, colour);
+    QColor clear = colour;
+    clear.setAlpha(0);
+    g.setColorAt(1, clear);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawEllipse(c, 8, 5.5);
+    p.drawEllipse(c, rx, ry);
 }
+void soft_glow(QPainter& p, const QPointF& c, double r, const QColor& colour) { soft_glow(p, c, r, colour, r, r); }
+
+void blush(QPainter& p, const QPointF& c) { soft_glow(p, c, 8, QColor(0xf0, 0x6a, 0x6a, 150), 8, 5.5); }
 
 // A four-pointed sparkle with curved sides.
 QPainterPath sparkle(const QPointF& c, double r) {
@@ -350,12 +357,7 @@ void draw_popcorn(QPainter& p) {
 
 void draw_goodluck(QPainter& p) {
     // a warm glow behind the big sparkle
-    QRadialGradient glow(QPointF(58, 68), 40);
-    glow.setColorAt(0, QColor(0xff, 0xd8, 0x80, 150));
-    glow.setColorAt(1, QColor(0xff, 0xd8, 0x80, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(58, 68), 40, 40);
+    soft_glow(p, QPointF(58, 68), 40, QColor(0xff, 0xd8, 0x80, 150));
     struct S {
         QPointF c;
         double r;
@@ -366,12 +368,7 @@ void draw_goodluck(QPainter& p) {
         p.setBrush(gold_gradient(s.c.y() - s.r, s.c.y() + s.r));
         p.drawPath(path);
         // the bright heart
-        QRadialGradient h(s.c, s.r * 0.45);
-        h.setColorAt(0, QColor(0xff, 0xfc, 0xee));
-        h.setColorAt(1, QColor(0xff, 0xfc, 0xee, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(h);
-        p.drawEllipse(s.c, s.r * 0.45, s.r * 0.45);
+        soft_glow(p, s.c, s.r * 0.45, QColor(0xff, 0xfc, 0xee));
     }
     p.setBrush(GOLD_LIGHT);
     for (const QPointF& d : {QPointF(100, 62), QPointF(24, 84), QPointF(70, 24)}) p.drawEllipse(d, 2.4, 2.4);
@@ -455,12 +452,7 @@ QPainterPath flame_path() {
 
 void draw_fire(QPainter& p) {
     const QPainterPath outer = flame_path();
-    QRadialGradient glow(QPointF(64, 80), 50);
-    glow.setColorAt(0, QColor(0xff, 0x70, 0x20, 120));
-    glow.setColorAt(1, QColor(0xff, 0x70, 0x20, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(64, 80), 50, 50);
+    soft_glow(p, QPointF(64, 80), 50, QColor(0xff, 0x70, 0x20, 120));
     p.setPen(pen(QColor(0x5a, 0x0c, 0x0c), 2.5));
     p.setBrush(vertical(14, 108, QColor(0xf4, 0x6a, 0x22), QColor(0xc0, 0x1e, 0x16)));
     p.drawPath(outer);

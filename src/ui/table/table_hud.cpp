@@ -38,6 +38,7 @@ namespace {
 // usual length of a Chinese name) fits beside the portrait without an ellipsis.
 constexpr double PLATE_W = UiNameplate::MIN_W + 10, PLATE_H = UiNameplate::MIN_H;
 constexpr double ICON = 48, TOOL_GAP = 8;
+constexpr double ROUND_BAR_H = ICON + 2 * 10;  // the home button in the bar's padding
 constexpr double RAIL_PAD = 10, RAIL_GAP = 8, RAIL_GAP_TIGHT = 2;
 constexpr double STICKER_BTN = 68, DRAWER_PAD = 14, DRAWER_GAP = 8;
 constexpr double DRAG_HINT_W = 240;
@@ -354,18 +355,18 @@ void TableHud::relayout() {
     if (_round_bar) _round_bar->setPosition(QPointF(0, 0));
     if (_tool_row) _tool_row->setPosition(QPointF(W - _tool_row->width(), 0));
     if (_peek_bar) _peek_bar->setPosition(QPointF(W - _peek_bar->width(), ICON + 8));
-    const double side_y = ICON + 2 * 10 + 44;  // under the round bar (ICON + 2 × 10) and the peek bar
+    const double side_y = ROUND_BAR_H + 44;  // under the round bar and the peek bar
     // The right-hand plate keeps room for a status beside its flower count.
     const double right_x = W - PLATE_W - 44;
     // The player's plate ends above the rack, whose first tile reaches under
     // the plate's text column when the hand holds seventeen.
-    const double near_y = H - PLATE_H - TableHudLookups::rack_reserve(screen.height());
+    const double near_y = H - PLATE_H - L::rack_reserve(screen.height());
     // The left seat's plate may rise as high as just under the round bar to
     // leave the rail room on a low screen; on a lower one the rail's toggles
     // close up.
-    const double under_bar = ICON + 2 * 10 + TableHudLookups::LEFT_EDGE_GAP;
+    const double under_bar = ROUND_BAR_H + L::LEFT_EDGE_GAP;
     QSizeF rail_size;
-    TableHudLookups::LeftEdge left{side_y, H * 0.445, true};
+    L::LeftEdge left;
     for (const double gap : {RAIL_GAP, RAIL_GAP_TIGHT}) {
         double y = RAIL_PAD;
         for (UiToggle* t : {_sort.data(), _auto.data(), _nocall.data(), _coach.data()}) {
@@ -374,7 +375,7 @@ void TableHud::relayout() {
             y += t->height() + gap;
         }
         rail_size = QSizeF(ICON + 2 * RAIL_PAD, y - gap + RAIL_PAD);
-        left = TableHudLookups::left_edge(H, side_y, under_bar, PLATE_H, near_y, rail_size.height());
+        left = L::left_edge(H, side_y, under_bar, PLATE_H, near_y, rail_size.height());
         if (left.fits) break;
     }
     const QPointF plate_pos[4] = {{0, near_y}, {right_x, side_y}, {(W - PLATE_W) / 2, 0}, {0, left.upper_plate_y}};
