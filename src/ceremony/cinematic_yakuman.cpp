@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaProperty>
 #include <QQmlProperty>
+#include <QQuick3DObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -1003,8 +1004,13 @@ void CinematicYakuman::_spawn_overlay_3d_fan_showcase(QQuickItem* overlay, const
             QEasingCurve::OutExpo);
     }
 
-    // 3: tiles, seals and pillars.
-    SceneGeometry* mesh = TileMeshFactory::get_hand_tile_mesh();
+    // 3: tiles, seals and pillars. The view goes before the window, so it
+    // shows none of the window's shared tile objects: its mesh, atlas and
+    // seal are its own and go with it.
+    auto* pivot_node = qobject_cast<QQuick3DObject*>(pivot.object());
+    SceneGeometry* mesh = TileMeshFactory::copy_geometry(TileMeshFactory::get_hand_tile_mesh(), pivot_node);
+    const TileAtlasTextures atlas = TileMeshFactory::make_atlas_textures(pivot.object());
+    QObject* seal_mat = nullptr;
     QObject* back = TileMeshFactory::create_back_material(QString(), true);
     if (back) back->setParent(pivot.object());
     const QUrl pillar_shader = DA::get_shader(PILLAR_SHADER);
@@ -1015,7 +1021,7 @@ void CinematicYakuman::_spawn_overlay_3d_fan_showcase(QQuickItem* overlay, const
         SceneModel tile = Scene::model(pivot.object());
         tile.object()->setObjectName(QStringLiteral("FanTile"));
         tile.set_geometry(mesh).set_shadows(false, false);
-        if (QObject* face = TileMeshFactory::create_porcelain_material(false)) {
+        if (QObject* face = TileMeshFactory::create_porcelain_material(false, &atlas)) {
             face->setParent(tile.object());
             SceneFactory::set_all(face, {{"tile_index", double(FuzhouEvaluator::kind_to_atlas_index(rt.kind.toStdString()))},
                                          {"is_gold", rt.gold ? 1.0 : 0.0},
@@ -1034,7 +1040,8 @@ void CinematicYakuman::_spawn_overlay_3d_fan_showcase(QQuickItem* overlay, const
         seal.object()->setObjectName(QStringLiteral("FanSeal"));
         seal.set_shadows(false, false);
         seal.set_position({-0.18f, float(TileMeshFactory::TILE_D - 0.14), 0.205f}).set_scale(0.0016f);
-        if (QObject* sm = TileMeshFactory::create_gold_seal_material()) seal.add_material(sm);
+        if (!seal_mat) seal_mat = TileMeshFactory::make_gold_seal_material(pivot.object());
+        if (seal_mat) seal.add_material(seal_mat);
 
         SceneModel pillar = Scene::model(pivot.object(), QStringLiteral("#Rectangle"));
         pillar.object()->setObjectName(QStringLiteral("FanPillar"));

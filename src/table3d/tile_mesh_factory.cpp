@@ -305,13 +305,31 @@ TileAtlasTextures TileMeshFactory::get_atlas_textures() {
     return _atlas;
 }
 
-QObject* TileMeshFactory::create_porcelain_material(bool use_instance_custom) {
+TileAtlasTextures TileMeshFactory::make_atlas_textures(QObject* parent) {
+    TileAtlasTextures t;
+    if (!ResourceLocator::exists(ATLAS_ALBEDO_PATH)) return t;
+    t.albedo = make_texture(ATLAS_ALBEDO_PATH);
+    t.normal = make_texture(ATLAS_NORMAL_PATH);
+    t.roughness = make_texture(ATLAS_ROUGHNESS_PATH);
+    for (QObject* o : {t.albedo, t.normal, t.roughness})
+        if (o) o->setParent(parent);
+    return t;
+}
+
+SceneGeometry* TileMeshFactory::copy_geometry(SceneGeometry* shared, QQuick3DObject* parent) {
+    if (!shared) return nullptr;
+    auto* g = new SceneGeometry(parent);
+    g->set_subsets(shared->subsets());
+    return g;
+}
+
+QObject* TileMeshFactory::create_porcelain_material(bool use_instance_custom, const TileAtlasTextures* textures) {
     // Only shaders generated for instanced models know INSTANCE_DATA, so the
     // instanced variant has a vertex stage of its own.
     const QUrl url = ResourceLocator::url(PORCELAIN_SHADER + (use_instance_custom ? QStringLiteral("_instanced.qml")
                                                                                   : QStringLiteral(".qml")));
     if (url.isEmpty()) return nullptr;
-    const TileAtlasTextures tex = get_atlas_textures();
+    const TileAtlasTextures tex = textures ? *textures : get_atlas_textures();
     QVariantMap props{{QStringLiteral("use_instance_custom"), use_instance_custom},
                       {QStringLiteral("has_atlas"), tex.albedo ? 1.0 : 0.0}};
     QObject* mat = SceneFactory::create_from_file(url, nullptr, props);
@@ -343,7 +361,11 @@ QObject* TileMeshFactory::create_back_material(const QString& tile_back_id, bool
 
 QObject* TileMeshFactory::create_gold_seal_material() {
     register_clearer();
-    if (_seal_material) return _seal_material;
+    if (!_seal_material) _seal_material = make_gold_seal_material(nullptr);
+    return _seal_material;
+}
+
+QObject* TileMeshFactory::make_gold_seal_material(QObject* parent) {
     static const QByteArray decl = "import QtQuick3D\n"
                                    "PrincipledMaterial { lighting: PrincipledMaterial.NoLighting;"
                                    " alphaMode: PrincipledMaterial.Blend; baseColor: \"white\";"
@@ -354,8 +376,8 @@ QObject* TileMeshFactory::create_gold_seal_material() {
             tex->setParent(mat);
             SceneFactory::set(mat, QStringLiteral("baseColorMap"), QVariant::fromValue(tex));
         }
+        mat->setParent(parent);
     }
-    _seal_material = mat;
     return mat;
 }
 

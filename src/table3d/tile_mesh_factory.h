@@ -82,10 +82,11 @@ public:
     static SceneGeometry* make_geometry(const TileMeshData& data, QQuick3DObject* parent = nullptr);
 
     // ---- materials
-    // A new porcelain face material (CustomMaterial) with the atlas bound;
-    // the caller parents/owns it. Null only when the shader declaration is
-    // missing from the resources.
-    static QObject* create_porcelain_material(bool use_instance_custom = false);
+    // A new porcelain face material (CustomMaterial) with the atlas bound
+    // (the shared textures, or the given ones); the caller parents/owns it.
+    // Null only when the shader declaration is missing from the resources.
+    static QObject* create_porcelain_material(bool use_instance_custom = false,
+                                              const TileAtlasTextures* textures = nullptr);
     // A new PrincipledMaterial in the tile back's colour darkened by 6 %,
     // clear-coated; with the medallion unless for the rack. An empty id means
     // the current setting tile_back_id.
@@ -93,6 +94,14 @@ public:
     // The one shared unshaded, alpha-blended seal material.
     static QObject* create_gold_seal_material();
     static TileAtlasTextures get_atlas_textures();
+    // A View3D that goes while the window stays (a cinematic's own view)
+    // must not show the shared objects: Qt 6.4 ties them to the scene that
+    // first shows them, and once that scene is gone they crash the next
+    // view that shows them. Such a view builds its own, under `parent`:
+    // atlas textures, a seal material and a copy of a shared mesh.
+    static TileAtlasTextures make_atlas_textures(QObject* parent);
+    static QObject* make_gold_seal_material(QObject* parent);
+    static SceneGeometry* copy_geometry(SceneGeometry* shared, QQuick3DObject* parent);
 
     // ---- 2D
     // A new card item that mimics a tile, for interface rows; ignores the

@@ -14,6 +14,7 @@
 #include "audio_manager.h"
 #include "ceremony_test_support.h"
 #include "ceremony_timing.h"
+#include "cinematic_yakuman.h"
 #include "game_clock.h"
 #include "juice_manager.h"
 #include "scene_diagnostics.h"
@@ -746,6 +747,39 @@ private slots:
         for (int i = 0; i < 30; ++i) _clock->tick(STEP);
         t_counting = false;
         QCOMPARE(t_allocations, 0L);
+    }
+
+    // Each big hand's fan has a 3D view of its own, which goes with its
+    // clean-up while the window stays: the next fan must not show tile
+    // objects the first one did (Qt 6.4 ties them to the scene that first
+    // showed them; its going left them pointing at freed memory and the
+    // next fan crashed). Skipped at varied moments, drawn every frame.
+    void big_hands_one_after_another_in_one_window() {
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        make_director(false);
+        connect(_window.get(), &QQuickWindow::frameSwapped, _window.get(), [w = _window.get()] { w->update(); },
+                Qt::QueuedConnection);
+        _window->update();
+        const auto demo = CinematicYakuman::get_demo_hand_for_pattern(QStringLiteral("sanjindao"));
+        for (int k = 0; k < 6; ++k) {
+            _d->enqueue(CeremonyJob::big_hand(QStringLiteral("sanjindao"), QStringLiteral("林清"), demo.hand,
+                                              demo.goldKind));
+            for (int f = 0; f < 100 + 4 * k; ++f) {
+                _clock->tick(STEP);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTest::qWait(2);  // the render thread draws along
+            }
+            QVERIFY(_d->stage_overlay()->findChild<QQuickItem*>(CinematicYakuman::FAN_VIEW_NAME));
+            QVERIFY(_d->request_skip());
+            for (int f = 0; f < 120 && _d->is_playing(); ++f) {
+                _clock->tick(STEP);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTest::qWait(2);
+            }
+        }
+        QVERIFY(!_d->is_playing());
+        QVERIFY(!_window->grabWindow().isNull());
     }
 };
 

@@ -4,6 +4,7 @@
 // window over them; and the small probes the shell tests share.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHostAddress>
 #include <QPointer>
 #include <QQuickItem>
@@ -33,7 +34,13 @@ using UiTestSupport::EmptyCredentialStore;
 inline void press_key(QWindow* window, Qt::Key key) {
     if (!window->isActive()) {
         window->requestActivate();
-        (void)QTest::qWaitForWindowActive(window, 2000);  // the key goes in either way
+        (void)QTest::qWaitForWindowActive(window, 2000);
+    }
+    // Another test's window may hold the X focus still: give this window's
+    // items their focus back for the key, as activation would.
+    if (!window->isActive()) {
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(window, &in);
     }
     QTest::keyClick(window, key);
 }
