@@ -49,6 +49,10 @@ private slots:
     void table_lobby_table() {
         ShellServices svc;
         svc.config->server_base_url = QStringLiteral("http://127.0.0.1:%1").arg(closed_port());
+        // The round's first events (flowers, the gold) shake the camera once
+        // the glide has landed, at a moment the machine's load decides; this
+        // test is about the glide and the pose it lands on.
+        svc.config->camera_shake_enabled = false;
         SceneWindow w(svc.clock.get());
         w.resize(1280, 720);
         w.show();
@@ -80,7 +84,12 @@ private slots:
             QVERIFY(stage->entry_flyin_active());
             GameClock::instance()->advance(0.6);
             QVERIFY(!stage->entry_flyin_active());
-            QVERIFY((stage->camera().position() - TableCameraMotion::BASE_POS).length() < 0.01f);
+            {
+                const QVector3D p = stage->camera().position();
+                QVERIFY2((p - TableCameraMotion::BASE_POS).length() < 0.01f,
+                         qPrintable(QStringLiteral("camera at %1 %2 %3, trauma %4")
+                                        .arg(p.x()).arg(p.y()).arg(p.z()).arg(stage->shake_trauma())));
+            }
             QVERIFY(w.wait_frames(2) >= 2);
             if (visit == 0) SceneTestSupport::save_screenshot(w.grab(), QStringLiteral("table_stage_solo"));
 
