@@ -214,6 +214,7 @@ void Table3DScene::build_ambient_petals() {
     const QUrl ember = ResourceLocator::url(EMBER_PATH);
     _ember_tex = ember.isEmpty() ? SceneObject() : Scene::texture(holder.object(), ember);
 
+    static constexpr int PETAL_SEEDS[3] = {7, 20, 33};
     static const PetalSpec specs[3] = {
         {{-6.2f, 4.6f, -2.6f}, {1.4f, 0.4f, 2.2f}, 4, 8.8, 0.19, 0.22, 0.44, 0.72, {0.14f, -1, 0.06f}, {0.03f, -0.09f, 0.02f}},
         {{6.2f, 4.6f, -2.4f}, {1.4f, 0.4f, 2.2f}, 4, 8.4, 0.22, 0.25, 0.48, 0.78, {-0.18f, -1, 0.06f}, {-0.04f, -0.09f, 0.02f}},
@@ -221,8 +222,12 @@ void Table3DScene::build_ambient_petals() {
     for (int i = 0; i < 3; ++i) {
         const PetalSpec& p = specs[i];
         PetalLayer layer;
-        layer.system = SceneNode(SceneFactory::create(QStringLiteral("ParticleSystem3D"), holder.object(),
-                                                      {{"position", p.position}}));
+        // A seed of its own per layer (Qt draws a new one per system by
+        // default): the first frame, three seconds into the flow, always has
+        // petals falling in view, as the layers were composed.
+        layer.system = SceneNode(SceneFactory::create(
+            QStringLiteral("ParticleSystem3D"), holder.object(),
+            {{"position", p.position}, {"useRandomSeed", false}, {"seed", PETAL_SEEDS[i]}}));
         if (!layer.system) continue;
         QObject* sys = layer.system.object();
         sys->setObjectName(QStringLiteral("PetalLayer%1").arg(i));
