@@ -31,17 +31,22 @@ using UiTestSupport::EmptyCredentialStore;
 // tests run side by side on one X server, where every window that opens
 // takes the input focus from the others, and a key sent to a window that
 // lost it reaches no item: take the focus back first.
-inline void press_key(QWindow* window, Qt::Key key) {
+// Tests run side by side on one display, so another test's window may hold
+// the X focus: this window's items get their focus back, as activation
+// would, for keys and for checks of the active focus.
+inline void ensure_key_focus(QWindow* window) {
     if (!window->isActive()) {
         window->requestActivate();
         (void)QTest::qWaitForWindowActive(window, 2000);
     }
-    // Another test's window may hold the X focus still: give this window's
-    // items their focus back for the key, as activation would.
     if (!window->isActive()) {
         QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
         QCoreApplication::sendEvent(window, &in);
     }
+}
+
+inline void press_key(QWindow* window, Qt::Key key) {
+    ensure_key_focus(window);
     QTest::keyClick(window, key);
 }
 

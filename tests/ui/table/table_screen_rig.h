@@ -75,7 +75,9 @@ struct Window3D {
     std::unique_ptr<GameClock> frame_clock;
     std::unique_ptr<SceneWindow> win;
 
-    // A shown, active 1280 x 720 window; false when it never showed.
+    // A shown 1280 x 720 window, active when the display lets it (keys go
+    // through press_key, which copes with a window still without the focus);
+    // false when it never showed.
     bool open() {
         TileMeshFactory::clear_caches();
         frame_clock = std::make_unique<GameClock>();
@@ -83,7 +85,9 @@ struct Window3D {
         win->resize(1280, 720);
         win->show();
         win->requestActivate();
-        return QTest::qWaitForWindowExposed(win.get()) && QTest::qWaitForWindowActive(win.get());
+        if (!QTest::qWaitForWindowExposed(win.get())) return false;
+        (void)QTest::qWaitForWindowActive(win.get(), 2000);
+        return true;
     }
     QQuickItem* main_layer() const { return win->layer(QStringLiteral("main")); }
     void close() {

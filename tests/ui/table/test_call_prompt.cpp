@@ -168,14 +168,15 @@ private slots:
         QVERIFY(_table->view()->available_actions.can_peng);
         _table->hud()->open_table_settings();
         QVERIFY(_table->hud()->active_modal());
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         _svc->advance(0.1);
         QVERIFY(_table->view()->available_actions.can_peng);  // untaken
         QVERIFY(_table->view()->seats.at(0).melds.empty());
         _table->hud()->close_modal();
         _svc->advance(0.05);
+        ensure_key_focus(_win.get());
         QVERIFY(_table->hasActiveFocus());
-        QTest::keyClick(_win.get(), Qt::Key_P);
+        press_key(_win.get(), Qt::Key_P);
         for (int i = 0; i < 180 && _table->view()->seats.at(0).melds.empty(); ++i) _svc->advance(1.0 / 60);
         QCOMPARE(_table->view()->seats.at(0).melds.size(), std::size_t(1));
     }

@@ -105,7 +105,7 @@ private slots:
         auto* pill = chi->findChild<QQuickItem*>(QStringLiteral("SealPill"));
         QVERIFY(pill);
         QCOMPARE(pill->property("pill_text").toString(), QStringLiteral("3选"));
-        QTest::keyClick(_w3.win.get(), Qt::Key_C);
+        press_key(_w3.win.get(), Qt::Key_C);
         QVERIFY(prompt->tray_open());
         QCOMPARE(prompt->tray_buttons().size(), std::size_t(3));
         QCOMPARE(view(), offered);

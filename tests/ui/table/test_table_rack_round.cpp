@@ -106,6 +106,7 @@ private slots:
         // The ceremony layer: above the display, below the modals, bound to the table.
         QCOMPARE(layer->z(), 39.0);
         QVERIFY(layer->director()->table());
+        ensure_key_focus(_w3.win.get());
         QVERIFY(_table->hasActiveFocus());
 
         // The opening batch turns the gold on the ceremony layer.

@@ -70,7 +70,10 @@ class TestTableScreen : public QObject {
         _win->setColor(Qt::black);
         _win->show();
         _win->requestActivate();
-        return QTest::qWaitForWindowExposed(_win.get()) && QTest::qWaitForWindowActive(_win.get());
+        if (!QTest::qWaitForWindowExposed(_win.get())) return false;
+        // active when the display lets it: keys go through press_key
+        (void)QTest::qWaitForWindowActive(_win.get(), 2000);
+        return true;
     }
     // Manual time in frames of 1/60 s, with the event loop run between.
     void advance(double seconds) { _svc->advance(seconds); }
@@ -107,6 +110,7 @@ private slots:
     void solo_round_as_a_player() {
         // the next round is dealt by seat 2 as well
         _table = solo_table(_win->contentItem(), *_svc, pung_wall());
+        ensure_key_focus(_win.get());
         QVERIFY(_table->hasActiveFocus());
 
         // The dealer's 5p: the player is offered the pung (and a pass).
@@ -310,10 +314,14 @@ private slots:
             },
             90000));
         // what ended the round, for a failure's message
-        QString ended;
-        if (_table->view()) {
+        const auto describe_end = [&] {
+            QString ended;
+            if (!_table->view()) return ended;
             const PlayerView& v = view();
-            ended = QStringLiteral("phase %1, draw %2").arg(QString::fromStdString(v.phase)).arg(v.is_draw_round);
+            ended = QStringLiteral("round %1: phase %2, draw %3")
+                        .arg(v.round_number)
+                        .arg(QString::fromStdString(v.phase))
+                        .arg(v.is_draw_round);
             if (v.last_win_result)
                 ended += QStringLiteral(", win %1 by seat %2 (the player is seat %3)")
                              .arg(QString::fromStdString(v.last_win_result->win_type))
@@ -324,7 +332,9 @@ private slots:
             ended += QStringLiteral(", %1 discards in all, %2 by the player")
                          .arg(discards)
                          .arg(v.seats.size() > std::size_t(v.viewer_seat) ? int(v.seats[std::size_t(v.viewer_seat)].discards.size()) : -1);
-        }
+            return ended;
+        };
+        QString ended = describe_end();
         QVERIFY(pump([&] { return _table->settlement() != nullptr; }, 15000));
         QVERIFY(pump([&] {
             auto* page = qobject_cast<SettlementPanel*>(_table->settlement());
@@ -338,14 +348,29 @@ private slots:
         QVERIFY(pump([&] { return view().round_number == first_round + 1 && view().phase != Phase::ROUND_END; }, 20000));
         // A round can end before the player is offered anything (a gold
         // robbed or a win in the first go-round): then the player answers
-        // in the next one.
-        if (inputs == 0) {
-            qInfo().noquote() << "the first round gave the player nothing to answer:" << ended;
-            QVERIFY2(pump([&] { return _table->view() && view().phase != Phase::ROUND_END && answer(); }, 60000),
+        // in one of the next rounds.
+        for (int extra = 0; inputs == 0 && extra < 3; ++extra) {
+            qInfo().noquote() << "the round gave the player nothing to answer:" << ended;
+            // the pump asks once more after it stops: the answer is given once
+            bool stopped = false;
+            QVERIFY(pump(
+                [&] {
+                    if (!stopped) stopped = !_table->view() || view().phase == Phase::ROUND_END || answer();
+                    return stopped;
+                },
+                60000));
+            ended = describe_end();
+            if (inputs > 0 || extra == 2) break;  // the room's fourth round is its last
+            const int round = view().round_number;
+            QVERIFY2(pump([&] { return _table->settlement() != nullptr; }, 15000), qPrintable(ended));
+            auto* again = _table->settlement()->findChild<StyledButton*>("SettlementNextBtn");
+            QVERIFY(again);
+            QTest::mouseClick(_win.get(), Qt::LeftButton, {}, centre_of(again));
+            QVERIFY2(pump([&] { return view().round_number == round + 1 && view().phase != Phase::ROUND_END; }, 20000),
                      qPrintable(ended));
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
-        QVERIFY(inputs > 0);
+        QVERIFY2(inputs > 0, qPrintable(ended));
         net.disconnect_ws();
     }
 #endif
