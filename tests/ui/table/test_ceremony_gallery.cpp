@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "../shell/shell_test_support.h"
+#include "table_screen_rig.h"
 #include "dozidez_avezo.h"
 #include "fuzhou_evaluator.h"
 #include "gallery_previews.h"
@@ -356,6 +357,10 @@ private slots:
         ts.state = _svc->state.get();
         ts.config = _svc->config.get();
         ts.clock = _svc->clock.get();
+        // The live round under the preview on a wall of poor hands: a dealt
+        // round could end at its opening (a robbed gold) and lay its win
+        // ceremony over the preview.
+        ts.engine_factory = TableScreenRig::engine_on(ScriptedWall{});
         QPointer<MahjongTable> table = new MahjongTable(win.ui_root(), ts);
         table->setSize(QSizeF(1280, 720));
         table->configure_route({{"mode", "solo"}, {"opts", QVariantMap{{"open_gallery", true}}}});
