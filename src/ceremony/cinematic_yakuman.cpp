@@ -1010,7 +1010,7 @@ void CinematicYakuman::_spawn_overlay_3d_fan_showcase(QQuickItem* overlay, const
     auto* pivot_node = qobject_cast<QQuick3DObject*>(pivot.object());
     SceneGeometry* mesh = TileMeshFactory::copy_geometry(TileMeshFactory::get_hand_tile_mesh(), pivot_node);
     const TileAtlasTextures atlas = TileMeshFactory::make_atlas_textures(pivot.object());
-    QObject* seal_mat = nullptr;
+    QObject* seal_mat = TileMeshFactory::make_gold_seal_material(pivot.object());
     QObject* back = TileMeshFactory::create_back_material(QString(), true);
     if (back) back->setParent(pivot.object());
     const QUrl pillar_shader = DA::get_shader(PILLAR_SHADER);
@@ -1040,7 +1040,6 @@ void CinematicYakuman::_spawn_overlay_3d_fan_showcase(QQuickItem* overlay, const
         seal.object()->setObjectName(QStringLiteral("FanSeal"));
         seal.set_shadows(false, false);
         seal.set_position({-0.18f, float(TileMeshFactory::TILE_D - 0.14), 0.205f}).set_scale(0.0016f);
-        if (!seal_mat) seal_mat = TileMeshFactory::make_gold_seal_material(pivot.object());
         if (seal_mat) seal.add_material(seal_mat);
 
         SceneModel pillar = Scene::model(pivot.object(), QStringLiteral("#Rectangle"));

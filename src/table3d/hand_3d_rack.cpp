@@ -56,7 +56,6 @@ const BarStyle BARS[3] = {
     {{0.145f, 0.008f, 0.014f}, QColor::fromRgbF(0.247f, 0.561f, 0.486f, 0.58f)},
 };
 
-
 QMetaProperty find_property(QObject* obj, const char* name) {
     if (!obj) return {};
     const QMetaObject* mo = obj->metaObject();

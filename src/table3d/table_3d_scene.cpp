@@ -48,7 +48,6 @@ constexpr int PROBE_FIRST_FRAME = 0;      // ReflectionProbe.FirstFrame
 constexpr int PROBE_QUALITY_LOW = 1;      // ReflectionProbe.Low
 constexpr int CHANNEL_R = 0;              // Material.R
 
-
 SceneObject repeat_texture(QObject* owner, const QString& path) {
     const QUrl url = ResourceLocator::url(path);
     if (url.isEmpty()) return {};

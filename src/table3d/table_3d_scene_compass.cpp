@@ -45,7 +45,6 @@ constexpr int SHAPE_CUBE = 0;    // ParticleShape3D.Cube
 constexpr int SHAPE_CYLINDER = 2;
 constexpr int CHANNEL_G = 1;     // Material.G
 
-
 SceneObject image_texture(QObject* owner, const QString& path) {
     const QUrl url = ResourceLocator::url(path);
     if (url.isEmpty()) return {};

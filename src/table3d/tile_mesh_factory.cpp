@@ -31,7 +31,6 @@ QImage TileMeshFactory::_atlas_image;
 
 namespace {
 
-
 // A mipmapped, linearly filtered texture on a resource file; null when the
 // file is missing.
 QObject* make_texture(const QString& path) {
@@ -296,10 +295,8 @@ SceneGeometry* TileMeshFactory::get_hand_tile_mesh() {
 TileAtlasTextures TileMeshFactory::get_atlas_textures() {
     register_clearer();
     // The guard notices an albedo texture deleted behind the cache's back.
-    if ((!_atlas.albedo || !_atlas_albedo_guard) && ResourceLocator::exists(ATLAS_ALBEDO_PATH)) {
-        _atlas.albedo = make_texture(ATLAS_ALBEDO_PATH);
-        _atlas.normal = make_texture(ATLAS_NORMAL_PATH);
-        _atlas.roughness = make_texture(ATLAS_ROUGHNESS_PATH);
+    if (!_atlas.albedo || !_atlas_albedo_guard) {
+        _atlas = make_atlas_textures(nullptr);
         _atlas_albedo_guard = _atlas.albedo;
     }
     return _atlas;

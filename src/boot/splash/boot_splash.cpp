@@ -105,8 +105,8 @@ void BootSplash::build()
     _ground.fill_parent();
 
     // Background: the mist shader, else the flat night colour.
-    const QString mist = ResourceLocator::resolve(MIST_SHADER);
-    if (!mist.isEmpty()) _background = Scene::item_from_file(ResourceLocator::url(MIST_SHADER), stage, {{"z", 0}});
+    const QUrl mist = ResourceLocator::url(MIST_SHADER);
+    if (!mist.isEmpty()) _background = Scene::item_from_file(mist, stage, {{"z", 0}});
     _mist_shader = _background.item() != nullptr;
     if (!_mist_shader) _background = Scene::rectangle(stage, NIGHT, {{"z", 0}});
     _background.fill_parent();
@@ -114,26 +114,26 @@ void BootSplash::build()
     // Embers: nothing to draw without their texture.
     _embers_layer = Scene::item(stage, {{"z", 1}, {"enabled", false}});
     _embers_layer.fill_parent();
-    const QString ember = ResourceLocator::resolve(EMBER_TEXTURE);
+    const QUrl ember = ResourceLocator::url(EMBER_TEXTURE);
     _ember_texture = !ember.isEmpty();
     if (_ember_texture) {
         // Tinted and added onto the background when the glow shader is
         // there (one hidden image feeds every ember), else plain images.
-        const QString glow = ResourceLocator::resolve(EMBER_SHADER);
+        const QUrl glow = ResourceLocator::url(EMBER_SHADER);
         SceneItem source;
         if (!glow.isEmpty())
-            source = Scene::image(_embers_layer.item(), ResourceLocator::url(EMBER_TEXTURE), {{"visible", false}, {"width", 32}, {"height", 32}});
+            source = Scene::image(_embers_layer.item(), ember, {{"visible", false}, {"width", 32}, {"height", 32}});
         for (int i = 0; i < EMBER_COUNT; ++i) {
             const Ember& e = _embers[i];
             if (source.item()) {
-                _ember_items[i] = Scene::item_from_file(ResourceLocator::url(EMBER_SHADER), _embers_layer.item(),
+                _ember_items[i] = Scene::item_from_file(glow, _embers_layer.item(),
                                                         {{"width", e.size}, {"height", e.size}, {"strength", e.opacity}});
                 if (_ember_items[i].item()) {
                     _ember_items[i].set(QStringLiteral("source"), QVariant::fromValue<QObject*>(source.item()));
                     continue;
                 }
             }
-            _ember_items[i] = Scene::image(_embers_layer.item(), ResourceLocator::url(EMBER_TEXTURE),
+            _ember_items[i] = Scene::image(_embers_layer.item(), ember,
                                            {{"fillMode", 1 /* PreserveAspectFit */},
                                             {"width", e.size},
                                             {"height", e.size},
@@ -163,8 +163,8 @@ void BootSplash::build()
                           with(font(serif, 18), {{"color", QColor("#f2e3c2")}, {"elide", 1 /* right */}, {"textFormat", 0 /* plain */}}));
     _percent = Scene::text(col, QStringLiteral("0%"), with(font(serif, 18), {{"color", QColor("#f5cf68")}, {"horizontalAlignment", 2 /* right */}}));
 
-    const QString bar = ResourceLocator::resolve(BAR_SHADER);
-    if (!bar.isEmpty()) _bar = Scene::item_from_file(ResourceLocator::url(BAR_SHADER), col);
+    const QUrl bar = ResourceLocator::url(BAR_SHADER);
+    if (!bar.isEmpty()) _bar = Scene::item_from_file(bar, col);
     _bar_shader = _bar.item() != nullptr;
     if (!_bar_shader) _bar = Scene::rectangle(col, rgba(0.12, 0.14, 0.2));
 
