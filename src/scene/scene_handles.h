@@ -143,6 +143,12 @@ SceneItem item(QObject* parent, const QVariantMap& props = {});
 SceneItem rectangle(QObject* parent, const QColor& color, const QVariantMap& props = {});
 SceneItem text(QObject* parent, const QString& text, const QVariantMap& props = {});
 SceneItem image(QObject* parent, const QUrl& source, const QVariantMap& props = {});
+// The pixel size at which to load a picture that `item` shows at `shown`
+// (item units), for the window it is in (or the screens' ratio before it has
+// one). A picture shown much smaller than it is drawn loads at this size as
+// its sourceSize, scaled once when it is decoded, rather than mipmapped: the
+// software renderer builds mipmaps slowly, on the first frame that shows them.
+QSize pixel_size(const QQuickItem* item, const QSizeF& shown);
 SceneItem mouse_area(QObject* parent, const QVariantMap& props = {});
 // A 2D ShaderEffect (or any item) declared in a small .qml file.
 SceneItem item_from_file(const QUrl& qml_file, QObject* parent, const QVariantMap& props = {});

@@ -223,7 +223,7 @@ private slots:
 
         use_art({QStringLiteral("assets/art/lobby_cutout/linqing.png"),
                  QStringLiteral("assets/ui/ui_portrait_haitang_oct.png")},
-                QSize(300, 600));
+                QSize(900, 1800));
         // the avatar of shenwan exists (a picture under its catalogue path)
         {
             const QString avatar = _art->filePath(AppConfig::get_character(QStringLiteral("shenwan")).avatar);
@@ -241,12 +241,17 @@ private slots:
         QVERIFY(rect_near(rect_of(b.crown->parentItem()), QRectF(0.65 * inset, -t, cw, 0.22 * 72 + t)));
         QVERIFY(rect_near(rect_of(b.portrait), QRectF(-44.945, 0.72, 149.76, 299.52), 1e-2));
         QCOMPARE(rect_of(b.crown), rect_of(b.portrait));
+        // the big cut-out is loaded at twice the size it is shown, not its own
+        QCOMPARE(b.portrait->implicitWidth(), 300.0);
+        QCOMPARE(b.portrait->implicitHeight(), 600.0);
+        QCOMPARE(b.crown->implicitWidth(), 300.0);
         QVERIFY(!b.frame->property("source").toUrl().isEmpty());
         // no cut-out, an avatar: below the top break, nothing in the crown
         b.set_char(QStringLiteral("shenwan"));
         QVERIFY(rect_near(rect_of(b.portrait), QRectF(0, t, cw, 72 - 1.45 * inset)));
         QVERIFY(b.crown->property("source").toUrl().isEmpty());
         QVERIFY(b.portrait->property("source").toUrl().toString().contains(QStringLiteral("shenwan")));
+        QCOMPARE(b.portrait->implicitWidth(), 40.0);  // a small picture is never scaled up
         // neither picture: the badge keeps what it showed
         const QUrl before = b.portrait->property("source").toUrl();
         b.set_char(QStringLiteral("chenbo"));

@@ -95,12 +95,22 @@ SceneItem clip_area(QQuickItem* parent, const QRectF& r) {
 }
 
 SceneItem picture(QQuickItem* parent) {
-    // fillMode Stretch; the badge places and sizes the picture itself. The
-    // full-size cut-out is shown a fraction of its size: mipmapped, as every
-    // other item showing that picture asks (one cached texture serves them all,
-    // and an item asking otherwise would get it without its mipmaps).
+    // fillMode Stretch; the badge places and sizes the picture itself, and
+    // loads it at that size (the full-size cut-out is shown a fraction of it)
     return SceneItem(SceneFactory::create(QStringLiteral("Image"), parent,
-                                          {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}, {"mipmap", true}}));
+                                          {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}}));
+}
+
+// Shows `url` (of size `natural`) in `pic` over `r`, loaded at twice the
+// pixels it covers, so that a badge scaled up by its screen (a settlement on
+// a big window, a ceremony's entrance) stays sharp, and never above its own
+// size. The size goes first: setting the source loads the picture at once.
+void show_picture(SceneItem& pic, const QUrl& url, const QRectF& r, const QSize& natural) {
+    QSize load = Scene::pixel_size(pic.item(), r.size() * 2);
+    if (natural.isValid() && load.width() >= natural.width()) load = natural;
+    pic.set("sourceSize", load);
+    pic.set("source", url);
+    pic.set_rect(r);
 }
 
 }  // namespace
@@ -322,17 +332,15 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
             const double dw = s * crop.zoom;
             const QRectF r(clip_w / 2 - dw * crop.cx, s * crop.y_shift, dw, dw * h / w);
             const QUrl url = ResourceLocator::url(cut);
-            por.set("source", url);
-            por.set_rect(r);
-            cro.set("source", url);
-            cro.set_rect(r);
+            show_picture(por, url, r, sz);
+            show_picture(cro, url, r, sz);
             return;
         }
         const QString avatar = AppConfig::get_character(c).avatar;
         const QUrl avatar_url = avatar.isEmpty() ? QUrl() : ResourceLocator::url(avatar);
         if (!avatar_url.isEmpty()) {
-            por.set("source", avatar_url);
-            por.set_rect(QRectF(0, t, clip_w, s - 1.45 * inset));
+            show_picture(por, avatar_url, QRectF(0, t, clip_w, s - 1.45 * inset),
+                         QImageReader(ResourceLocator::resolve(avatar)).size());
             cro.set("source", QUrl());
         }
         // neither picture: the badge keeps what it showed

@@ -79,16 +79,21 @@ public:
 
     HostPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-    // Starts decoding the file at `real` (a resolved path) unless it already is.
-    static void prefetch(const QString& real) {
+    // Starts decoding the file at `real` (a resolved path) unless it already
+    // is; scaled to `load` when given (the size its item will ask for).
+    static void prefetch(const QString& real, const QSize& load = {}) {
         if (real.isEmpty()) return;
         QMutexLocker lock(&mutex());
         if (pending().contains(real)) return;
         auto job = std::make_shared<Job>();
         pending().insert(real, job);
-        QThreadPool::globalInstance()->start([job, real] {
+        QThreadPool::globalInstance()->start([job, real, load] {
             QImage img(real);
+            const QSize natural = img.size();
+            if (load.isValid() && !img.isNull() && load != img.size())
+                img = img.scaled(load, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             QMutexLocker l(&job->m);
+            job->natural = natural;
             job->img = std::move(img);
             job->done = true;
             job->cv.wakeAll();
@@ -121,14 +126,20 @@ public:
             job = pending().take(id);
         }
         QImage img;
+        QSize natural;
         if (job) {
             QMutexLocker l(&job->m);
             while (!job->done) job->cv.wait(&job->m);
             img = std::move(job->img);
-        } else {
-            img = QImage(id);
+            natural = job->natural;
+            // scaled for another size than asked: start again from the file
+            if (img.size() != natural && requested.isValid() && requested != img.size()) img = QImage();
         }
-        if (size) *size = img.size();
+        if (img.isNull()) {
+            img = QImage(id);
+            natural = img.size();
+        }
+        if (size) *size = natural;  // the picture's own size, as callers expect
         if (requested.isValid() && !img.isNull() && requested != img.size())
             img = img.scaled(requested, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return img;
@@ -140,6 +151,7 @@ private:
         QWaitCondition cv;
         bool done = false;
         QImage img;
+        QSize natural;
     };
     static QMutex& mutex() {
         static QMutex m;
@@ -302,7 +314,8 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
         const QString c = config() ? config()->lobby_character_id : QStringLiteral("shenwan");
         HostPictures::install(SceneFactory::engine());
         HostPictures::prefetch(host_backdrop_file(c));
-        HostPictures::prefetch(host_cutout_file(c));
+        const QString cut = host_cutout_file(c);
+        HostPictures::prefetch(cut, cutout_load_size(QImageReader(cut).size()));
     }
     build_scene();
     apply_safe_area();
@@ -416,6 +429,7 @@ void LobbyScreen::geometryChange(const QRectF& now, const QRectF& old) {
     apply_safe_area();
     resize_active_modal();
     layout();
+    place_cutout();  // the host keeps its share of the new size
 }
 
 void LobbyScreen::apply_safe_area() {
@@ -482,7 +496,7 @@ void LobbyScreen::build_scene() {
 
     // 4 host cut-out: the picture, drawn through the live shader when it exists
     SceneItem img(SceneFactory::create(QStringLiteral("Image"), this,
-                                       {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}, {"mipmap", true}}));
+                                       {{"fillMode", 0}, {"smooth", true}, {"asynchronous", false}}));
     img.object()->setObjectName(QStringLiteral("HostImage"));
     img.item()->setAcceptedMouseButtons(Qt::NoButton);
     _cutout_img = img.item();
@@ -724,7 +738,8 @@ void LobbyScreen::build_right_column(QQuickItem* root) {
     if (!logo_url.isEmpty()) {
         logo.set_size(304, 98);
         SceneItem pic(SceneFactory::create(QStringLiteral("Image"), logo.item(),
-                                           {{"source", logo_url}, {"fillMode", 1}, {"smooth", true}, {"mipmap", true}}));
+                                           {{"source", logo_url}, {"fillMode", 1}, {"smooth", true},
+                                            {"sourceSize", Scene::pixel_size(logo.item(), QSizeF(304, 98))}}));
         pic.fill_parent();
         if (QQuickItem* sheen = track_material(DA::make_sheen_material(0.46, 4.6, 0.42, pic.item()), 0.46, false)) {
             SceneItem(sheen).fill_parent();
@@ -975,9 +990,13 @@ void LobbyScreen::refresh_hero_visual() {
     HostPictures::drop(bg_file);
     sync_backdrop_pass();
     if (!cut_file.isEmpty()) {
+        const QSize nat = QImageReader(cut_file).size();
+        _cutout_img->setProperty("lobby_natural", nat);
+        // the size first: setting the source loads the picture at once
+        const QSize load = cutout_load_size(nat);
+        if (load.isValid()) SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), load);
         SceneFactory::set(_cutout_img, QStringLiteral("source"), HostPictures::url(cut_file));
         HostPictures::drop(cut_file);
-        _cutout_img->setProperty("lobby_natural", QImageReader(cut_file).size());
         _cutout->setVisible(true);
         if (_cutout == _cutout_mat) _cutout_img->setVisible(false);
     } else {
@@ -1056,14 +1075,31 @@ void LobbyScreen::sync_motion_pref() {
 
 // ------------------------------------------------------------------ motion
 
+QRectF LobbyScreen::cutout_rect(const QSize& nat) const {
+    const double W = width(), H = height();
+    if (nat.isEmpty() || W <= 0 || H <= 0) return {};
+    const QRectF region(0.04 * W, 0.05 * H, 0.46 * W, 0.98 * H);
+    const QSizeF fit = QSizeF(nat).scaled(region.size(), Qt::KeepAspectRatio);
+    return QRectF(region.center().x() - fit.width() / 2, region.center().y() - fit.height() / 2, fit.width(), fit.height());
+}
+
+QSize LobbyScreen::cutout_load_size(const QSize& nat) const {
+    // loaded at the size it is shown (never above its own): drawn without
+    // mipmaps, its picture is as sharp and its first frame far cheaper
+    const QRectF r = cutout_rect(nat);
+    if (r.isEmpty()) return {};
+    const QSize px = Scene::pixel_size(this, r.size());
+    return px.width() >= nat.width() ? nat : px;
+}
+
 void LobbyScreen::place_cutout() {
     if (!_cutout || !_cutout_img) return;
     const QSize nat = _cutout_img->property("lobby_natural").toSize();
-    const double W = width(), H = height();
-    if (nat.isEmpty() || W <= 0 || H <= 0) return;
-    const QRectF region(0.04 * W, 0.05 * H, 0.46 * W, 0.98 * H);
-    const QSizeF fit = QSizeF(nat).scaled(region.size(), Qt::KeepAspectRatio);
-    const QRectF r(region.center().x() - fit.width() / 2, region.center().y() - fit.height() / 2, fit.width(), fit.height());
+    const QRectF r = cutout_rect(nat);
+    if (r.isEmpty()) return;
+    const QSize load = cutout_load_size(nat);
+    if (SceneFactory::get(_cutout_img, QStringLiteral("sourceSize")).toSize() != load)
+        SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), load);
     _cutout_base = r;
     _cutout->setSize(r.size());
     if (_cutout == _cutout_mat) _cutout_img->setSize(r.size());
@@ -1775,7 +1811,8 @@ void LobbyScreen::rebuild_overlay_body() {
         const QUrl seal = ResourceLocator::url(QStringLiteral("assets/ui/ui_call_seal_%1.png").arg(em.medal));
         if (!seal.isEmpty()) {
             SceneItem pic(SceneFactory::create(QStringLiteral("Image"), emblem.item(),
-                                               {{"source", seal}, {"fillMode", 1}, {"smooth", true}, {"mipmap", true}}));
+                                               {{"source", seal}, {"fillMode", 1}, {"smooth", true},
+                                                {"sourceSize", Scene::pixel_size(emblem.item(), QSizeF(56, 56))}}));
             pic.fill_parent();
         } else {
             Scene::rectangle(emblem.item(), tier.accent, {{"radius", 28}}).fill_parent();

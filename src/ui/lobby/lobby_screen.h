@@ -221,6 +221,10 @@ private:
     void layout_speech_panel();
     void on_frame(double real_dt);
     void place_cutout();
+    // Where the host's cut-out of natural size `nat` stands, and the pixel
+    // size it is loaded at.
+    QRectF cutout_rect(const QSize& nat) const;
+    QSize cutout_load_size(const QSize& nat) const;
     void pointer_at(const QPointF& scene_pos);
     void refresh_hall_toggle_styles();
     void build_mahjong_hall();

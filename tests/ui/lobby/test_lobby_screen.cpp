@@ -284,6 +284,30 @@ private slots:
         QVERIFY(find("HostImage")->property("source").toUrl().toString().endsWith("lobby_cutout/chenbo.png"));
     }
 
+    // The host's cut-out is loaded at the pixels it covers, not at its file's
+    // size, and again at the new size when the window grows or the host
+    // changes (a picture loaded small and stretched would blur).
+    void host_cutout_loads_at_its_shown_size() {
+        start();
+        auto* img = find("HostImage");
+        const auto loaded_matches_shown = [&] {
+            return img->width() > 0 && qAbs(img->implicitWidth() - std::ceil(img->width())) <= 1 &&
+                   qAbs(img->implicitHeight() - std::ceil(img->height())) <= 1;
+        };
+        QVERIFY2(loaded_matches_shown(), qPrintable(QStringLiteral("loaded %1 x %2 for %3 x %4")
+                                                       .arg(img->implicitWidth()).arg(img->implicitHeight())
+                                                       .arg(img->width()).arg(img->height())));
+        const QSize natural = img->property("lobby_natural").toSize();
+        QVERIFY(img->implicitWidth() < natural.width());
+        const double small = img->width();
+        win->resize(1920, 1080);
+        QTRY_VERIFY(img->width() > small * 1.3);
+        QVERIFY(loaded_matches_shown());
+        svc->config->set_cosmetic("lobby_character_id", "chenbo");
+        QVERIFY(img->property("source").toUrl().toString().endsWith("lobby_cutout/chenbo.png"));
+        QVERIFY(loaded_matches_shown());
+    }
+
     // ---------------------------------------------------------------- modal layer
 
     // One row per sequence of steps; at the end the layer's state.
