@@ -107,6 +107,7 @@ struct Startup {
 Startup launcher_to_lobby() {
     Startup r;
     GameClock clock;
+    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) qInfo("bench: start-up begins");
     QElapsedTimer t;
     t.start();
     SceneWindow w(&clock);

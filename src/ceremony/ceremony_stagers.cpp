@@ -519,7 +519,7 @@ double CeremonyDirector::_play_t4_big_hand(const CeremonyJob& job, double m) {
     const CinematicResult r =
         CinematicYakuman::stage_3d_cinematic(job.theme_key, table(), stage_overlay(), job.winner_name, job.char_id,
                                              job.winning_hand, job.gold_kind, m, reduced,
-                                             CinematicServices{clock(), settings(), audio()});
+                                             CinematicServices{clock(), settings(), audio(), {}});
     for (const QPointer<Tween>& t : r.tweens) track_tween(t.data());
     return std::min(CT::BIG_HAND_MAX_SEC, r.total_sec.value_or(CT::BIG_HAND_FALLBACK_SEC));
 }

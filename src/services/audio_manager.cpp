@@ -5,6 +5,9 @@
 #include <QEasingCurve>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -245,7 +248,7 @@ AudioManager::AudioManager(Options options, QObject* parent)
     _mixer->set_looping(_tension_player, true);
     _mixer->set_volume_db(_tension_player, TENSION_SILENT_DB);
 
-    load_all();
+    start_loading();
     if (!_headless && _opt.speech) setup_speech();
     apply_volumes();
     g_instance = this;
@@ -257,10 +260,8 @@ AudioManager::~AudioManager() {
     kill(_tension_tween);
     if (_speech) _speech->stop();
     _mixer->clear_sounds();
-    _variants.clear();
-    _singles.clear();
-    _stems.clear();
-    _voice_clips.clear();
+    _loading.reset();  // a decoding still running finishes into nothing
+    _sounds = {};
 }
 
 AudioManager* AudioManager::instance() { return g_instance; }
@@ -278,39 +279,74 @@ QString AudioManager::resolve(const QString& resource_path) const {
     return {};
 }
 
-int AudioManager::load_file(const QString& resource_path) {
-    const QString path = resolve(resource_path);
-    if (path.isEmpty()) return -1;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return _mixer->load_sound(f.readAll());
-}
+struct AudioManager::Loading {
+    enum Kind { Variant, Single, Stem, Voice };
+    struct Entry {
+        Kind kind;
+        QString key;
+        QStringList files;  // resolved; the first that decodes is taken
+        AudioMixer::Decoded sound;
+    };
+    std::vector<Entry> entries;
+    QMutex mutex;
+    QWaitCondition finished;
+    bool done = false;
+};
 
-void AudioManager::load_all() {
-    for (const auto& [cue, n] : SFX_VARIANTS) {
-        QList<int> takes;
-        for (int t = 1; t <= n; ++t) {
-            const int s = load_file(SFX_DIR + cue + QStringLiteral("_%1.wav").arg(t));
-            if (s >= 0) takes.append(s);
-        }
-        if (!takes.isEmpty()) _variants.insert(cue, takes);
-    }
-    for (auto it = SFX_PATHS.constBegin(); it != SFX_PATHS.constEnd(); ++it) {
-        const int s = load_file(it.value());
-        if (s >= 0) _singles.insert(it.key(), s);
-    }
-    for (auto it = BGM_PATHS.constBegin(); it != BGM_PATHS.constEnd(); ++it) {
-        const int s = load_file(it.value());
-        if (s >= 0) _stems.insert(it.key(), s);
-    }
+void AudioManager::start_loading() {
+    auto loading = std::make_shared<Loading>();
+    const auto add = [&](Loading::Kind kind, const QString& key, const QStringList& paths) {
+        QStringList files;
+        for (const QString& p : paths)
+            if (const QString f = resolve(p); !f.isEmpty()) files.append(f);
+        if (!files.isEmpty()) loading->entries.push_back({kind, key, files, {}});
+    };
+    for (const auto& [cue, n] : SFX_VARIANTS)
+        for (int t = 1; t <= n; ++t) add(Loading::Variant, cue, {SFX_DIR + cue + QStringLiteral("_%1.wav").arg(t)});
+    for (auto it = SFX_PATHS.constBegin(); it != SFX_PATHS.constEnd(); ++it) add(Loading::Single, it.key(), {it.value()});
+    for (auto it = BGM_PATHS.constBegin(); it != BGM_PATHS.constEnd(); ++it) add(Loading::Stem, it.key(), {it.value()});
     for (auto ch = VOICE_LINES.constBegin(); ch != VOICE_LINES.constEnd(); ++ch) {
         for (const QString& cue : VOICE_CUES) {
             const QString base = VOICE_DIR + ch.key() + QLatin1Char('/') + cue.toLower();
-            int s = load_file(base + QStringLiteral(".ogg"));
-            if (s < 0) s = load_file(base + QStringLiteral(".wav"));
-            if (s >= 0) _voice_clips.insert(ch.key() + QLatin1Char('/') + cue, s);
+            add(Loading::Voice, ch.key() + QLatin1Char('/') + cue, {base + QStringLiteral(".ogg"), base + QStringLiteral(".wav")});
         }
     }
+    _loading = loading;
+    QThreadPool::globalInstance()->start([loading] {
+        for (Loading::Entry& e : loading->entries) {
+            for (const QString& file : e.files) {
+                QFile f(file);
+                if (!f.open(QIODevice::ReadOnly)) continue;
+                e.sound = AudioMixer::decode(f.readAll());
+                if (e.sound.frames > 0) break;
+            }
+        }
+        QMutexLocker lock(&loading->mutex);
+        loading->done = true;
+        loading->finished.wakeAll();
+    });
+}
+
+const AudioManager::SoundTable& AudioManager::sounds() const {
+    if (!_loading) return _sounds;
+    const std::shared_ptr<Loading> loading = std::move(_loading);
+    {
+        QMutexLocker lock(&loading->mutex);
+        while (!loading->done) loading->finished.wait(&loading->mutex);
+    }
+    // in the order the files are listed, as the sounds were always numbered
+    for (Loading::Entry& e : loading->entries) {
+        const int id = _mixer->add_sound(e.sound);
+        e.sound = {};
+        if (id < 0) continue;
+        switch (e.kind) {
+        case Loading::Variant: _sounds.variants[e.key].append(id); break;
+        case Loading::Single: _sounds.singles.insert(e.key, id); break;
+        case Loading::Stem: _sounds.stems.insert(e.key, id); break;
+        case Loading::Voice: _sounds.voice_clips.insert(e.key, id); break;
+        }
+    }
+    return _sounds;
 }
 
 void AudioManager::setup_speech() {
@@ -390,8 +426,9 @@ void AudioManager::play_sfx(const QString& cue, double pitch, double volume_db, 
     if (_headless || settings().audio_muted) return;
     int sound = -1;
     int take = 0;
-    const auto variants = _variants.constFind(cue);
-    if (variants != _variants.constEnd()) {
+    const SoundTable& table = sounds();
+    const auto variants = table.variants.constFind(cue);
+    if (variants != table.variants.constEnd()) {
         const int n = int(variants->size());
         int pick = int(QRandomGenerator::global()->bounded(n));
         const auto last = _last_take.constFind(cue);
@@ -401,7 +438,7 @@ void AudioManager::play_sfx(const QString& cue, double pitch, double volume_db, 
         take = pick + 1;
         if (std::fabs(pitch - 1.0) <= 0.001) pitch = 0.96 + 0.08 * QRandomGenerator::global()->generateDouble();
     } else {
-        sound = _singles.value(cue, -1);
+        sound = table.singles.value(cue, -1);
         if (sound < 0) return;
     }
 
@@ -440,7 +477,7 @@ void AudioManager::play_sfx(const QString& cue, double pitch, double volume_db, 
 
 void AudioManager::play_win_stinger() {
     if (_headless || settings().audio_muted) return;
-    const int s = _stems.value(QStringLiteral("win_stinger"), -1);
+    const int s = sounds().stems.value(QStringLiteral("win_stinger"), -1);
     if (s >= 0) {
         _mixer->set_player_sound(_stinger_player, s);
         _mixer->play(_stinger_player);
@@ -468,7 +505,7 @@ void AudioManager::play_voice(const QString& char_id, const QString& cue, const 
     else
         duck_bgm(0.9, -5.0);
 
-    const int clip = _voice_clips.value(who + QLatin1Char('/') + clip_cue, -1);
+    const int clip = sounds().voice_clips.value(who + QLatin1Char('/') + clip_cue, -1);
     if (clip >= 0) {
         _mixer->stop(_voice_player);
         _mixer->set_player_sound(_voice_player, clip);
@@ -501,14 +538,14 @@ void AudioManager::set_bgm_mood(const QString& mood) {
     if (mood == _mood && _mixer->is_playing(_music_player)) return;
     _mood = mood;
     _tension = false;
-    const int stem = _stems.value(mood, -1);
+    const int stem = sounds().stems.value(mood, -1);
     if (stem < 0) return;
 
     kill(_mood_tween);
     kill(_tension_tween);
     _mixer->set_player_sound(_music_player, stem);
     _mixer->set_volume_db(_music_player, -18.0);
-    const int tension = _stems.value(QStringLiteral("tension"), -1);
+    const int tension = sounds().stems.value(QStringLiteral("tension"), -1);
     _mixer->set_volume_db(_tension_player, TENSION_SILENT_DB);
     if (mood == QLatin1String("table") && tension >= 0) {
         _mixer->set_player_sound(_tension_player, tension);
@@ -531,7 +568,7 @@ void AudioManager::set_table_tension(bool high) {
     _tension = high;
     if (_headless) return;
 
-    const int tension = _stems.value(QStringLiteral("tension"), -1);
+    const int tension = sounds().stems.value(QStringLiteral("tension"), -1);
     if (!_mixer->is_playing(_tension_player) && tension >= 0) {
         const double at = _mixer->is_playing(_music_player) ? _mixer->playback_position(_music_player) : 0.0;
         _mixer->set_player_sound(_tension_player, tension);
@@ -557,16 +594,18 @@ void AudioManager::set_table_tension(bool high) {
 
 // ---------------------------------------------------------------- queries
 
-int AudioManager::take_count(const QString& cue) const { return int(_variants.value(cue).size()); }
+int AudioManager::take_count(const QString& cue) const { return int(sounds().variants.value(cue).size()); }
 
-bool AudioManager::has_cue(const QString& cue) const { return _variants.contains(cue) || _singles.contains(cue); }
+bool AudioManager::has_cue(const QString& cue) const {
+    return sounds().variants.contains(cue) || sounds().singles.contains(cue);
+}
 
-bool AudioManager::has_stem(const QString& key) const { return _stems.contains(key); }
+bool AudioManager::has_stem(const QString& key) const { return sounds().stems.contains(key); }
 
 bool AudioManager::has_voice_clip(const QString& char_id, const QString& cue) const {
     const QString who = VOICE_LINES.contains(char_id) ? char_id : FALLBACK_CHARACTER;
     const QString clip_cue = cue == QLatin1String("LOBBY_GREET") ? QStringLiteral("LOBBY_1") : cue;
-    return _voice_clips.contains(who + QLatin1Char('/') + clip_cue);
+    return sounds().voice_clips.contains(who + QLatin1Char('/') + clip_cue);
 }
 
 int AudioManager::last_take(const QString& cue) const {

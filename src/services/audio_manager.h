@@ -170,8 +170,18 @@ signals:
     void sfx_started(const QString& cue, int player, int take, double pitch);
 
 private:
-    void load_all();
-    int load_file(const QString& resource_path);
+    // The sound files are read and decoded on a worker from construction
+    // on; the first use of a sound (any play or query) waits for them and
+    // hands them to the mixer, so the client's start does not wait on them.
+    struct SoundTable {
+        QHash<QString, QList<int>> variants;  // cue -> sound per take
+        QHash<QString, int> singles;          // cue -> sound
+        QHash<QString, int> stems;            // "lobby", ... -> sound
+        QHash<QString, int> voice_clips;      // "char/CUE" -> sound
+    };
+    struct Loading;
+    void start_loading();
+    const SoundTable& sounds() const;
     QString resolve(const QString& resource_path) const;
     void setup_speech();
     AudioSettings settings() const;
@@ -197,10 +207,8 @@ private:
     int _sfx_cursor = 0;
     int _ceremony_cursor = 0;
 
-    QHash<QString, QList<int>> _variants;  // cue -> sound per take
-    QHash<QString, int> _singles;          // cue -> sound
-    QHash<QString, int> _stems;            // "lobby", ... -> sound
-    QHash<QString, int> _voice_clips;      // "char/CUE" -> sound
+    mutable std::shared_ptr<Loading> _loading;
+    mutable SoundTable _sounds;
     QHash<QString, int> _last_take;        // cue -> index of the take last played
 
     QString _mood;

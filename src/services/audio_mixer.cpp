@@ -167,28 +167,37 @@ bool AudioMixer::is_bus_mute(int bus) const {
     return _s->buses[bus].mute;
 }
 
-int AudioMixer::load_sound(const QByteArray& data) {
-    if (data.isEmpty()) return -1;
+AudioMixer::Decoded AudioMixer::decode(const QByteArray& data) {
+    Decoded d;
+    if (data.isEmpty()) return d;
     MemoryFile file{&data, 0};
     SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
     SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (!sf) return -1;
+    if (!sf) return d;
     if (info.frames <= 0 || info.channels < 1 || info.channels > 2 || info.samplerate <= 0) {
         sf_close(sf);
-        return -1;
+        return d;
     }
-    std::vector<short> pcm(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_short(sf, pcm.data(), info.frames);
+    d.pcm.resize(size_t(info.frames) * size_t(info.channels));
+    const sf_count_t got = sf_readf_short(sf, d.pcm.data(), info.frames);
     sf_close(sf);
-    if (got <= 0) return -1;
+    if (got <= 0) return {};
+    d.pcm.resize(size_t(got) * size_t(info.channels));
+    d.channels = info.channels;
+    d.sample_rate = info.samplerate;
+    d.frames = got;
+    return d;
+}
 
+int AudioMixer::add_sound(const Decoded& d) {
+    if (d.frames <= 0 || d.channels < 1 || d.channels > 2 || d.sample_rate <= 0) return -1;
     State::Sound sound;
-    sound.length = double(got) / info.samplerate;
+    sound.length = double(d.frames) / d.sample_rate;
     if (_current()) {
         alGenBuffers(1, &sound.buffer);
-        alBufferData(sound.buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                     pcm.data(), ALsizei(got * info.channels * sizeof(short)), info.samplerate);
+        alBufferData(sound.buffer, d.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, d.pcm.data(),
+                     ALsizei(d.frames * d.channels * ALsizei(sizeof(short))), d.sample_rate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &sound.buffer);
             return -1;
@@ -197,6 +206,8 @@ int AudioMixer::load_sound(const QByteArray& data) {
     _s->sounds.push_back(sound);
     return int(_s->sounds.size()) - 1;
 }
+
+int AudioMixer::load_sound(const QByteArray& data) { return add_sound(decode(data)); }
 
 double AudioMixer::sound_length(int sound) const {
     if (sound < 0 || sound >= int(_s->sounds.size())) return 0.0;

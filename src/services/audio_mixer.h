@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class AudioMixer {
 public:
@@ -39,7 +40,19 @@ public:
     void set_bus_mute(int bus, bool mute);
     bool is_bus_mute(int bus) const;
 
-    // Decodes a WAV or Ogg file held in memory; -1 when it can't be decoded.
+    // A sound decoded to 16-bit samples, not yet given to the mixer.
+    struct Decoded {
+        std::vector<short> pcm;  // interleaved
+        int channels = 0;
+        int sample_rate = 0;
+        long long frames = 0;
+    };
+    // Decodes a WAV or Ogg file held in memory (any thread); empty (no
+    // frames) when it can't be decoded.
+    static Decoded decode(const QByteArray& data);
+    // Adds a decoded sound; -1 when it holds nothing or the device refuses it.
+    int add_sound(const Decoded& sound);
+    // Both at once; -1 when the data can't be decoded.
     int load_sound(const QByteArray& data);
     double sound_length(int sound) const;
     int sound_count() const;

@@ -81,7 +81,7 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
 BootSplash::~BootSplash()
 {
     disconnect(_frame_conn);
-    for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_ground}) it->destroy();
+    for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_content, &_ground}) it->destroy();
 }
 
 void BootSplash::build()
@@ -104,15 +104,20 @@ void BootSplash::build()
     _ground = Scene::rectangle(stage, NIGHT, {{"z", -1}, {"visible", false}});
     _ground.fill_parent();
 
+    // Everything else stands in one item over the ground, which is out of
+    // the window while the ground shows alone (see attach_window).
+    _content = Scene::item(stage, {{"z", 0}, {"enabled", false}});
+    QQuickItem* content = _content.item();
+
     // Background: the mist shader, else the flat night colour.
     const QUrl mist = ResourceLocator::url(MIST_SHADER);
-    if (!mist.isEmpty()) _background = Scene::item_from_file(mist, stage, {{"z", 0}});
+    if (!mist.isEmpty()) _background = Scene::item_from_file(mist, content, {{"z", 0}});
     _mist_shader = _background.item() != nullptr;
-    if (!_mist_shader) _background = Scene::rectangle(stage, NIGHT, {{"z", 0}});
+    if (!_mist_shader) _background = Scene::rectangle(content, NIGHT, {{"z", 0}});
     _background.fill_parent();
 
     // Embers: nothing to draw without their texture.
-    _embers_layer = Scene::item(stage, {{"z", 1}, {"enabled", false}});
+    _embers_layer = Scene::item(content, {{"z", 1}, {"enabled", false}});
     _embers_layer.fill_parent();
     const QUrl ember = ResourceLocator::url(EMBER_TEXTURE);
     _ember_texture = !ember.isEmpty();
@@ -142,10 +147,10 @@ void BootSplash::build()
         }
     }
 
-    _frame = Scene::rectangle(stage, Qt::transparent,
+    _frame = Scene::rectangle(content, Qt::transparent,
                               {{"z", 2}, {"border.width", 1}, {"border.color", rgba(0.84, 0.68, 0.34, 0.28)}, {"radius", 4}});
 
-    _column = Scene::item(stage, {{"z", 3}});
+    _column = Scene::item(content, {{"z", 3}});
     QQuickItem* col = _column.item();
     _title = Scene::text(col, QStringLiteral("汀岚雅弈"), with(font(calligraphy, 82), {{"color", QColor("#f6dca0")}, {"z", 1}}));
     // The shadow: the same title in near black, 5 px lower, behind it.
@@ -181,6 +186,7 @@ void BootSplash::layout()
 {
     if (!_stage) return;
     const double W = _stage->width(), H = _stage->height();
+    _content.set_rect(QRectF(0, 0, W, H));
     _frame.set_rect(QRectF(FRAME_INSET_X, FRAME_INSET_Y, std::max(0.0, W - 2 * FRAME_INSET_X),
                            std::max(0.0, H - 2 * FRAME_INSET_Y)));
 
@@ -231,7 +237,9 @@ void BootSplash::attach_window(QQuickWindow* w)
     // holds the main thread until it is presented: drawn plain, it is short,
     // and the splash's own first frame (the renderer's code for each kind of
     // drawing on it) is then made on the render thread while the main thread
-    // reads the boot stage's reply.
+    // reads the boot stage's reply. The rest of the splash is out of the
+    // window meanwhile, not only hidden: a hidden item's text and shaders
+    // would still be prepared in that first frame.
     if (_revealed && !_window->isExposed()) {
         set_revealed(false);
         after_next_frame([this] { set_revealed(true); });
@@ -242,7 +250,7 @@ void BootSplash::set_revealed(bool on)
 {
     _revealed = on;
     _ground.set_visible(!on);
-    for (SceneItem* it : {&_background, &_embers_layer, &_frame, &_column}) it->set_visible(on);
+    if (QQuickItem* content = _content.item()) content->setParentItem(on ? _stage.data() : nullptr);
 }
 
 void BootSplash::on_frame()

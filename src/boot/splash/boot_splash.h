@@ -94,7 +94,7 @@ private:
     QMetaObject::Connection _frame_conn;
     qint64 _last_frame_ns = -1;
 
-    SceneItem _ground, _background, _embers_layer, _frame, _column, _cover;
+    SceneItem _ground, _content, _background, _embers_layer, _frame, _column, _cover;
     bool _revealed = true;
     SceneItem _title, _seal, _seal_text, _rules_line, _status, _percent, _bar, _detail, _version;
     std::array<SceneItem, EMBER_COUNT> _ember_items;
