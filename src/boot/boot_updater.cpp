@@ -494,13 +494,15 @@ void BootUpdater::report_and_hand_over()
     running_ = false;
     emit boot_completed(mounted_packs_, used_offline_fallback_);
     if (!auto_transition_to_main) return;
-    QTimer::singleShot(HAND_OVER_DELAY_MS, this, [this]() {
+    // A precise timer: a coarse one may fire up to 5 % late, and the wait is
+    // part of every start.
+    QTimer::singleShot(HAND_OVER_DELAY_MS, Qt::PreciseTimer, this, [this]() {
         auto go = [self = QPointer<BootUpdater>(this)]() {
             if (self) emit self->main_scene_requested();
         };
         if (fade_to_cover)
             fade_to_cover(COVER_FADE_SEC, go);
         else
-            QTimer::singleShot(int(COVER_FADE_SEC * 1000), this, go);
+            QTimer::singleShot(int(COVER_FADE_SEC * 1000), Qt::PreciseTimer, this, go);
     });
 }
