@@ -992,9 +992,9 @@ void LobbyScreen::refresh_hero_visual() {
     if (!cut_file.isEmpty()) {
         const QSize nat = QImageReader(cut_file).size();
         _cutout_img->setProperty("lobby_natural", nat);
-        // the size first: setting the source loads the picture at once
-        const QSize load = cutout_load_size(nat);
-        if (load.isValid()) SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), load);
+        // the size first (its own, while the lobby has none): setting the
+        // source loads the picture at once
+        SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), cutout_load_size(nat));
         SceneFactory::set(_cutout_img, QStringLiteral("source"), HostPictures::url(cut_file));
         HostPictures::drop(cut_file);
         _cutout->setVisible(true);
