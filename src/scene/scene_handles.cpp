@@ -199,9 +199,12 @@ SceneItem text(QObject* parent, const QString& text, const QVariantMap& props) {
 SceneItem image(QObject* parent, const QUrl& source, const QVariantMap& props) {
     return make<SceneItem>("Image", parent, with(props, "source", source));
 }
-QSize pixel_size(const QQuickItem* item, const QSizeF& shown) {
-    const double dpr = item && item->window() ? item->window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
-    return QSize(std::max(1, int(std::ceil(shown.width() * dpr - 1e-6))), std::max(1, int(std::ceil(shown.height() * dpr - 1e-6))));
+double pixel_ratio(const QQuickItem* item) {
+    return item && item->window() ? item->window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+}
+QSize load_size(const QQuickItem* item, const QSizeF& shown, const QSize& natural) {
+    if (natural.isValid() && shown.width() * pixel_ratio(item) >= natural.width()) return {};
+    return QSize(std::max(1, int(std::ceil(shown.width() - 1e-6))), std::max(1, int(std::ceil(shown.height() - 1e-6))));
 }
 SceneItem mouse_area(QObject* parent, const QVariantMap& props) { return make<SceneItem>("MouseArea", parent, props); }
 SceneItem item_from_file(const QUrl& qml_file, QObject* parent, const QVariantMap& props) {

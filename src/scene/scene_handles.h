@@ -143,12 +143,15 @@ SceneItem item(QObject* parent, const QVariantMap& props = {});
 SceneItem rectangle(QObject* parent, const QColor& color, const QVariantMap& props = {});
 SceneItem text(QObject* parent, const QString& text, const QVariantMap& props = {});
 SceneItem image(QObject* parent, const QUrl& source, const QVariantMap& props = {});
-// The pixel size at which to load a picture that `item` shows at `shown`
-// (item units), for the window it is in (or the screens' ratio before it has
-// one). A picture shown much smaller than it is drawn loads at this size as
-// its sourceSize, scaled once when it is decoded, rather than mipmapped: the
-// software renderer builds mipmaps slowly, on the first frame that shows them.
-QSize pixel_size(const QQuickItem* item, const QSizeF& shown);
+// The sourceSize for an Image that `item` shows over `shown` (item units):
+// its file is scaled to it once as it loads, rather than drawn through
+// mipmaps, which the software renderer builds slowly on the first frame that
+// shows them. Qt loads it at that size times the window's pixel ratio; the
+// result is invalid (the file's own size) when the file has no more pixels
+// than the item shows (`natural` given).
+QSize load_size(const QQuickItem* item, const QSizeF& shown, const QSize& natural = {});
+// The pixel ratio of `item`'s window (the screens' before it has one).
+double pixel_ratio(const QQuickItem* item);
 SceneItem mouse_area(QObject* parent, const QVariantMap& props = {});
 // A 2D ShaderEffect (or any item) declared in a small .qml file.
 SceneItem item_from_file(const QUrl& qml_file, QObject* parent, const QVariantMap& props = {});

@@ -106,9 +106,7 @@ SceneItem picture(QQuickItem* parent) {
 // a big window, a ceremony's entrance) stays sharp, and never above its own
 // size. The size goes first: setting the source loads the picture at once.
 void show_picture(SceneItem& pic, const QUrl& url, const QRectF& r, const QSize& natural) {
-    QSize load = Scene::pixel_size(pic.item(), r.size() * 2);
-    if (natural.isValid() && load.width() >= natural.width()) load = natural;
-    pic.set("sourceSize", load);
+    pic.set("sourceSize", Scene::load_size(pic.item(), r.size() * 2, natural));
     pic.set("source", url);
     pic.set_rect(r);
 }

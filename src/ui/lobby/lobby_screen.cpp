@@ -163,6 +163,12 @@ private:
     }
 };
 
+// The size of the picture a located URL names (a file or a mounted pack's
+// resource); invalid when unreadable.
+QSize natural_size(const QUrl& url) {
+    return QImageReader(url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile()).size();
+}
+
 // The host's backdrop and cut-out files for character `c` (resolved; empty
 // where the lookup finds nothing).
 QString host_backdrop_file(const QString& c) {
@@ -314,8 +320,11 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
         const QString c = config() ? config()->lobby_character_id : QStringLiteral("shenwan");
         HostPictures::install(SceneFactory::engine());
         HostPictures::prefetch(host_backdrop_file(c));
+        // decoded at the pixels the picture will be asked for (its load size
+        // times the window's pixel ratio), else at its own size
         const QString cut = host_cutout_file(c);
-        HostPictures::prefetch(cut, cutout_load_size(QImageReader(cut).size()));
+        const QSize load = cutout_load_size(QImageReader(cut).size());
+        HostPictures::prefetch(cut, load.isValid() ? load * Scene::pixel_ratio(this) : QSize());
     }
     build_scene();
     apply_safe_area();
@@ -739,7 +748,7 @@ void LobbyScreen::build_right_column(QQuickItem* root) {
         logo.set_size(304, 98);
         SceneItem pic(SceneFactory::create(QStringLiteral("Image"), logo.item(),
                                            {{"source", logo_url}, {"fillMode", 1}, {"smooth", true},
-                                            {"sourceSize", Scene::pixel_size(logo.item(), QSizeF(304, 98))}}));
+                                            {"sourceSize", Scene::load_size(logo.item(), QSizeF(304, 98), natural_size(logo_url))}}));
         pic.fill_parent();
         if (QQuickItem* sheen = track_material(DA::make_sheen_material(0.46, 4.6, 0.42, pic.item()), 0.46, false)) {
             SceneItem(sheen).fill_parent();
@@ -1087,9 +1096,7 @@ QSize LobbyScreen::cutout_load_size(const QSize& nat) const {
     // loaded at the size it is shown (never above its own): drawn without
     // mipmaps, its picture is as sharp and its first frame far cheaper
     const QRectF r = cutout_rect(nat);
-    if (r.isEmpty()) return {};
-    const QSize px = Scene::pixel_size(this, r.size());
-    return px.width() >= nat.width() ? nat : px;
+    return r.isEmpty() ? QSize() : Scene::load_size(this, r.size(), nat);
 }
 
 void LobbyScreen::place_cutout() {
@@ -1097,9 +1104,7 @@ void LobbyScreen::place_cutout() {
     const QSize nat = _cutout_img->property("lobby_natural").toSize();
     const QRectF r = cutout_rect(nat);
     if (r.isEmpty()) return;
-    const QSize load = cutout_load_size(nat);
-    if (SceneFactory::get(_cutout_img, QStringLiteral("sourceSize")).toSize() != load)
-        SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), load);
+    SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), cutout_load_size(nat));  // unchanged: no reload
     _cutout_base = r;
     _cutout->setSize(r.size());
     if (_cutout == _cutout_mat) _cutout_img->setSize(r.size());
@@ -1812,7 +1817,7 @@ void LobbyScreen::rebuild_overlay_body() {
         if (!seal.isEmpty()) {
             SceneItem pic(SceneFactory::create(QStringLiteral("Image"), emblem.item(),
                                                {{"source", seal}, {"fillMode", 1}, {"smooth", true},
-                                                {"sourceSize", Scene::pixel_size(emblem.item(), QSizeF(56, 56))}}));
+                                                {"sourceSize", Scene::load_size(emblem.item(), QSizeF(56, 56), natural_size(seal))}}));
             pic.fill_parent();
         } else {
             Scene::rectangle(emblem.item(), tier.accent, {{"radius", 28}}).fill_parent();
