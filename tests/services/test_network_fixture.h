@@ -239,6 +239,6 @@ template <typename Call>
 ApiResult await_api(Call&& call, int timeout_ms = 15000) {
     std::optional<ApiResult> got;
     call([&](const ApiResult& r) { got = r; });
-    QTest::qWaitFor([&] { return got.has_value(); }, timeout_ms);
+    (void)QTest::qWaitFor([&] { return got.has_value(); }, timeout_ms);  // no answer in time: reported below
     return got.value_or(ApiResult{false, -1, QStringLiteral("no answer"), {}, {}, false});
 }

@@ -250,6 +250,15 @@ private slots:
         QStringList told;
         connect(gs, &GameState::toast_requested, this,
                 [&](const QString& message, const QString&) { told << message; });
+        // A round can end before the player is offered anything (a computer
+        // robs the gold at the opening); the player then asks for the next.
+        int early_ends = 0;
+        connect(gs, &GameState::round_settled, this, [&](const QJsonObject&) {
+            if (saw_my_discard) return;
+            ++early_ends;
+            my_discard = -1;
+            a->net->next_round();
+        });
         connect(gs, &GameState::game_state_updated, this,
                 [&](const std::optional<PlayerView>& v, const EventList& events, const QJsonObject&) {
                     if (!v)
@@ -279,7 +288,10 @@ private slots:
         QVERIFY(a->net->start_match());
         QVERIFY(QTest::qWaitFor([&] { return gs->current_room.value("status").toString() == "playing"; }, 5000));
         QVERIFY2(QTest::qWaitFor([&] { return saw_my_discard; }, 30000),  // generous for a loaded machine
-                 qPrintable(QStringLiteral("%1 views; told: %2").arg(views).arg(told.join(QStringLiteral(" | ")))));
+                 qPrintable(QStringLiteral("%1 views, %2 rounds ended first; told: %3")
+                                .arg(views)
+                                .arg(early_ends)
+                                .arg(told.join(QStringLiteral(" | ")))));
         QCOMPARE(gs->play_mode, QStringLiteral("online"));
         QVERIFY(gs->current_view.has_value());
         QCOMPARE(gs->current_view->viewer_seat, 0);
