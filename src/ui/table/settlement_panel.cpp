@@ -64,11 +64,15 @@ QQuickItem* box(QQuickItem* parent, const StyleBox& b, const QRectF& r, const QS
 }
 
 // A picture item covering `r`, drawn whole (aspect kept, bottom-aligned).
+// Loaded at twice the size it covers on the stage (the stage is scaled up on
+// big windows), not mipmapped: the software renderer would build the mipmaps
+// of the full-size picture on the settlement's first frame.
 QQuickItem* picture(QQuickItem* parent, const QString& path, const QRectF& r) {
     const QUrl url = ImageTint::image_url(path);
     if (url.isEmpty()) return nullptr;
+    const QSize load = Scene::load_size(parent, r.size() * 2, ImageTint::image_size(path).toSize());
     SceneItem img = Scene::image(parent, url, {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true},
-                                               {"asynchronous", false}, {"mipmap", true},
+                                               {"asynchronous", false}, {"sourceSize", load},
                                                {"verticalAlignment", 64 /* AlignBottom */}});
     img.set_pos(r.x(), r.y()).set_size(r.width(), r.height());
     img.item()->setAcceptedMouseButtons(Qt::NoButton);
