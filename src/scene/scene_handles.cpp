@@ -5,6 +5,8 @@
 #include <QQuick3DObject>
 #include <QQuick3DTextureData>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QQmlFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -202,6 +204,7 @@ SceneItem image(QObject* parent, const QUrl& source, const QVariantMap& props) {
 double pixel_ratio(const QQuickItem* item) {
     return item && item->window() ? item->window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
 }
+QSize picture_size(const QUrl& url) { return QImageReader(QQmlFile::urlToLocalFileOrQrc(url)).size(); }
 QSize load_size(const QQuickItem* item, const QSizeF& shown, const QSize& natural) {
     if (natural.isValid() && shown.width() * pixel_ratio(item) >= natural.width()) return {};
     return QSize(std::max(1, int(std::ceil(shown.width() - 1e-6))), std::max(1, int(std::ceil(shown.height() - 1e-6))));

@@ -152,6 +152,9 @@ SceneItem image(QObject* parent, const QUrl& source, const QVariantMap& props = 
 QSize load_size(const QQuickItem* item, const QSizeF& shown, const QSize& natural = {});
 // The pixel ratio of `item`'s window (the screens' before it has one).
 double pixel_ratio(const QQuickItem* item);
+// The size of the picture a file or resource URL names; invalid when it
+// cannot be read.
+QSize picture_size(const QUrl& url);
 SceneItem mouse_area(QObject* parent, const QVariantMap& props = {});
 // A 2D ShaderEffect (or any item) declared in a small .qml file.
 SceneItem item_from_file(const QUrl& qml_file, QObject* parent, const QVariantMap& props = {});

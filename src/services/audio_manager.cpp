@@ -318,7 +318,7 @@ void AudioManager::start_loading() {
                 QFile f(file);
                 if (!f.open(QIODevice::ReadOnly)) continue;
                 e.sound = AudioMixer::decode(f.readAll());
-                if (e.sound.frames > 0) break;
+                if (e.sound.frames() > 0) break;
             }
         }
         QMutexLocker lock(&loading->mutex);
@@ -597,7 +597,8 @@ void AudioManager::set_table_tension(bool high) {
 int AudioManager::take_count(const QString& cue) const { return int(sounds().variants.value(cue).size()); }
 
 bool AudioManager::has_cue(const QString& cue) const {
-    return sounds().variants.contains(cue) || sounds().singles.contains(cue);
+    const SoundTable& table = sounds();
+    return table.variants.contains(cue) || table.singles.contains(cue);
 }
 
 bool AudioManager::has_stem(const QString& key) const { return sounds().stems.contains(key); }

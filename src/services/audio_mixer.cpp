@@ -186,18 +186,18 @@ AudioMixer::Decoded AudioMixer::decode(const QByteArray& data) {
     d.pcm.resize(size_t(got) * size_t(info.channels));
     d.channels = info.channels;
     d.sample_rate = info.samplerate;
-    d.frames = got;
     return d;
 }
 
 int AudioMixer::add_sound(const Decoded& d) {
-    if (d.frames <= 0 || d.channels < 1 || d.channels > 2 || d.sample_rate <= 0) return -1;
+    const long long frames = d.frames();
+    if (frames <= 0 || d.channels > 2 || d.sample_rate <= 0) return -1;
     State::Sound sound;
-    sound.length = double(d.frames) / d.sample_rate;
+    sound.length = double(frames) / d.sample_rate;
     if (_current()) {
         alGenBuffers(1, &sound.buffer);
         alBufferData(sound.buffer, d.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, d.pcm.data(),
-                     ALsizei(d.frames * d.channels * ALsizei(sizeof(short))), d.sample_rate);
+                     ALsizei(d.pcm.size() * sizeof(short)), d.sample_rate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &sound.buffer);
             return -1;

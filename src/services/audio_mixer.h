@@ -45,7 +45,7 @@ public:
         std::vector<short> pcm;  // interleaved
         int channels = 0;
         int sample_rate = 0;
-        long long frames = 0;
+        long long frames() const { return channels > 0 ? (long long)(pcm.size()) / channels : 0; }
     };
     // Decodes a WAV or Ogg file held in memory (any thread); empty (no
     // frames) when it can't be decoded.

@@ -337,8 +337,7 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
         const QString avatar = AppConfig::get_character(c).avatar;
         const QUrl avatar_url = avatar.isEmpty() ? QUrl() : ResourceLocator::url(avatar);
         if (!avatar_url.isEmpty()) {
-            show_picture(por, avatar_url, QRectF(0, t, clip_w, s - 1.45 * inset),
-                         QImageReader(ResourceLocator::resolve(avatar)).size());
+            show_picture(por, avatar_url, QRectF(0, t, clip_w, s - 1.45 * inset), Scene::picture_size(avatar_url));
             cro.set("source", QUrl());
         }
         // neither picture: the badge keeps what it showed

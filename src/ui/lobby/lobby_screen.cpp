@@ -163,12 +163,6 @@ private:
     }
 };
 
-// The size of the picture a located URL names (a file or a mounted pack's
-// resource); invalid when unreadable.
-QSize natural_size(const QUrl& url) {
-    return QImageReader(url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile()).size();
-}
-
 // The host's backdrop and cut-out files for character `c` (resolved; empty
 // where the lookup finds nothing).
 QString host_backdrop_file(const QString& c) {
@@ -748,7 +742,7 @@ void LobbyScreen::build_right_column(QQuickItem* root) {
         logo.set_size(304, 98);
         SceneItem pic(SceneFactory::create(QStringLiteral("Image"), logo.item(),
                                            {{"source", logo_url}, {"fillMode", 1}, {"smooth", true},
-                                            {"sourceSize", Scene::load_size(logo.item(), QSizeF(304, 98), natural_size(logo_url))}}));
+                                            {"sourceSize", Scene::load_size(logo.item(), QSizeF(304, 98), Scene::picture_size(logo_url))}}));
         pic.fill_parent();
         if (QQuickItem* sheen = track_material(DA::make_sheen_material(0.46, 4.6, 0.42, pic.item()), 0.46, false)) {
             SceneItem(sheen).fill_parent();
@@ -1817,7 +1811,7 @@ void LobbyScreen::rebuild_overlay_body() {
         if (!seal.isEmpty()) {
             SceneItem pic(SceneFactory::create(QStringLiteral("Image"), emblem.item(),
                                                {{"source", seal}, {"fillMode", 1}, {"smooth", true},
-                                                {"sourceSize", Scene::load_size(emblem.item(), QSizeF(56, 56), natural_size(seal))}}));
+                                                {"sourceSize", Scene::load_size(emblem.item(), QSizeF(56, 56), Scene::picture_size(seal))}}));
             pic.fill_parent();
         } else {
             Scene::rectangle(emblem.item(), tier.accent, {{"radius", 28}}).fill_parent();

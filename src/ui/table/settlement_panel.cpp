@@ -66,11 +66,13 @@ QQuickItem* box(QQuickItem* parent, const StyleBox& b, const QRectF& r, const QS
 // A picture item covering `r`, drawn whole (aspect kept, bottom-aligned).
 // Loaded at twice the size it covers on the stage (the stage is scaled up on
 // big windows), not mipmapped: the software renderer would build the mipmaps
-// of the full-size picture on the settlement's first frame.
-QQuickItem* picture(QQuickItem* parent, const QString& path, const QRectF& r) {
+// of the full-size picture on the settlement's first frame. `natural` is the
+// file's size when the caller has read it already.
+QQuickItem* picture(QQuickItem* parent, const QString& path, const QRectF& r, QSize natural = {}) {
     const QUrl url = ImageTint::image_url(path);
     if (url.isEmpty()) return nullptr;
-    const QSize load = Scene::load_size(parent, r.size() * 2, ImageTint::image_size(path).toSize());
+    if (!natural.isValid()) natural = Scene::picture_size(url);
+    const QSize load = Scene::load_size(parent, r.size() * 2, natural);
     SceneItem img = Scene::image(parent, url, {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true},
                                                {"asynchronous", false}, {"sourceSize", load},
                                                {"verticalAlignment", 64 /* AlignBottom */}});
@@ -237,8 +239,9 @@ void SettlementPanel::build_winner_column(QQuickItem* col) {
     const QString cutout = CUTOUT_DIR + _m.winner_char + QStringLiteral(".png");
     QQuickItem* art = nullptr;
     if (TableModals::picture_present(cutout)) {
-        const QRectF r = fit_bottom(ImageTint::image_size(cutout), area);
-        art = picture(col, cutout, r);
+        const QSizeF natural = ImageTint::image_size(cutout);
+        const QRectF r = fit_bottom(natural, area);
+        art = picture(col, cutout, r, natural.toSize());
         const QUrl live = DA::get_shader(LIVE_SHADER);
         if (art && !live.isEmpty()) {
             SceneFactory::set(art, QStringLiteral("fillMode"), 0);
