@@ -143,13 +143,25 @@ Startup launcher_to_lobby() {
         QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
         QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
     }
-    QObject::connect(&launcher, &GameLauncher::main_scene_shown_changed, &w, [&] { shown_at = ms_since(t); });
+    // The picture without the splash is on screen when a frame synchronised
+    // after the splash left has been presented (both on the render thread,
+    // while the main thread may be anywhere).
+    std::atomic<bool> left{false}, synced_after{false};
+    std::atomic<qint64> on_screen_ns{-1};
+    QObject::connect(&w, &QQuickWindow::afterSynchronizing, &w, [&] {
+        if (left) synced_after = true;
+    }, Qt::DirectConnection);
+    QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
+        if (synced_after && on_screen_ns < 0) on_screen_ns = t.nsecsElapsed();
+    }, Qt::DirectConnection);
+    QObject::connect(&launcher, &GameLauncher::main_scene_shown_changed, &w, [&] {
+        shown_at = ms_since(t);
+        left = true;
+    });
     launcher.start();
     w.show();
-    while ((shown_at < 0 || drawn_at < 0) && t.elapsed() < 30000) w.wait_frames(1);
-    // and the picture without the splash is on screen
-    w.wait_frames(2);
-    r.interactive_ms = ms_since(t);
+    while ((on_screen_ns < 0 || drawn_at < 0) && t.elapsed() < 30000) w.wait_frames(1);
+    r.interactive_ms = std::max(on_screen_ns.load() / 1e6, drawn_at);
     r.shown_ms = shown_at;
     r.lobby_made_ms = made_at;
     r.lobby_drawn_ms = drawn_at;

@@ -20,13 +20,20 @@ GameLauncher::GameLauncher(SceneWindow* window, QObject* parent) : QObject(paren
     _config = std::make_unique<AppConfig>();
     _state = std::make_unique<GameState>(_config.get());
     _network = std::make_unique<NetworkManager>(_state.get(), _config.get(), window->clock());
-    AudioManager::Options audio;
-    audio.clock = window->clock();
-    _audio = std::make_unique<AudioManager>(audio);
-    _router = std::make_unique<SceneRouter>(
-        SceneRouter::Services{window->clock(), _state.get(), _config.get(), _audio.get()});
     LobbyScreen::register_route_scene();
     MahjongTable::register_route_scene();
+}
+
+void GameLauncher::make_scene_services() {
+    if (_router) return;
+    // Made when the boot stage reports, in the hand-over's wait rather than
+    // before the window's first frame: the boot stage and its splash need
+    // neither, and the audio device takes milliseconds to open.
+    AudioManager::Options audio;
+    audio.clock = _window->clock();
+    _audio = std::make_unique<AudioManager>(audio);
+    _router = std::make_unique<SceneRouter>(
+        SceneRouter::Services{_window->clock(), _state.get(), _config.get(), _audio.get()});
 }
 
 GameLauncher::~GameLauncher() {
@@ -66,8 +73,9 @@ void GameLauncher::run_boot_stage() {
     // fades; it takes input once the splash has gone.
     connect(_boot.get(), &BootUpdater::boot_completed, this, &GameLauncher::prepare_main_scene,
             Qt::QueuedConnection);
-    connect(_boot.get(), &BootUpdater::main_scene_requested, this, &GameLauncher::enter_main_scene,
-            Qt::QueuedConnection);
+    // At once, from the fade's last step: the frame drawn next shows the
+    // main scene instead of one more frame of the full cover.
+    connect(_boot.get(), &BootUpdater::main_scene_requested, this, &GameLauncher::enter_main_scene);
     _boot->enter_stage();
 }
 
@@ -94,6 +102,7 @@ void GameLauncher::prepare_main_scene() {
     QQuickItem* main_layer = _window->layer(QStringLiteral("main"));
     // nothing under the splash answers a click or a key
     main_layer->setEnabled(false);
+    make_scene_services();
     _shell = new MainShell(main_layer, MainShell::Services{_router.get(), _state.get(), _network.get(), _config.get(),
                                                            _audio.get(), _window->clock(), std::nullopt});
     _shell->start();
@@ -103,7 +112,12 @@ void GameLauncher::enter_main_scene() {
     if (_shown) return;
     prepare_main_scene();
     _shown = true;
-    _splash.reset();
+    // Asked from inside the splash's own step: it goes once that has
+    // returned (with the launcher, if that goes first).
+    if (BootSplash* splash = _splash.release()) {
+        splash->setParent(this);
+        splash->deleteLater();
+    }
     if (QQuickItem* boot_layer = _window->layer(QStringLiteral("boot"))) boot_layer->setVisible(false);
     _window->layer(QStringLiteral("main"))->setEnabled(true);
     emit main_scene_shown_changed();

@@ -1,11 +1,12 @@
 #pragma once
 // GameLauncher: what the client runs when it starts a game rather than the
 // showcase. It makes the run's services (settings, session and room state,
-// the server client, audio, the scene router), shows the boot stage with its
-// splash, installs the main shell under the splash once the packs are
-// mounted (it routes to the lobby and opens the online session), and when
-// the boot stage hands over it removes the splash and lets the shell take
-// input. The services live as long as the launcher.
+// the server client; audio and the scene router once the boot stage has
+// reported), shows the boot stage with its splash, installs the main shell
+// under the splash once the packs are mounted (it routes to the lobby and
+// opens the online session), and when the boot stage hands over it removes
+// the splash and lets the shell take input. The services live as long as
+// the launcher.
 //
 // The settings' content page can send the client back through the boot
 // stage (the re-check hook this launcher installs): after the event that
@@ -46,6 +47,7 @@ public:
     AppConfig* config() const { return _config.get(); }
     GameState* state() const { return _state.get(); }
     NetworkManager* network() const { return _network.get(); }
+    // Null until the boot stage has reported.
     SceneRouter* router() const { return _router.get(); }
 
 signals:
@@ -53,6 +55,7 @@ signals:
     void main_scene_shown_changed();
 
 private:
+    void make_scene_services();
     void prepare_main_scene();
     void enter_main_scene();
     void run_boot_stage();

@@ -5,6 +5,7 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
 #include <atomic>
 
 #include "boot_splash.h"
@@ -99,12 +100,20 @@ private slots:
         w.resize(1280, 720);
         BootSplash splash(w.layer("boot"));
         QVERIFY(!splash.revealed());
+        QVERIFY(!splash.has_mist_shader());  // not built before that frame
+        splash.set_status(QStringLiteral("早到的状态"));
         std::atomic<int> swapped{0};
         connect(&w, &QQuickWindow::frameSwapped, &w, [&] { ++swapped; }, Qt::DirectConnection);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
         QVERIFY(swapped >= 1);
+        QVERIFY(splash.has_mist_shader());
+        // a text set before the splash was built shows in it
+        const auto texts = w.layer("boot")->findChildren<QQuickItem*>();
+        QVERIFY(std::any_of(texts.begin(), texts.end(), [](QQuickItem* it) {
+            return it->property("text").toString() == QStringLiteral("早到的状态");
+        }));
         w.wait_frames(3);
         QVERIFY(gold_share(w.grab(), QRect(440, 120, 400, 200)) > 0.02);  // the title
 
@@ -135,11 +144,12 @@ private slots:
         SceneWindow w;
         w.resize(1280, 720);
         BootSplash splash(w.layer("boot"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
         QVERIFY(splash.has_mist_shader());
         QVERIFY(splash.has_bar_shader());
         QVERIFY(splash.has_ember_texture());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
 
         QTemporaryDir data;
         auto* b = new BootUpdater(&w);
@@ -234,11 +244,12 @@ private slots:
         SceneWindow w;
         w.resize(1280, 720);
         BootSplash splash(w.layer("boot"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
         QVERIFY(!splash.has_mist_shader());
         QVERIFY(!splash.has_bar_shader());
         QVERIFY(!splash.has_ember_texture());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         splash.set_target(0.7);
         QTRY_VERIFY_WITH_TIMEOUT(splash.percent_text() == "70%", 3000);
         w.wait_frames(3);

@@ -67,12 +67,16 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
         e.size = 10 + _rng.generateDouble() * 16;
         e.opacity = 0.2 + _rng.generateDouble() * (0.62 - 0.2);
     }
-    build();
+    build_ground();
+    // Over a window not yet on screen, the rest is built once its first
+    // frame (the ground alone) is out (see attach_window).
+    QQuickWindow* w = _stage ? _stage->window() : nullptr;
+    if (!w || w->isExposed()) build_content();
     if (_stage) {
         connect(_stage, &QQuickItem::widthChanged, this, &BootSplash::layout);
         connect(_stage, &QQuickItem::heightChanged, this, &BootSplash::layout);
         connect(_stage, &QQuickItem::windowChanged, this, &BootSplash::attach_window);
-        attach_window(_stage->window());
+        attach_window(w);
     }
     layout();
     step(0.0);
@@ -84,8 +88,20 @@ BootSplash::~BootSplash()
     for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_content, &_ground}) it->destroy();
 }
 
-void BootSplash::build()
+void BootSplash::build_ground()
 {
+    // The night ground the window's first frame shows alone (see
+    // attach_window), and the cover the hand-over fades in.
+    _ground = Scene::rectangle(_stage, NIGHT, {{"z", -1}, {"visible", false}});
+    _ground.fill_parent();
+    _cover = Scene::rectangle(_stage, rgba(0.02, 0.03, 0.055), {{"z", 10}, {"opacity", 0.0}, {"enabled", false}});
+    _cover.fill_parent();
+}
+
+void BootSplash::build_content()
+{
+    if (_built) return;
+    _built = true;
     QQuickItem* stage = _stage;
     const QString calligraphy = load_font(CALLIGRAPHY_FONT);
     const QString serif = load_font(SERIF_FONT);
@@ -98,11 +114,6 @@ void BootSplash::build()
         for (auto it = b.begin(); it != b.end(); ++it) a.insert(it.key(), it.value());
         return a;
     };
-
-    // The night ground the window's first frame shows alone (see
-    // attach_window).
-    _ground = Scene::rectangle(stage, NIGHT, {{"z", -1}, {"visible", false}});
-    _ground.fill_parent();
 
     // Everything else stands in one item over the ground, which is out of
     // the window while the ground shows alone (see attach_window).
@@ -164,27 +175,24 @@ void BootSplash::build()
                               with(font(serif, 17), {{"color", rgba(0.93, 0.84, 0.62, 0.88)}}));
     // Texts the pipeline fills can carry the server's words (release notes):
     // they are shown as plain text, never as markup that could load anything.
-    _status = Scene::text(col, QStringLiteral("正在研墨迎客 · 查验奇珍清单…"),
+    _status = Scene::text(col, _status_text,
                           with(font(serif, 18), {{"color", QColor("#f2e3c2")}, {"elide", 1 /* right */}, {"textFormat", 0 /* plain */}}));
-    _percent = Scene::text(col, QStringLiteral("0%"), with(font(serif, 18), {{"color", QColor("#f5cf68")}, {"horizontalAlignment", 2 /* right */}}));
+    _percent = Scene::text(col, percent_text(), with(font(serif, 18), {{"color", QColor("#f5cf68")}, {"horizontalAlignment", 2 /* right */}}));
 
     const QUrl bar = ResourceLocator::url(BAR_SHADER);
     if (!bar.isEmpty()) _bar = Scene::item_from_file(bar, col);
     _bar_shader = _bar.item() != nullptr;
     if (!_bar_shader) _bar = Scene::rectangle(col, rgba(0.12, 0.14, 0.2));
 
-    _detail = Scene::text(col, QStringLiteral("正在连接热更新分发节点（超时无感离线兜底）"),
+    _detail = Scene::text(col, _detail_text,
                           with(font(serif, 14), {{"color", rgba(0.62, 0.69, 0.8, 0.85)}, {"elide", 1}, {"textFormat", 0}}));
-    _version = Scene::text(col, QStringLiteral("零耦合热更启动器"),
+    _version = Scene::text(col, _version_text,
                            with(font(serif, 13), {{"color", rgba(0.8, 0.68, 0.45, 0.78)}, {"horizontalAlignment", 2}, {"textFormat", 0}}));
-
-    _cover = Scene::rectangle(stage, rgba(0.02, 0.03, 0.055), {{"z", 10}, {"opacity", 0.0}, {"enabled", false}});
-    _cover.fill_parent();
 }
 
 void BootSplash::layout()
 {
-    if (!_stage) return;
+    if (!_stage || !_built) return;
     const double W = _stage->width(), H = _stage->height();
     _content.set_rect(QRectF(0, 0, W, H));
     _frame.set_rect(QRectF(FRAME_INSET_X, FRAME_INSET_Y, std::max(0.0, W - 2 * FRAME_INSET_X),
@@ -234,23 +242,36 @@ void BootSplash::attach_window(QQuickWindow* w)
     _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
     // A window not yet on screen shows the night ground alone in its first
     // frame, and the whole splash from the next. A window's first frame
-    // holds the main thread until it is presented: drawn plain, it is short,
-    // and the splash's own first frame (the renderer's code for each kind of
-    // drawing on it) is then made on the render thread while the main thread
-    // reads the boot stage's reply. The rest of the splash is out of the
-    // window meanwhile, not only hidden: a hidden item's text and shaders
-    // would still be prepared in that first frame.
-    if (_revealed && !_window->isExposed()) {
+    // holds the main thread until it is presented: drawn plain, it is short.
+    // The rest of the splash is built only after it, so a boot stage's reply
+    // that came during that frame is read first and the building (fonts,
+    // texts, shaders) falls in the hand-over's wait; the splash's own first
+    // frame is then drawn on the render thread. A splash already built is
+    // taken out of the window meanwhile, not only hidden: a hidden item's
+    // text and shaders would still be prepared in that first frame.
+    if (_window->isExposed()) {
+        if (!_built) reveal();
+    } else if (_revealed || !_built) {
         set_revealed(false);
-        after_next_frame([this] { set_revealed(true); });
+        after_next_frame([this] { reveal(); });
     }
+}
+
+void BootSplash::reveal()
+{
+    if (!_built) {
+        build_content();
+        layout();
+        show_state();
+    }
+    set_revealed(true);
 }
 
 void BootSplash::set_revealed(bool on)
 {
-    _revealed = on;
-    _ground.set_visible(!on);
-    if (QQuickItem* content = _content.item()) content->setParentItem(on ? _stage.data() : nullptr);
+    _revealed = on && _built;
+    _ground.set_visible(!_revealed);
+    if (QQuickItem* content = _content.item()) content->setParentItem(_revealed ? _stage.data() : nullptr);
 }
 
 void BootSplash::on_frame()
@@ -283,7 +304,7 @@ QString BootSplash::percent_text() const
     return QStringLiteral("%1%").arg(int(std::lround(_displayed * 100.0)));
 }
 
-QString BootSplash::status_text() const { return _status.get(QStringLiteral("text")).toString(); }
+QString BootSplash::status_text() const { return _status_text; }
 
 double BootSplash::cover_opacity() const { return _cover.get(QStringLiteral("opacity")).toDouble(); }
 
@@ -291,6 +312,13 @@ void BootSplash::step(double delta)
 {
     _t += delta;
     _displayed = ease_toward(_displayed, _target, delta);
+    for (Ember& e : _embers) step_ember(e, delta, _rng);
+    if (_built) show_state();
+    step_fade(delta);
+}
+
+void BootSplash::show_state()
+{
     if (_mist_shader) {
         _background.set(QStringLiteral("time_sec"), _t);
         _background.set(QStringLiteral("progress_val"), _displayed);
@@ -304,13 +332,15 @@ void BootSplash::step(double delta)
 
     const double W = _stage ? _stage->width() : 0, H = _stage ? _stage->height() : 0;
     for (int i = 0; i < EMBER_COUNT; ++i) {
-        Ember& e = _embers[i];
-        step_ember(e, delta, _rng);
+        const Ember& e = _embers[i];
         if (!_ember_items[i].item()) continue;
         const double x = (e.x + std::sin(_t * e.sway + e.phase) * 0.008) * W;
         _ember_items[i].set_pos(x - e.size / 2, e.y * H - e.size / 2);
     }
+}
 
+void BootSplash::step_fade(double delta)
+{
     if (_fade_t >= 0) {
         _fade_t += delta;
         const double k = _fade_sec <= 0 ? 1.0 : std::min(1.0, _fade_t / _fade_sec);
@@ -324,10 +354,20 @@ void BootSplash::step(double delta)
     }
 }
 
-void BootSplash::set_status(const QString& text) { _status.set(QStringLiteral("text"), text); }
-void BootSplash::set_detail(const QString& text) { _detail.set(QStringLiteral("text"), text); }
+void BootSplash::set_status(const QString& text)
+{
+    _status_text = text;
+    if (_built) _status.set(QStringLiteral("text"), text);
+}
+void BootSplash::set_detail(const QString& text)
+{
+    _detail_text = text;
+    if (_built) _detail.set(QStringLiteral("text"), text);
+}
 void BootSplash::set_version(const QString& text)
 {
+    _version_text = text;
+    if (!_built) return;
     _version.set(QStringLiteral("text"), text);
     layout();  // the version's width decides the detail's
 }

@@ -76,16 +76,22 @@ public:
     bool has_mist_shader() const { return _mist_shader; }
     bool has_bar_shader() const { return _bar_shader; }
     bool has_ember_texture() const { return _ember_texture; }
-    // False while the window's first frame shows the night ground alone.
+    // False while the window's first frame shows the night ground alone;
+    // over a window not yet on screen, the rest of the splash is built only
+    // after that frame (until then the has_* answers are false).
     bool revealed() const { return _revealed; }
     // The bar's rectangle in stage coordinates (for tests and screenshots).
     QRectF bar_rect() const;
 
 private:
-    void build();
+    void build_ground();
+    void build_content();
+    void show_state();
+    void step_fade(double delta);
     void layout();
     void attach_window(QQuickWindow* w);
     void set_revealed(bool on);
+    void reveal();
     void on_frame();
     static QString load_font(const QString& resource_path);
 
@@ -96,6 +102,10 @@ private:
 
     SceneItem _ground, _content, _background, _embers_layer, _frame, _column, _cover;
     bool _revealed = true;
+    bool _built = false;  // everything beyond the ground and the cover
+    QString _status_text = QStringLiteral("正在研墨迎客 · 查验奇珍清单…");
+    QString _detail_text = QStringLiteral("正在连接热更新分发节点（超时无感离线兜底）");
+    QString _version_text = QStringLiteral("零耦合热更启动器");
     SceneItem _title, _seal, _seal_text, _rules_line, _status, _percent, _bar, _detail, _version;
     std::array<SceneItem, EMBER_COUNT> _ember_items;
     bool _mist_shader = false, _bar_shader = false, _ember_texture = false;
