@@ -226,6 +226,46 @@ void BM_ShelfPick(benchmark::State& state) {
 }
 BENCHMARK(BM_ShelfPick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+// Opening the dormitory from the lobby: the panel's build (its four cards
+// and the chosen character's backdrop and figure, decoded on worker threads
+// meanwhile) and its first frame, each against the lobby's own frame.
+void BM_DormitoryOpen(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Stage* s = stage();
+    const auto frame_ms = [s] {
+        QElapsedTimer t;
+        t.start();
+        one_frame(s->win.get());
+        return t.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> lobby, open, first;
+    for (int i = 0; i < 20; ++i) lobby.push_back(frame_ms());
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        s->lobby->open_dormitory_modal();
+        open.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        first.push_back(frame_ms());
+        s->lobby->close_modal_immediate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < 3; ++i) one_frame(s->win.get());
+        state.ResumeTiming();
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["lobby_frame_ms"] = median(lobby);
+    state.counters["open_ratio"] = median(open) / median(lobby);
+    state.counters["first_frame_ms"] = median(first);
+    state.counters["first_frame_ratio"] = median(first) / median(lobby);
+}
+BENCHMARK(BM_DormitoryOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+
 void BM_SettingsBuild(benchmark::State& state) {
     Stage* s = stage();
     const MetaModals::Services m{s->config.get(), s->audio.get(), nullptr, &s->clock};

@@ -8,13 +8,9 @@
 #include <QHoverEvent>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QMutex>
 #include <QPainter>
 #include <QQmlEngine>
-#include <QQuickImageProvider>
 #include <QQuickWindow>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <QTouchEvent>
 
 #include <algorithm>
@@ -35,6 +31,7 @@
 #include "network_manager.h"
 #include "outlined_text_item.h"
 #include "particle_emitter_2d.h"
+#include "prefetched_pictures.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -67,101 +64,6 @@ QColor lightened(const QColor& c, double k) {
     return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * k), float(c.greenF() + (1 - c.greenF()) * k),
                             float(c.blueF() + (1 - c.blueF()) * k), c.alphaF());
 }
-
-// The host's two big pictures (backdrop and cut-out) are decoded on worker
-// threads while the rest of the lobby is built, instead of one after the
-// other on the main thread when their images are set. The images still load
-// synchronously: the provider hands over the decoded picture, waiting for it
-// if need be, so the lobby's first frame shows them as before.
-class HostPictures : public QQuickImageProvider {
-public:
-    static constexpr const char* ID = "lobby_host";
-
-    HostPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
-
-    // Starts decoding the file at `real` (a resolved path) unless it already
-    // is; scaled to `load` when given (the size its item will ask for).
-    static void prefetch(const QString& real, const QSize& load = {}) {
-        if (real.isEmpty()) return;
-        QMutexLocker lock(&mutex());
-        if (pending().contains(real)) return;
-        auto job = std::make_shared<Job>();
-        pending().insert(real, job);
-        QThreadPool::globalInstance()->start([job, real, load] {
-            QImage img(real);
-            const QSize natural = img.size();
-            if (load.isValid() && !img.isNull() && load != img.size())
-                img = img.scaled(load, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QMutexLocker l(&job->m);
-            job->natural = natural;
-            job->img = std::move(img);
-            job->done = true;
-            job->cv.wakeAll();
-        });
-    }
-    // Forgets a prefetch nobody took (the image came from Qt's own cache).
-    static void drop(const QString& real) {
-        QMutexLocker lock(&mutex());
-        pending().remove(real);
-    }
-
-    static QUrl url(const QString& real) {
-        if (real.isEmpty()) return {};
-        QUrl u;
-        u.setScheme(QStringLiteral("image"));
-        u.setHost(QString::fromLatin1(ID));
-        u.setPath(QLatin1Char('/') + real);
-        return u;
-    }
-
-    static void install(QQmlEngine* engine) {
-        if (engine && !engine->imageProvider(QString::fromLatin1(ID)))
-            engine->addImageProvider(QString::fromLatin1(ID), new HostPictures);
-    }
-
-    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
-        std::shared_ptr<Job> job;
-        {
-            QMutexLocker lock(&mutex());
-            job = pending().take(id);
-        }
-        QImage img;
-        QSize natural;
-        if (job) {
-            QMutexLocker l(&job->m);
-            while (!job->done) job->cv.wait(&job->m);
-            img = std::move(job->img);
-            natural = job->natural;
-            // scaled for another size than asked: start again from the file
-            if (img.size() != natural && requested.isValid() && requested != img.size()) img = QImage();
-        }
-        if (img.isNull()) {
-            img = QImage(id);
-            natural = img.size();
-        }
-        if (size) *size = natural;  // the picture's own size, as callers expect
-        if (requested.isValid() && !img.isNull() && requested != img.size())
-            img = img.scaled(requested, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return img;
-    }
-
-private:
-    struct Job {
-        QMutex m;
-        QWaitCondition cv;
-        bool done = false;
-        QImage img;
-        QSize natural;
-    };
-    static QMutex& mutex() {
-        static QMutex m;
-        return m;
-    }
-    static QHash<QString, std::shared_ptr<Job>>& pending() {
-        static QHash<QString, std::shared_ptr<Job>> h;
-        return h;
-    }
-};
 
 // The host's backdrop and cut-out files for character `c` (resolved; empty
 // where the lookup finds nothing).
@@ -312,13 +214,13 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
     {
         // the host's pictures decode while the layers and controls are made
         const QString c = config() ? config()->lobby_character_id : QStringLiteral("shenwan");
-        HostPictures::install(SceneFactory::engine());
-        HostPictures::prefetch(host_backdrop_file(c));
+        PrefetchedPictures::install(SceneFactory::engine());
+        PrefetchedPictures::prefetch(host_backdrop_file(c));
         // decoded at the pixels the picture will be asked for (its load size
         // times the window's pixel ratio), else at its own size
         const QString cut = host_cutout_file(c);
         const QSize load = cutout_load_size(QImageReader(cut).size());
-        HostPictures::prefetch(cut, load.isValid() ? load * Scene::pixel_ratio(this) : QSize());
+        PrefetchedPictures::prefetch(cut, load.isValid() ? load * Scene::pixel_ratio(this) : QSize());
     }
     build_scene();
     apply_safe_area();
@@ -988,9 +890,9 @@ void LobbyScreen::refresh_hero_visual() {
     const QString c = cfg ? cfg->lobby_character_id : QStringLiteral("shenwan");
     const CharacterRecord& rec = AppConfig::get_character(c);
     const QString bg_file = host_backdrop_file(c), cut_file = host_cutout_file(c);
-    HostPictures::install(qmlEngine(_backdrop) ? qmlEngine(_backdrop) : SceneFactory::engine());
-    if (!bg_file.isEmpty()) SceneFactory::set(_backdrop, QStringLiteral("source"), HostPictures::url(bg_file));
-    HostPictures::drop(bg_file);
+    PrefetchedPictures::install(qmlEngine(_backdrop) ? qmlEngine(_backdrop) : SceneFactory::engine());
+    if (!bg_file.isEmpty()) SceneFactory::set(_backdrop, QStringLiteral("source"), PrefetchedPictures::url(bg_file));
+    PrefetchedPictures::drop(bg_file);
     sync_backdrop_pass();
     if (!cut_file.isEmpty()) {
         const QSize nat = QImageReader(cut_file).size();
@@ -998,8 +900,8 @@ void LobbyScreen::refresh_hero_visual() {
         // the size first (its own, while the lobby has none): setting the
         // source loads the picture at once
         SceneFactory::set(_cutout_img, QStringLiteral("sourceSize"), cutout_load_size(nat));
-        SceneFactory::set(_cutout_img, QStringLiteral("source"), HostPictures::url(cut_file));
-        HostPictures::drop(cut_file);
+        SceneFactory::set(_cutout_img, QStringLiteral("source"), PrefetchedPictures::url(cut_file));
+        PrefetchedPictures::drop(cut_file);
         _cutout->setVisible(true);
         if (_cutout == _cutout_mat) _cutout_img->setVisible(false);
     } else {

@@ -13,6 +13,7 @@
 #include "game_clock.h"
 #include "meta_layout.h"
 #include "meta_modals.h"
+#include "prefetched_pictures.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -64,9 +65,42 @@ SceneItem text(QQuickItem* parent, const QString& s, const QFont& f, const QColo
     return t;
 }
 
+// A character's stage backdrop and cut-out files (resolved; empty where the
+// lookup finds nothing).
+QString backdrop_file(const QString& id) {
+    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_bg/%1.png").arg(id));
+}
+QString cutout_file(const QString& id) {
+    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id));
+}
+
+// A card shows the upper body at about a third of the cut-out's size: it
+// loads at half of it (times the pixel ratio, which Qt applies), small enough
+// to draw without mipmaps, which the software renderer builds slowly on the
+// first frame that shows them, and big enough for a large window.
+QSize card_load_size(const QString& file) {
+    const QSize natural = file.isEmpty() ? QSize() : Scene::picture_size(QUrl::fromLocalFile(file));
+    return natural.isValid() ? natural / 2 : QSize();
+}
+
 }  // namespace
 
 QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Services svc) {
+    // The big pictures decode on worker threads while the panel is built
+    // (they still load at once, so its first frame shows them): the chosen
+    // character's backdrop and figure, and the four cards.
+    PrefetchedPictures::install(SceneFactory::engine());
+    const QString first = svc.cfg() ? svc.cfg()->player_character_id : QStringLiteral("linqing");
+    PrefetchedPictures::prefetch(backdrop_file(first));
+    PrefetchedPictures::prefetch(cutout_file(first));
+    QHash<QString, QSize> card_loads;
+    for (const QString& id : AppConfig::CHARACTER_ORDER) {
+        const QString f = cutout_file(id);
+        const QSize load = card_load_size(f);
+        card_loads.insert(id, load);
+        PrefetchedPictures::prefetch(f, load.isValid() ? load * Scene::pixel_ratio(nullptr) : QSize());
+    }
+
     auto* panel = new UiPanel(16, 24, 18, true, DA::GOLD_500);
     panel->setObjectName(QStringLiteral("DormitoryModal"));
     ModalHints hints;
@@ -155,7 +189,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         std::function<void()> build;
     };
     auto st = std::make_shared<State>();
-    st->selected = svc.cfg() ? svc.cfg()->player_character_id : QStringLiteral("linqing");
+    st->selected = first;
     std::weak_ptr<State> weak = st;
     QPointer<QQuickItem> bd = backdrop.item(), fig = figure, fig_img = figure_img.item(), cp = couplet.item(),
                          nl = name_line.item(), ol = origin_line.item(), qt = quote, row = cards_row.item(),
@@ -179,17 +213,19 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         }
     };
 
-    st->build = [weak, svc, bd, fig, fig_img, cp, nl, ol, qt, row, stg, bb, hb, frame_tex, layout_cards] {
+    st->build = [weak, svc, bd, fig, fig_img, cp, nl, ol, qt, row, stg, bb, hb, frame_tex, layout_cards, card_loads] {
         auto s = weak.lock();
         if (!s) return;
         const AppConfig* cfg = svc.cfg();
         const QString battle = cfg ? cfg->player_character_id : QString();
         const QString host = cfg ? cfg->lobby_character_id : QString();
         const CharacterRecord& rec = AppConfig::get_character(s->selected);
-        const QUrl bg = ResourceLocator::url(QStringLiteral("assets/art/lobby_bg/%1.png").arg(s->selected));
-        const QUrl cut = ResourceLocator::url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(s->selected));
-        if (bd && !bg.isEmpty()) bd->setProperty("source", bg);
-        if (fig_img && !cut.isEmpty()) fig_img->setProperty("source", cut);
+        // a character chosen since: both of its pictures decode side by side
+        const QString bg_file = backdrop_file(s->selected), cut_file = cutout_file(s->selected);
+        PrefetchedPictures::prefetch(bg_file);
+        PrefetchedPictures::prefetch(cut_file);
+        if (bd && !bg_file.isEmpty()) bd->setProperty("source", PrefetchedPictures::url(bg_file));
+        if (fig_img && !cut_file.isEmpty()) fig_img->setProperty("source", PrefetchedPictures::url(cut_file));
         if (fig && !s->first_build && !svc.reduce_motion() && stg && stg->window() && svc.time()) {
             const double x = fig->x();
             fig->setOpacity(0);
@@ -244,8 +280,11 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
             SceneItem window = Scene::item(card, {{"clip", true}});
             window.object()->setObjectName(QStringLiteral("DormCardArt"));
             window.item()->setAcceptedMouseButtons(Qt::NoButton);
-            const QUrl art = ResourceLocator::url(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id));
-            SceneItem pic = Scene::image(window.item(), art, {{"fillMode", 1}, {"smooth", true}, {"mipmap", true}});
+            // the load size first: setting the source loads the picture at once
+            SceneItem pic = Scene::image(window.item(), QUrl(), {{"fillMode", 1}, {"smooth", true}});
+            if (const QSize load = card_loads.value(id); load.isValid()) pic.set("sourceSize", load);
+            if (const QString art = cutout_file(id); !art.isEmpty())
+                pic.set("source", PrefetchedPictures::url(art));
             SceneItem plate = Scene::rectangle(card, selected ? QColor::fromRgbF(0.14f, 0.08f, 0.07f, 0.92f)
                                                               : QColor::fromRgbF(0.04f, 0.05f, 0.08f, 0.88f));
             plate.object()->setObjectName(QStringLiteral("DormCardPlate"));
@@ -317,6 +356,9 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         }
         layout_cards();
         s->first_build = false;
+        // every picture has loaded: the decoded copies can go
+        PrefetchedPictures::drop(bg_file);
+        for (const QString& id : AppConfig::CHARACTER_ORDER) PrefetchedPictures::drop(cutout_file(id));
     };
 
     QObject::connect(battle_btn, &StyledButton::clicked, battle_btn, [weak, svc] {

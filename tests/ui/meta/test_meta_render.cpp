@@ -5,9 +5,11 @@
 // checked where the picture must show something.
 #include <QtTest>
 
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include "app_config.h"
+#include "resource_locator.h"
 #include "bogu_3d_preview_stage.h"
 #include "hand_avatar_3d.h"
 #include "meta_test_support.h"
@@ -125,6 +127,21 @@ private slots:
         // the figure is drawn on the stage (not the stage's dark ground alone)
         const QRect stage = rect_of(find(QStringLiteral("DormStage")));
         QVERIFY(share_unlike(shot, stage.adjusted(20, 40, -stage.width() / 2, -120), QColor(10, 12, 20), 120) > 0.1);
+        // each card's picture came in (decoded ahead) at half the cut-out's
+        // size, drawn without mipmaps
+        for (const QString& id : AppConfig::CHARACTER_ORDER) {
+            QQuickItem* art = find(QStringLiteral("DormCard_") + id)->findChild<QQuickItem*>(QStringLiteral("DormCardArt"));
+            QVERIFY(art && !art->childItems().isEmpty());
+            QQuickItem* pic = art->childItems().first();
+            QCOMPARE(pic->property("status").toInt(), 1 /* Ready */);
+            QVERIFY(!pic->property("mipmap").toBool());
+            const QSize natural =
+                QImageReader(ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(id))).size();
+            QVERIFY(natural.isValid());
+            QCOMPARE(pic->property("sourceSize").toSize(), natural / 2);
+            // the picture itself, not a blank: the card's art region is not the card's ground
+            QVERIFY(share_unlike(shot, rect_of(art).adjusted(8, 8, -8, -8), QColor(16, 24, 44), 80) > 0.2);
+        }
     }
 
     void shelf_table_and_ring() {
