@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app_config.h"
+#include "prefetched_pictures.h"
 #include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
@@ -329,7 +330,10 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
             const PortraitCrop crop = portrait_crop(c);
             const double dw = s * crop.zoom;
             const QRectF r(clip_w / 2 - dw * crop.cx, s * crop.y_shift, dw, dw * h / w);
-            const QUrl url = ResourceLocator::url(cut);
+            // through the prefetch: a screen that shows several badges can
+            // have their pictures decoded side by side first
+            PrefetchedPictures::install(SceneFactory::engine());
+            const QUrl url = PrefetchedPictures::url(cut_real);
             show_picture(por, url, r, sz);
             show_picture(cro, url, r, sz);
             return;

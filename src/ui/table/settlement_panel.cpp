@@ -1,5 +1,6 @@
 #include "settlement_panel.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QTouchEvent>
 
@@ -14,6 +15,8 @@
 #include "game_state.h"
 #include "image_tint.h"
 #include "juice_manager.h"
+#include "prefetched_pictures.h"
+#include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "score_transfer_arc_overlay.h"
@@ -69,9 +72,10 @@ QQuickItem* box(QQuickItem* parent, const StyleBox& b, const QRectF& r, const QS
 // of the full-size picture on the settlement's first frame. `natural` is the
 // file's size when the caller has read it already.
 QQuickItem* picture(QQuickItem* parent, const QString& path, const QRectF& r, QSize natural = {}) {
-    const QUrl url = ImageTint::image_url(path);
-    if (url.isEmpty()) return nullptr;
-    if (!natural.isValid()) natural = Scene::picture_size(url);
+    const QString real = ResourceLocator::resolve(path);
+    if (real.isEmpty()) return nullptr;
+    const QUrl url = PrefetchedPictures::url(real);
+    if (!natural.isValid()) natural = QImageReader(real).size();
     const QSize load = Scene::load_size(parent, r.size() * 2, natural);
     SceneItem img = Scene::image(parent, url, {{"fillMode", 1 /* PreserveAspectFit */}, {"smooth", true},
                                                {"asynchronous", false}, {"sourceSize", load},
@@ -109,7 +113,20 @@ SettlementPanel::SettlementPanel(const PlayerView& view, const QStringList& name
     _m = SettlementModel::derive(view, names, chars,
                                  c ? c->player_character_id : AppConfig::DEFAULT_SEAT_CHARACTERS[0]);
     _reduced = reduce_motion();
+    // The big pictures (the winner's figure, the stamp, the four badges'
+    // cut-outs) decode on worker threads while the page is built, instead of
+    // one after the other as each image is made; the images still load at
+    // once, so the page's first frame shows them.
+    QStringList pictures{STAMP_ART};
+    for (const SettlementModel::SeatCard& sc : _m.cards) pictures << CUTOUT_DIR + sc.char_id + QStringLiteral(".png");
+    pictures << CUTOUT_DIR + _m.winner_char + QStringLiteral(".png");
+    PrefetchedPictures::install(SceneFactory::engine());
+    QStringList files;
+    for (const QString& p : pictures)
+        if (const QString real = ResourceLocator::resolve(p); !real.isEmpty() && !files.contains(real)) files << real;
+    for (const QString& f : files) PrefetchedPictures::prefetch(f);
     build();
+    for (const QString& f : files) PrefetchedPictures::drop(f);
     sfx(QStringLiteral("coin"));
     if (_reduced) _settled = true;
 }

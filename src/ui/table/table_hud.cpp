@@ -13,6 +13,8 @@
 #include "game_clock.h"
 #include "game_state.h"
 #include "image_tint.h"
+#include "prefetched_pictures.h"
+#include "resource_locator.h"
 #include "meta_modals.h"
 #include "network_manager.h"
 #include "scene_factory.h"
@@ -198,13 +200,17 @@ void TableHud::build() {
     connect(_peek_back, &StyledButton::clicked, this, &TableHud::peek_back_requested);
     connect(_peek_next, &StyledButton::clicked, this, &TableHud::peek_next_requested);
 
-    // Portraits by relative seat.
+    // Portraits by relative seat, their pictures decoded side by side first.
+    QStringList portraits;
+    for (const QString& c : AppConfig::DEFAULT_SEAT_CHARACTERS) portraits << c;
+    prefetch_portraits(portraits);
     for (int rel = 0; rel < 4; ++rel) {
         auto* plate = new UiNameplate(rel, AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)], _safe);
         plate->setObjectName(QStringLiteral("Nameplate%1").arg(rel));
         plate->setSize(QSizeF(PLATE_W, PLATE_H));
         _plates[std::size_t(rel)] = plate;
     }
+    drop_portraits(portraits);
 
     // Quick rail: the bookmark strip, else the imperial box.
     const QImage strip = DA::get_ui_tex(QStringLiteral("ui_ebony_bookmark_strip"));
@@ -490,7 +496,34 @@ void TableHud::set_peek_bar_visible(bool visible) {
     if (_peek_bar) _peek_bar->setVisible(visible);
 }
 
+namespace {
+// The badges show the seats' cut-outs: decoded on worker threads, side by
+// side, until dropped (the badges load them at once).
+QString portrait_file(const QString& char_id) {
+    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(char_id));
+}
+}  // namespace
+
+void TableHud::prefetch_portraits(const QStringList& char_ids) {
+    PrefetchedPictures::install(SceneFactory::engine());
+    for (const QString& c : char_ids) PrefetchedPictures::prefetch(portrait_file(c));
+}
+
+void TableHud::drop_portraits(const QStringList& char_ids) {
+    for (const QString& c : char_ids) PrefetchedPictures::drop(portrait_file(c));
+}
+
 void TableHud::update_portraits(const PlayerView& view) {
+    // the portraits about to change decode side by side first
+    QStringList changed;
+    for (int rel = 0; rel < 4; ++rel) {
+        UiNameplate* plate = _plates[std::size_t(rel)];
+        const QString ch = seat_char_id(rel);
+        if (plate && plate->property("hud_char_key").toString() !=
+                         ch + QLatin1Char('\n') + seat_display_name((view.viewer_seat + rel) % 4))
+            changed << ch;
+    }
+    prefetch_portraits(changed);
     for (int rel = 0; rel < 4; ++rel) {
         UiNameplate* plate = _plates[std::size_t(rel)];
         if (!plate) continue;
@@ -511,6 +544,7 @@ void TableHud::update_portraits(const PlayerView& view) {
         plate->update_seat(name, it->score, L::seat_wind(a, view.dealer_seat), it->is_dealer, int(it->flowers.size()),
                            active, st.text, st.muted ? DA::IVORY_400 : DA::GOLD_300);
     }
+    drop_portraits(changed);
 }
 
 // ---------------------------------------------------------------- suppression

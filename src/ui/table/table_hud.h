@@ -187,6 +187,9 @@ signals:
     void dissolve_ended();
 
 private:
+    // Starts decoding the characters' portraits ahead; drops them again.
+    static void prefetch_portraits(const QStringList& char_ids);
+    static void drop_portraits(const QStringList& char_ids);
     void build();
     void relayout();
     void place_sticker_tag();
