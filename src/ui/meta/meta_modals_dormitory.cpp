@@ -1,5 +1,6 @@
 // MetaModals: the dormitory, where the battle and the host character are
 // chosen.
+#include <QImageReader>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -79,7 +80,7 @@ QString cutout_file(const QString& id) {
 // to draw without mipmaps, which the software renderer builds slowly on the
 // first frame that shows them, and big enough for a large window.
 QSize card_load_size(const QString& file) {
-    const QSize natural = file.isEmpty() ? QSize() : Scene::picture_size(QUrl::fromLocalFile(file));
+    const QSize natural = file.isEmpty() ? QSize() : QImageReader(file).size();
     return natural.isValid() ? natural / 2 : QSize();
 }
 
@@ -280,11 +281,9 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
             SceneItem window = Scene::item(card, {{"clip", true}});
             window.object()->setObjectName(QStringLiteral("DormCardArt"));
             window.item()->setAcceptedMouseButtons(Qt::NoButton);
-            // the load size first: setting the source loads the picture at once
-            SceneItem pic = Scene::image(window.item(), QUrl(), {{"fillMode", 1}, {"smooth", true}});
-            if (const QSize load = card_loads.value(id); load.isValid()) pic.set("sourceSize", load);
-            if (const QString art = cutout_file(id); !art.isEmpty())
-                pic.set("source", PrefetchedPictures::url(art));
+            const QString art = cutout_file(id);
+            SceneItem pic = Scene::image(window.item(), art.isEmpty() ? QUrl() : PrefetchedPictures::url(art),
+                                         {{"fillMode", 1}, {"smooth", true}, {"sourceSize", card_loads.value(id)}});
             SceneItem plate = Scene::rectangle(card, selected ? QColor::fromRgbF(0.14f, 0.08f, 0.07f, 0.92f)
                                                               : QColor::fromRgbF(0.04f, 0.05f, 0.08f, 0.88f));
             plate.object()->setObjectName(QStringLiteral("DormCardPlate"));

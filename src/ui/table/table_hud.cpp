@@ -13,10 +13,10 @@
 #include "game_clock.h"
 #include "game_state.h"
 #include "image_tint.h"
-#include "prefetched_pictures.h"
-#include "resource_locator.h"
 #include "meta_modals.h"
 #include "network_manager.h"
+#include "prefetched_pictures.h"
+#include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
@@ -207,6 +207,7 @@ void TableHud::build() {
     for (int rel = 0; rel < 4; ++rel) {
         auto* plate = new UiNameplate(rel, AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)], _safe);
         plate->setObjectName(QStringLiteral("Nameplate%1").arg(rel));
+        plate->setProperty("hud_char", AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)]);
         plate->setSize(QSizeF(PLATE_W, PLATE_H));
         _plates[std::size_t(rel)] = plate;
     }
@@ -514,14 +515,12 @@ void TableHud::drop_portraits(const QStringList& char_ids) {
 }
 
 void TableHud::update_portraits(const PlayerView& view) {
-    // the portraits about to change decode side by side first
+    // the pictures of the characters about to change decode side by side first
     QStringList changed;
     for (int rel = 0; rel < 4; ++rel) {
         UiNameplate* plate = _plates[std::size_t(rel)];
         const QString ch = seat_char_id(rel);
-        if (plate && plate->property("hud_char_key").toString() !=
-                         ch + QLatin1Char('\n') + seat_display_name((view.viewer_seat + rel) % 4))
-            changed << ch;
+        if (plate && plate->property("hud_char").toString() != ch) changed << ch;
     }
     prefetch_portraits(changed);
     for (int rel = 0; rel < 4; ++rel) {
@@ -534,6 +533,7 @@ void TableHud::update_portraits(const PlayerView& view) {
         const QString key = ch + QLatin1Char('\n') + name;
         if (plate->property("hud_char_key").toString() != key) {
             plate->setProperty("hud_char_key", key);
+            plate->setProperty("hud_char", ch);
             plate->set_character(ch, name);
         }
         const auto it = std::find_if(view.seats.begin(), view.seats.end(), [a](const SeatView& s) { return s.seat == a; });
