@@ -68,10 +68,9 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
         e.opacity = 0.2 + _rng.generateDouble() * (0.62 - 0.2);
     }
     build_ground();
-    // Over a window not yet on screen, the rest is built once its first
-    // frame (the ground alone) is out (see attach_window).
+    // In a window, attach_window decides when the rest is built.
     QQuickWindow* w = _stage ? _stage->window() : nullptr;
-    if (!w || w->isExposed()) build_content();
+    if (!w) build_content();
     if (_stage) {
         connect(_stage, &QQuickItem::widthChanged, this, &BootSplash::layout);
         connect(_stage, &QQuickItem::heightChanged, this, &BootSplash::layout);

@@ -92,15 +92,20 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
     // character's backdrop and figure, and the four cards.
     PrefetchedPictures::install(SceneFactory::engine());
     const QString first = svc.cfg() ? svc.cfg()->player_character_id : QStringLiteral("linqing");
-    PrefetchedPictures::prefetch(backdrop_file(first));
-    PrefetchedPictures::prefetch(cutout_file(first));
-    QHash<QString, QSize> card_loads;
+    // each character's cut-out (resolved once) and the size its card loads it at
+    struct CardPicture {
+        QString file;
+        QSize load;
+    };
+    QHash<QString, CardPicture> cards;
     for (const QString& id : AppConfig::CHARACTER_ORDER) {
-        const QString f = cutout_file(id);
-        const QSize load = card_load_size(f);
-        card_loads.insert(id, load);
-        PrefetchedPictures::prefetch(f, load.isValid() ? load * Scene::pixel_ratio(nullptr) : QSize());
+        const QString file = cutout_file(id);
+        const CardPicture c{file, card_load_size(file)};
+        cards.insert(id, c);
+        PrefetchedPictures::prefetch(c.file, c.load.isValid() ? c.load * Scene::pixel_ratio(nullptr) : QSize());
     }
+    PrefetchedPictures::prefetch(backdrop_file(first));
+    PrefetchedPictures::prefetch(cards.value(first).file);  // the figure's, at its own size
 
     auto* panel = new UiPanel(16, 24, 18, true, DA::GOLD_500);
     panel->setObjectName(QStringLiteral("DormitoryModal"));
@@ -214,7 +219,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         }
     };
 
-    st->build = [weak, svc, bd, fig, fig_img, cp, nl, ol, qt, row, stg, bb, hb, frame_tex, layout_cards, card_loads] {
+    st->build = [weak, svc, bd, fig, fig_img, cp, nl, ol, qt, row, stg, bb, hb, frame_tex, layout_cards, cards] {
         auto s = weak.lock();
         if (!s) return;
         const AppConfig* cfg = svc.cfg();
@@ -222,7 +227,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         const QString host = cfg ? cfg->lobby_character_id : QString();
         const CharacterRecord& rec = AppConfig::get_character(s->selected);
         // a character chosen since: both of its pictures decode side by side
-        const QString bg_file = backdrop_file(s->selected), cut_file = cutout_file(s->selected);
+        const QString bg_file = backdrop_file(s->selected), cut_file = cards.value(s->selected).file;
         PrefetchedPictures::prefetch(bg_file);
         PrefetchedPictures::prefetch(cut_file);
         if (bd && !bg_file.isEmpty()) bd->setProperty("source", PrefetchedPictures::url(bg_file));
@@ -281,9 +286,9 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
             SceneItem window = Scene::item(card, {{"clip", true}});
             window.object()->setObjectName(QStringLiteral("DormCardArt"));
             window.item()->setAcceptedMouseButtons(Qt::NoButton);
-            const QString art = cutout_file(id);
-            SceneItem pic = Scene::image(window.item(), art.isEmpty() ? QUrl() : PrefetchedPictures::url(art),
-                                         {{"fillMode", 1}, {"smooth", true}, {"sourceSize", card_loads.value(id)}});
+            const CardPicture art = cards.value(id);
+            SceneItem pic = Scene::image(window.item(), art.file.isEmpty() ? QUrl() : PrefetchedPictures::url(art.file),
+                                         {{"fillMode", 1}, {"smooth", true}, {"sourceSize", art.load}});
             SceneItem plate = Scene::rectangle(card, selected ? QColor::fromRgbF(0.14f, 0.08f, 0.07f, 0.92f)
                                                               : QColor::fromRgbF(0.04f, 0.05f, 0.08f, 0.88f));
             plate.object()->setObjectName(QStringLiteral("DormCardPlate"));
@@ -357,7 +362,7 @@ QQuickItem* MetaModals::build_dormitory_modal(std::function<void()> on_close, Se
         s->first_build = false;
         // every picture has loaded: the decoded copies can go
         PrefetchedPictures::drop(bg_file);
-        for (const QString& id : AppConfig::CHARACTER_ORDER) PrefetchedPictures::drop(cutout_file(id));
+        for (const CardPicture& c : cards) PrefetchedPictures::drop(c.file);
     };
 
     QObject::connect(battle_btn, &StyledButton::clicked, battle_btn, [weak, svc] {

@@ -201,8 +201,7 @@ void TableHud::build() {
     connect(_peek_next, &StyledButton::clicked, this, &TableHud::peek_next_requested);
 
     // Portraits by relative seat, their pictures decoded side by side first.
-    QStringList portraits;
-    for (const QString& c : AppConfig::DEFAULT_SEAT_CHARACTERS) portraits << c;
+    const QStringList portraits(AppConfig::DEFAULT_SEAT_CHARACTERS.begin(), AppConfig::DEFAULT_SEAT_CHARACTERS.end());
     prefetch_portraits(portraits);
     for (int rel = 0; rel < 4; ++rel) {
         auto* plate = new UiNameplate(rel, AppConfig::DEFAULT_SEAT_CHARACTERS[std::size_t(rel)], _safe);
@@ -506,6 +505,7 @@ QString portrait_file(const QString& char_id) {
 }  // namespace
 
 void TableHud::prefetch_portraits(const QStringList& char_ids) {
+    if (char_ids.isEmpty()) return;
     PrefetchedPictures::install(SceneFactory::engine());
     for (const QString& c : char_ids) PrefetchedPictures::prefetch(portrait_file(c));
 }
@@ -516,18 +516,19 @@ void TableHud::drop_portraits(const QStringList& char_ids) {
 
 void TableHud::update_portraits(const PlayerView& view) {
     // the pictures of the characters about to change decode side by side first
+    std::array<QString, 4> chars;
     QStringList changed;
     for (int rel = 0; rel < 4; ++rel) {
         UiNameplate* plate = _plates[std::size_t(rel)];
-        const QString ch = seat_char_id(rel);
-        if (plate && plate->property("hud_char").toString() != ch) changed << ch;
+        chars[std::size_t(rel)] = seat_char_id(rel);
+        if (plate && plate->property("hud_char").toString() != chars[std::size_t(rel)]) changed << chars[std::size_t(rel)];
     }
     prefetch_portraits(changed);
     for (int rel = 0; rel < 4; ++rel) {
         UiNameplate* plate = _plates[std::size_t(rel)];
         if (!plate) continue;
         const int a = (view.viewer_seat + rel) % 4;
-        const QString ch = seat_char_id(rel);
+        const QString& ch = chars[std::size_t(rel)];
         const QString name = seat_display_name(a);
         // set_character re-crops the portrait: only when it changed.
         const QString key = ch + QLatin1Char('\n') + name;
