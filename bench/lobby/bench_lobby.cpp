@@ -158,6 +158,8 @@ Startup launcher_to_lobby() {
         shown_at = ms_since(t);
         left = true;
     });
+    // as the game starts it: a cold start warms the pipelines up first
+    launcher.set_pipeline_warmup(!qEnvironmentVariableIsSet("BENCH_LOBBY_NO_WARMUP"));
     launcher.start();
     w.show();
     while ((on_screen_ns < 0 || drawn_at < 0) && t.elapsed() < 30000) w.wait_frames(1);

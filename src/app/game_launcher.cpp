@@ -13,6 +13,8 @@
 #include "main_shell.h"
 #include "meta_modals.h"
 #include "network_manager.h"
+#include "pipeline_warmup.h"
+#include "scene_factory.h"
 #include "scene_router.h"
 #include "scene_window.h"
 
@@ -38,6 +40,7 @@ void GameLauncher::make_scene_services() {
 
 GameLauncher::~GameLauncher() {
     MetaModals::set_update_recheck_hook({});
+    _warmup.reset();
     // Scenes and the shell go before the services they stand on.
     delete _shell.data();
     _splash.reset();
@@ -51,6 +54,8 @@ GameLauncher::~GameLauncher() {
 
 MainShell* GameLauncher::shell() const { return _shell; }
 
+PipelineWarmup* GameLauncher::pipeline_warmup() const { return _warmup && _warmup->is_running() ? _warmup.get() : nullptr; }
+
 void GameLauncher::start() {
     // The main layer is made first so the boot layer lies above it.
     _window->layer(QStringLiteral("main"));
@@ -58,7 +63,62 @@ void GameLauncher::start() {
     MetaModals::set_update_recheck_hook([self] {
         if (self) self->request_update_recheck();
     });
+    if (_warmup_on && PipelineWarmup::wanted()) start_warmup();
     run_boot_stage();
+}
+
+void GameLauncher::start_warmup() {
+    PipelineWarmup::Options o;
+    if (!_window->size().isEmpty()) o.stage_size = _window->size();
+    o.clock = _window->clock();
+    _warmup = std::make_unique<PipelineWarmup>(o);
+    connect(_warmup.get(), &PipelineWarmup::finished, this, &GameLauncher::end_warmup);
+    _warmup->start([this](const QList<QQuickItem*>& stages) { return fill_warmup(stages); });
+}
+
+std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages) {
+    std::vector<QObject*> made;
+    if (stages.isEmpty()) return made;
+    const int n = int(stages.size());
+    // the splash once built, beside the ground the game window draws first
+    made.push_back(new BootSplash(stages[0]));
+    // the first switch's ink, as the lobby appears
+    if (QQuickItem* ink = SceneRouter::make_ink_wash(stages[n - 1])) {
+        SceneFactory::set(ink, QStringLiteral("opacity"), SceneRouter::INK_OPACITY);
+        SceneFactory::set(ink, QStringLiteral("visible"), true);
+        made.push_back(ink);
+    }
+    // A lobby of its own, its parts spread over the windows. It has no
+    // router and no audio of its own (neither exists yet), and nothing off
+    // the screen takes input.
+    auto* lobby = new LobbyScreen(stages[1 % n], LobbyScreen::Services{nullptr, _state.get(), _network.get(),
+                                                                       _config.get(), nullptr, _window->clock()});
+    made.push_back(lobby);
+    const QList<QList<QQuickItem*>> parts = lobby->drawing_parts();
+    for (qsizetype g = 1; g < parts.size(); ++g) {
+        QQuickItem* stage = stages[(1 + g) % n];
+        for (QQuickItem* part : parts[g]) {
+            if (part->window() == stage->window()) continue;
+            const QPointF at = part->mapToScene(QPointF());
+            part->setParentItem(stage);
+            part->setPosition(stage->mapFromScene(at));
+        }
+    }
+    return made;
+}
+
+void GameLauncher::end_warmup() {
+    // freed once its signal has returned
+    if (PipelineWarmup* w = _warmup.release()) w->deleteLater();
+    // the main scene, held back under the splash, draws now; the fade the
+    // hand-over asked for meanwhile starts once that frame is on screen
+    if (_shell && !_shown) _window->layer(QStringLiteral("main"))->setVisible(true);
+    if (_held_fade) {
+        std::function<void()> fade = std::move(_held_fade);
+        _held_fade = nullptr;
+        if (_boot && _boot->after_next_frame) _boot->after_next_frame(std::move(fade));
+        else fade();
+    }
 }
 
 void GameLauncher::run_boot_stage() {
@@ -67,6 +127,16 @@ void GameLauncher::run_boot_stage() {
     _boot = std::make_unique<BootUpdater>();
     _splash = std::make_unique<BootSplash>(_window->layer(QStringLiteral("boot")));
     _splash->bind(_boot.get());
+    // While a warm-up runs, the hand-over's fade waits for it (see end_warmup).
+    if (auto splash_fade = _boot->fade_to_cover) {
+        _boot->fade_to_cover = [this, splash_fade](double seconds, std::function<void()> done) {
+            if (!pipeline_warmup()) {
+                splash_fade(seconds, std::move(done));
+                return;
+            }
+            _held_fade = [splash_fade, seconds, done = std::move(done)]() mutable { splash_fade(seconds, std::move(done)); };
+        };
+    }
     // The shell and its lobby are built as soon as the packs are in place,
     // under the splash, so that the lobby's first frame (the renderer's
     // pipelines for everything on it) is drawn while the hand-over waits and
@@ -102,6 +172,8 @@ void GameLauncher::prepare_main_scene() {
     QQuickItem* main_layer = _window->layer(QStringLiteral("main"));
     // nothing under the splash answers a click or a key
     main_layer->setEnabled(false);
+    // nor draws while a warm-up builds its renderer's pipelines ahead
+    if (pipeline_warmup()) main_layer->setVisible(false);
     make_scene_services();
     _shell = new MainShell(main_layer, MainShell::Services{_router.get(), _state.get(), _network.get(), _config.get(),
                                                            _audio.get(), _window->clock(), std::nullopt});
@@ -119,6 +191,7 @@ void GameLauncher::enter_main_scene() {
         splash->deleteLater();
     }
     if (QQuickItem* boot_layer = _window->layer(QStringLiteral("boot"))) boot_layer->setVisible(false);
+    _window->layer(QStringLiteral("main"))->setVisible(true);
     _window->layer(QStringLiteral("main"))->setEnabled(true);
     emit main_scene_shown_changed();
 }

@@ -13,10 +13,19 @@
 // asked for it, the main shell and the scene under it are freed, the splash
 // and the boot stage run again and a fresh shell is installed; the services
 // stay. A pack the stage finds unchanged stays mounted as it is.
+//
+// With the pipeline warm-up on, a start whose shader cache is empty (the
+// first after an install or an update) draws the splash, a lobby of its own
+// and the first switch's ink ahead, in windows off the screen
+// (PipelineWarmup), while the boot stage runs. The main scene stays hidden
+// under the splash, and the hand-over's fade waits, until the warm-up has
+// ended and the main scene has drawn its first frame.
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class AppConfig;
 class AudioManager;
@@ -25,6 +34,8 @@ class BootUpdater;
 class GameState;
 class MainShell;
 class NetworkManager;
+class PipelineWarmup;
+class QQuickItem;
 class SceneRouter;
 class SceneWindow;
 
@@ -33,6 +44,12 @@ class GameLauncher : public QObject {
 public:
     explicit GameLauncher(SceneWindow* window, QObject* parent = nullptr);
     ~GameLauncher() override;
+
+    // Before start(): whether a start with an empty shader cache warms the
+    // renderer's pipelines up first (off by default; the game turns it on).
+    void set_pipeline_warmup(bool on) { _warmup_on = on; }
+    // The warm-up while it runs (null before and after, and when none runs).
+    PipelineWarmup* pipeline_warmup() const;
 
     // Shows the splash and starts the boot stage.
     void start();
@@ -60,6 +77,9 @@ private:
     void enter_main_scene();
     void run_boot_stage();
     void restart_boot_stage();
+    void start_warmup();
+    std::vector<QObject*> fill_warmup(const QList<QQuickItem*>& stages);
+    void end_warmup();
 
     SceneWindow* _window;
     std::unique_ptr<AppConfig> _config;
@@ -70,6 +90,9 @@ private:
     std::unique_ptr<BootUpdater> _boot;
     std::unique_ptr<BootSplash> _splash;
     QPointer<MainShell> _shell;
+    bool _warmup_on = false;
+    std::unique_ptr<PipelineWarmup> _warmup;
+    std::function<void()> _held_fade;
     bool _shown = false;
     bool _recheck_pending = false;
     int _boot_runs = 0;

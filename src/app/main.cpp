@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         showcase = std::make_unique<ShowcaseScene>(&window);
     } else {
         game = std::make_unique<GameLauncher>(&window);
+        game->set_pipeline_warmup(true);
         game->start();
     }
     window.show();

@@ -276,6 +276,22 @@ QQuickItem* LobbyScreen::item(const QString& name) const {
     return find_in_tree(const_cast<LobbyScreen*>(this), name);
 }
 
+QList<QList<QQuickItem*>> LobbyScreen::drawing_parts() const {
+    QList<QList<QQuickItem*>> parts{{}};
+    const auto add = [&](QList<QQuickItem*>& group, const char* name) {
+        if (QQuickItem* it = item(QString::fromLatin1(name)); it && it->isVisible()) group.append(it);
+    };
+    // the shafts' map and the cut-out's picture
+    for (const char* name : {"LightShafts", "HostCutout"}) add(parts.first(), name);
+    for (const char* name : {"Fireflies", "RightVeil", "BottomVeil", "Petals", "AccountRow", "TopBar", "Logo", "HallBody",
+                             "BottomRow"}) {
+        QList<QQuickItem*> group;
+        add(group, name);
+        if (!group.isEmpty()) parts.append(group);
+    }
+    return parts;
+}
+
 QQuickItem* LobbyScreen::track_material(QQuickItem* mat, double strength, bool seal_cloud) {
     if (mat) _materials.append({mat, strength, seal_cloud});
     return mat;

@@ -91,19 +91,18 @@ void SceneRouter::bind_host(QQuickItem* stage, QQuickItem* overlay) {
         blocker.object()->setObjectName(QStringLiteral("TransitionBlocker"));
         _blocker = blocker.item();
     }
-    if (!_ink) {
-        const QUrl shader = DozidezAvezo::get_shader(INK_SHADER);
-        if (!shader.isEmpty()) {
-            SceneItem ink(SceneFactory::create_from_file(shader, overlay,
-                                                         {{"spread", 0.0}, {"opacity", 0.0}, {"ink_color", INK_COLOR},
-                                                          {"visible", false}}));
-            if (ink) {
-                ink.fill_parent();
-                ink.object()->setObjectName(QStringLiteral("InkWash"));
-                _ink = ink.item();
-            }
-        }
-    }
+    if (!_ink) _ink = make_ink_wash(overlay);
+}
+
+QQuickItem* SceneRouter::make_ink_wash(QQuickItem* parent) {
+    const QUrl shader = DozidezAvezo::get_shader(INK_SHADER);
+    if (shader.isEmpty()) return nullptr;
+    SceneItem ink(SceneFactory::create_from_file(
+        shader, parent, {{"spread", 0.0}, {"opacity", 0.0}, {"ink_color", INK_COLOR}, {"visible", false}}));
+    if (!ink) return nullptr;
+    ink.fill_parent();
+    ink.object()->setObjectName(QStringLiteral("InkWash"));
+    return ink.item();
 }
 
 bool SceneRouter::input_blocked() const {

@@ -50,6 +50,9 @@ public:
     static constexpr double INK_OPACITY = 0.98;
     static constexpr double FADE_ALPHA = 0.92;
     static const QColor INK_COLOR;  // (0.04, 0.055, 0.095, 1)
+    // The switch's ink wash in parent, filling it, hidden and without
+    // spread; null without its shader.
+    static QQuickItem* make_ink_wash(QQuickItem* parent);
 
     // Makes a scene inside the stage (its parent item); the scene's own
     // start-up runs in there. Null: the scene failed to load.
