@@ -110,14 +110,15 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
 void GameLauncher::end_warmup() {
     // freed once its signal has returned
     if (PipelineWarmup* w = _warmup.release()) w->deleteLater();
-    // the main scene, held back under the splash, draws now; the fade the
-    // hand-over asked for meanwhile starts once that frame is on screen
+    // The main scene, held back under the splash, draws now, and the fade
+    // the hand-over asked for meanwhile starts with that frame: the fade
+    // eases in, so after a first frame of 160 ms the cover has come only a
+    // quarter of the way.
     if (_shell && !_shown) _window->layer(QStringLiteral("main"))->setVisible(true);
     if (_held_fade) {
         std::function<void()> fade = std::move(_held_fade);
         _held_fade = nullptr;
-        if (_boot && _boot->after_next_frame) _boot->after_next_frame(std::move(fade));
-        else fade();
+        fade();
     }
 }
 

@@ -18,16 +18,19 @@
 
 namespace {
 constexpr const char* MARKER_FILE = "pipeline_warmup";
-// A frame swapped after the fill may have been synchronised before it: the
-// second one has drawn the content.
-constexpr int FRAMES_AFTER_FILL = 2;
 }  // namespace
 
 struct PipelineWarmup::Slot {
     QQuickWindow* window = nullptr;
     QQuickItem* stage = nullptr;
-    int swaps = 0;
+    bool drawn_once = false;
     bool done = false;
+    // Set on the window's render thread: the frame being drawn was
+    // synchronised after the fill, and such a frame has been presented.
+    // (A frame presented after the fill may have been synchronised before
+    // it, and the main thread learns of a presented frame only later.)
+    std::atomic<bool> synced_after_fill{false};
+    std::atomic<bool> content_presented{false};
 };
 
 QString PipelineWarmup::marker_key() {
@@ -70,13 +73,17 @@ PipelineWarmup::~PipelineWarmup() {
     if (_timeout)
         if (GameClock* c = _options.clock ? _options.clock : GameClock::instance()) c->cancel(_timeout);
     for (const QPointer<QObject>& o : _content) delete o.data();
-    for (Slot& s : _slots) delete s.window;
+    for (auto& s : _slots) {
+        if (!s->window) continue;
+        disconnect(s->window, nullptr, this, nullptr);
+        delete s->window;
+    }
 }
 
 QList<QQuickWindow*> PipelineWarmup::windows() const {
     QList<QQuickWindow*> out;
-    for (const Slot& s : _slots)
-        if (s.window) out.append(s.window);
+    for (const auto& s : _slots)
+        if (s->window) out.append(s->window);
     return out;
 }
 
@@ -84,7 +91,6 @@ void PipelineWarmup::start(Fill fill) {
     if (_phase != Phase::Idle) return;
     _fill = std::move(fill);
     _phase = Phase::Showing;
-    _slots.resize(size_t(_options.windows));
     for (int i = 0; i < _options.windows; ++i) {
         auto* w = new QQuickWindow;
         w->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
@@ -94,11 +100,24 @@ void PipelineWarmup::start(Fill fill) {
                        _options.window_size.height());
         auto* stage = new QQuickItem(w->contentItem());
         stage->setSize(_options.stage_size);
-        _slots[size_t(i)].window = w;
-        _slots[size_t(i)].stage = stage;
-        connect(w, &QQuickWindow::frameSwapped, this, [this, i] { on_swapped(i); }, Qt::QueuedConnection);
+        auto slot = std::make_unique<Slot>();
+        slot->window = w;
+        slot->stage = stage;
+        Slot* sp = slot.get();
+        _slots.push_back(std::move(slot));
+        // on the render thread; the main thread hears of each presented frame
+        connect(w, &QQuickWindow::afterSynchronizing, this, [this, sp] {
+            sp->synced_after_fill = _stages_filled.load();
+        }, Qt::DirectConnection);
+        connect(w, &QQuickWindow::frameSwapped, this, [this, sp, i] {
+            if (sp->synced_after_fill) sp->content_presented = true;
+            QMetaObject::invokeMethod(this, [this, i] {
+                on_first_frame(i);
+                on_swapped(i);
+            }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         if (i == 0) {
-            // on the render thread, with the window's context current
+            // with the window's context current
             connect(w, &QQuickWindow::beforeRendering, this, [this, w] {
                 QMutexLocker lock(&_renderer_mutex);
                 if (!_renderer.isEmpty()) return;
@@ -117,21 +136,22 @@ void PipelineWarmup::start(Fill fill) {
     }, GameClock::Channel::Real, this);
 }
 
+void PipelineWarmup::on_first_frame(int index) {
+    if (_phase != Phase::Showing || index < 0 || index >= int(_slots.size())) return;
+    _slots[size_t(index)]->drawn_once = true;
+    for (const auto& o : _slots)
+        if (!o->drawn_once) return;
+    fill_stages();
+}
+
 void PipelineWarmup::on_swapped(int index) {
     if (index < 0 || index >= int(_slots.size())) return;
-    Slot& s = _slots[size_t(index)];
-    if (_phase == Phase::Showing) {
-        s.swaps = 1;
-        for (const Slot& o : _slots)
-            if (o.swaps < 1) return;
-        fill_stages();
-        return;
-    }
+    Slot& s = *_slots[size_t(index)];
     if (_phase != Phase::Drawing || s.done) return;
-    if (++s.swaps >= FRAMES_AFTER_FILL) {
+    if (s.content_presented) {
         s.done = true;
-        for (const Slot& o : _slots)
-            if (!o.done) return;
+        for (const auto& o : _slots)
+            if (!o->done) return;
         finish(true);
         return;
     }
@@ -147,14 +167,12 @@ void PipelineWarmup::fill_stages() {
     _phase = Phase::Drawing;
     _filled = true;
     QList<QQuickItem*> stages;
-    for (const Slot& s : _slots) stages.append(s.stage);
+    for (const auto& s : _slots) stages.append(s->stage);
     if (_fill)
         for (QObject* o : _fill(stages)) _content.emplace_back(o);
     _fill = nullptr;
-    for (Slot& s : _slots) {
-        s.swaps = 0;
-        s.window->update();
-    }
+    _stages_filled = true;
+    for (auto& s : _slots) s->window->update();
 }
 
 void PipelineWarmup::finish(bool complete) {
@@ -167,12 +185,14 @@ void PipelineWarmup::finish(bool complete) {
     // may be one of theirs) has been handled
     for (const QPointer<QObject>& o : _content) delete o.data();
     _content.clear();
-    for (Slot& s : _slots) {
-        if (!s.window) continue;
-        s.window->hide();
-        s.window->deleteLater();
-        s.window = nullptr;
-        s.stage = nullptr;
+    for (auto& s : _slots) {
+        if (!s->window) continue;
+        // the render thread's handlers go with their connections
+        disconnect(s->window, nullptr, this, nullptr);
+        s->window->hide();
+        s->window->deleteLater();
+        s->window = nullptr;
+        s->stage = nullptr;
     }
     if (complete) {
         const QString path = marker_path(_options.marker_dir);

@@ -24,7 +24,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class GameClock;
@@ -89,6 +91,7 @@ signals:
 private:
     enum class Phase { Idle, Showing, Drawing, Finished };
     struct Slot;
+    void on_first_frame(int index);
     void on_swapped(int index);
     void fill_stages();
     void finish(bool complete);
@@ -99,7 +102,8 @@ private:
     mutable QMutex _renderer_mutex;
     QString _renderer;
     Fill _fill;
-    std::vector<Slot> _slots;
+    std::vector<std::unique_ptr<Slot>> _slots;
+    std::atomic<bool> _stages_filled{false};  // read on the render threads
     std::vector<QPointer<QObject>> _content;
     quint64 _timeout = 0;
 };
