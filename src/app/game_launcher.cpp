@@ -80,8 +80,13 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
     std::vector<QObject*> made;
     if (stages.isEmpty()) return made;
     const int n = int(stages.size());
-    // the splash once built, beside the ground the game window draws first
-    made.push_back(new BootSplash(stages[0]));
+    // The content stands still after its first frame: a window whose
+    // content changes asks for another frame, and the main thread would wait
+    // for that while the window's renderer builds its pipelines.
+    // The splash once built, alone in the first window, without its steps.
+    auto* splash = new BootSplash(stages[0]);
+    QObject::disconnect(stages[0]->window(), nullptr, splash, nullptr);
+    made.push_back(splash);
     // the first switch's ink, as the lobby appears
     if (QQuickItem* ink = SceneRouter::make_ink_wash(stages[n - 1])) {
         SceneFactory::set(ink, QStringLiteral("opacity"), SceneRouter::INK_OPACITY);
@@ -90,13 +95,17 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
     }
     // A lobby of its own, its parts spread over the windows. It has no
     // router and no audio of its own (neither exists yet), and nothing off
-    // the screen takes input.
+    // the screen takes input. Its clock runs once, so that its emitters
+    // have particles to draw, and then stands.
+    auto* still = new GameClock;
     auto* lobby = new LobbyScreen(stages[1 % n], LobbyScreen::Services{nullptr, _state.get(), _network.get(),
-                                                                       _config.get(), nullptr, _window->clock()});
+                                                                       _config.get(), nullptr, still});
+    still->tick(1.0);
     made.push_back(lobby);
+    made.push_back(still);
     const QList<QList<QQuickItem*>> parts = lobby->drawing_parts();
     for (qsizetype g = 1; g < parts.size(); ++g) {
-        QQuickItem* stage = stages[(1 + g) % n];
+        QQuickItem* stage = n > 2 ? stages[1 + g % (n - 1)] : stages[n - 1];
         for (QQuickItem* part : parts[g]) {
             if (part->window() == stage->window()) continue;
             const QPointF at = part->mapToScene(QPointF());

@@ -147,15 +147,13 @@ void PipelineWarmup::on_first_frame(int index) {
 void PipelineWarmup::on_swapped(int index) {
     if (index < 0 || index >= int(_slots.size())) return;
     Slot& s = *_slots[size_t(index)];
-    if (_phase != Phase::Drawing || s.done) return;
-    if (s.content_presented) {
-        s.done = true;
-        for (const auto& o : _slots)
-            if (!o->done) return;
-        finish(true);
-        return;
-    }
-    s.window->update();
+    // (No frame is asked for here: one asked for while the window draws its
+    // content would hold the main thread until that frame is done.)
+    if (_phase != Phase::Drawing || s.done || !s.content_presented) return;
+    s.done = true;
+    for (const auto& o : _slots)
+        if (!o->done) return;
+    finish(true);
 }
 
 void PipelineWarmup::fill_stages() {
