@@ -6,6 +6,7 @@
 #include "audio_manager.h"
 #include "boot_splash.h"
 #include "boot_updater.h"
+#include "dozidez_avezo.h"
 #include "game_clock.h"
 #include "game_state.h"
 #include "lobby_screen.h"
@@ -68,6 +69,13 @@ void GameLauncher::start() {
 }
 
 void GameLauncher::start_warmup() {
+    // The packaged fonts are registered before the windows' first frames: a
+    // font added later makes every window lay its texts out again at its next
+    // synchronisation, which asks for one more frame, and the main thread
+    // would wait for that while a window draws its content.
+    DozidezAvezo::get_font();
+    DozidezAvezo::get_tnum_font();
+    DozidezAvezo::get_calligraphy_font();
     PipelineWarmup::Options o;
     if (!_window->size().isEmpty()) o.stage_size = _window->size();
     o.clock = _window->clock();
@@ -101,6 +109,14 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
     auto* lobby = new LobbyScreen(stages[1 % n], LobbyScreen::Services{nullptr, _state.get(), _network.get(),
                                                                        _config.get(), nullptr, still});
     still->tick(1.0);
+    // nor does it follow the run's state any further (the session starting
+    // would change its texts, and ask for frames)
+    QList<QObject*> listeners = lobby->findChildren<QObject*>();
+    listeners.append(lobby);
+    for (QObject* o : std::as_const(listeners))
+        for (QObject* service : {static_cast<QObject*>(_state.get()), static_cast<QObject*>(_config.get()),
+                                 static_cast<QObject*>(_network.get())})
+            QObject::disconnect(service, nullptr, o, nullptr);
     made.push_back(lobby);
     made.push_back(still);
     const QList<QList<QQuickItem*>> parts = lobby->drawing_parts();
