@@ -5,7 +5,9 @@
 //    lobby has drawn and takes input, against a bare window's first frame;
 //    the hand-over's fixed wait and fade shown apart, and the lobby's own
 //    build (shell installed until it takes input) beyond the hand-over it
-//    stands under. Once with an empty shader cache, once warm.
+//    stands under. Once with an empty shader cache, once warm. As the game
+//    starts, the cold start warms the renderer's pipelines up first
+//    (BENCH_LOBBY_NO_WARMUP=1 leaves that out, for comparison).
 //  - steady frames: the lobby against the same window idle and empty, with
 //    draw calls per frame, and the lobby with each layer left out in turn
 //    (the layer's share);
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -114,11 +117,13 @@ Startup launcher_to_lobby() {
     w.resize(1280, 720);
     GameLauncher launcher(&w);
     double made_at = -1, drawn_at = -1, shown_at = -1;
+    QPointer<QQuickItem> made_lobby;
     int frames_after_made = 0;
     // after the launcher's own registration: the same lobby, timed
     SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
         made_at = ms_since(t);
         auto* lobby = new LobbyScreen(stage);
+        made_lobby = lobby;
         r.construct_ms = ms_since(t) - made_at;
         // BENCH_LOBBY_STARTUP_WITHOUT=Controls,Fireflies: those items left out
         // of the first frame, to show their share of it
@@ -128,10 +133,11 @@ Startup launcher_to_lobby() {
         }
         return lobby;
     });
-    // the first frame swapped after the lobby was made may have been
+    // the first frame swapped after the lobby was made (or shown: a start
+    // that warms the pipelines up keeps it hidden until then) may have been
     // synchronised before it: the second one has drawn it
     QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
-        if (made_at >= 0 && ++frames_after_made == 2) drawn_at = ms_since(t);
+        if (made_at >= 0 && made_lobby && made_lobby->isVisible() && ++frames_after_made == 2) drawn_at = ms_since(t);
     }, Qt::QueuedConnection);
     // BENCH_LOBBY_TRACE=1 logs each frame's steps on both threads (with
     // QT_MESSAGE_PATTERN="%{time process} %{message}", beside the boot
