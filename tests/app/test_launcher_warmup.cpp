@@ -95,6 +95,8 @@ private slots:
         QVERIFY(launcher.pipeline_warmup());
         QVERIFY(hidden_meanwhile);
         QVERIFY(!main_layer->isVisible());
+        QVERIFY(window.layer(QStringLiteral("boot"))->isVisible());
+        SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_warmup_hold"));
         // the hand-over's own wait and fade have long passed
         window.wait_frames(60);
         QVERIFY(!launcher.main_scene_shown());
