@@ -23,6 +23,20 @@ namespace {
 QTemporaryDir* g_home = nullptr;
 QTemporaryDir* g_cache = nullptr;
 
+// The game window with its launcher, as the game starts them: the warm-up
+// on, the launcher started before the window is shown.
+struct Client {
+    SceneWindow window;
+    GameLauncher launcher{&window};
+    explicit Client(const std::function<void(GameLauncher&)>& before_show = {}) {
+        window.resize(1280, 720);
+        launcher.set_pipeline_warmup(true);
+        launcher.start();
+        if (before_show) before_show(launcher);
+        window.show();
+    }
+};
+
 bool wait_for(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
@@ -71,15 +85,14 @@ private slots:
     // out of the frames and the hand-over waits until then.
     void a_running_warmup_holds_the_lobby_and_the_hand_over() {
         QVERIFY(PipelineWarmup::wanted());
-        SceneWindow window;
-        window.resize(1280, 720);
-        GameLauncher launcher(&window);
-        launcher.set_pipeline_warmup(true);
-        launcher.start();
-        QPointer<PipelineWarmup> warmup = launcher.pipeline_warmup();
+        QPointer<PipelineWarmup> warmup;
+        Client client([&](GameLauncher& l) {
+            warmup = l.pipeline_warmup();
+            if (warmup) warmup->windows().first()->hide();
+        });
+        SceneWindow& window = client.window;
+        GameLauncher& launcher = client.launcher;
         QVERIFY(warmup);
-        warmup->windows().first()->hide();
-        window.show();
         QQuickItem* main_layer = window.layer(QStringLiteral("main"));
         bool ended = false, shown_after = false, hidden_meanwhile = false, visible_meanwhile = false;
         connect(warmup, &PipelineWarmup::finished, this, [&](bool complete) {
@@ -112,12 +125,9 @@ private slots:
     void a_first_start_warms_up_once() {
         QVERIFY(PipelineWarmup::wanted());
         {
-            SceneWindow window;
-            window.resize(1280, 720);
-            GameLauncher launcher(&window);
-            launcher.set_pipeline_warmup(true);
-            launcher.start();
-            window.show();
+            Client client;
+            SceneWindow& window = client.window;
+            GameLauncher& launcher = client.launcher;
             QPointer<PipelineWarmup> warmup = launcher.pipeline_warmup();
             QVERIFY(warmup);
             bool drew = false, shown_after = false;
@@ -133,14 +143,9 @@ private slots:
         }
         // the next start finds the marker
         QVERIFY(!PipelineWarmup::wanted());
-        SceneWindow window;
-        window.resize(1280, 720);
-        GameLauncher launcher(&window);
-        launcher.set_pipeline_warmup(true);
-        launcher.start();
-        window.show();
-        QVERIFY(!launcher.pipeline_warmup());
-        QVERIFY(wait_for([&] { return launcher.main_scene_shown(); }));
+        Client next;
+        QVERIFY(!next.launcher.pipeline_warmup());
+        QVERIFY(wait_for([&] { return next.launcher.main_scene_shown(); }));
     }
 
 private:
