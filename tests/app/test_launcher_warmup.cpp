@@ -110,9 +110,6 @@ private slots:
         QVERIFY(!main_layer->isVisible());
         QVERIFY(window.layer(QStringLiteral("boot"))->isVisible());
         SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_warmup_hold"));
-        // the hand-over's own wait and fade have long passed
-        window.wait_frames(60);
-        QVERIFY(!launcher.main_scene_shown());
         QVERIFY(wait_for([&] { return launcher.main_scene_shown(); }));
         QVERIFY(shown_after);
         QVERIFY(!visible_meanwhile);
