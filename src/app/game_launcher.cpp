@@ -2,6 +2,8 @@
 
 #include <QQuickItem>
 
+#include <utility>
+
 #include "app_config.h"
 #include "audio_manager.h"
 #include "boot_splash.h"
@@ -119,15 +121,15 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
             QObject::disconnect(service, nullptr, o, nullptr);
     made.push_back(lobby);
     made.push_back(still);
-    const QList<QList<QQuickItem*>> parts = lobby->drawing_parts();
-    for (qsizetype g = 1; g < parts.size(); ++g) {
+    // round the windows after the splash's, starting past the lobby's own
+    int g = 0;
+    for (QQuickItem* part : lobby->drawing_parts()) {
+        ++g;
         QQuickItem* stage = n > 2 ? stages[1 + g % (n - 1)] : stages[n - 1];
-        for (QQuickItem* part : parts[g]) {
-            if (part->window() == stage->window()) continue;
-            const QPointF at = part->mapToScene(QPointF());
-            part->setParentItem(stage);
-            part->setPosition(stage->mapFromScene(at));
-        }
+        if (part->window() == stage->window()) continue;
+        const QPointF at = part->mapToScene(QPointF());
+        part->setParentItem(stage);
+        part->setPosition(stage->mapFromScene(at));
     }
     return made;
 }
@@ -140,11 +142,7 @@ void GameLauncher::end_warmup() {
     // eases in, so after a first frame of 160 ms the cover has come only a
     // quarter of the way.
     if (_shell && !_shown) _window->layer(QStringLiteral("main"))->setVisible(true);
-    if (_held_fade) {
-        std::function<void()> fade = std::move(_held_fade);
-        _held_fade = nullptr;
-        fade();
-    }
+    if (auto fade = std::exchange(_held_fade, nullptr)) fade();
 }
 
 void GameLauncher::run_boot_stage() {

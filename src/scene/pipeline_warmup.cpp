@@ -67,11 +67,11 @@ bool PipelineWarmup::wanted(const QString& marker_dir) {
 
 PipelineWarmup::PipelineWarmup(Options options, QObject* parent) : QObject(parent), _options(std::move(options)) {
     _options.windows = std::max(1, _options.windows);
+    if (!_options.clock) _options.clock = GameClock::instance();
 }
 
+// (The timeout goes with this object, its context.)
 PipelineWarmup::~PipelineWarmup() {
-    if (_timeout)
-        if (GameClock* c = _options.clock ? _options.clock : GameClock::instance()) c->cancel(_timeout);
     for (const QPointer<QObject>& o : _content) delete o.data();
     for (auto& s : _slots) {
         if (!s->window) continue;
@@ -111,10 +111,7 @@ void PipelineWarmup::start(Fill fill) {
         }, Qt::DirectConnection);
         connect(w, &QQuickWindow::frameSwapped, this, [this, sp, i] {
             if (sp->synced_after_fill) sp->content_presented = true;
-            QMetaObject::invokeMethod(this, [this, i] {
-                on_first_frame(i);
-                on_swapped(i);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, i] { on_swapped(i); }, Qt::QueuedConnection);
         }, Qt::DirectConnection);
         if (i == 0) {
             // with the window's context current
@@ -129,24 +126,22 @@ void PipelineWarmup::start(Fill fill) {
         }
         w->show();
     }
-    GameClock* c = _options.clock ? _options.clock : GameClock::instance();
-    if (c) _timeout = c->schedule(_options.timeout_sec, [this] {
+    if (_options.clock) _timeout = _options.clock->schedule(_options.timeout_sec, [this] {
         _timeout = 0;
         finish(false);
     }, GameClock::Channel::Real, this);
 }
 
-void PipelineWarmup::on_first_frame(int index) {
-    if (_phase != Phase::Showing || index < 0 || index >= int(_slots.size())) return;
-    _slots[size_t(index)]->drawn_once = true;
-    for (const auto& o : _slots)
-        if (!o->drawn_once) return;
-    fill_stages();
-}
-
 void PipelineWarmup::on_swapped(int index) {
     if (index < 0 || index >= int(_slots.size())) return;
     Slot& s = *_slots[size_t(index)];
+    if (_phase == Phase::Showing) {
+        s.drawn_once = true;
+        for (const auto& o : _slots)
+            if (!o->drawn_once) return;
+        fill_stages();
+        return;
+    }
     // (No frame is asked for here: one asked for while the window draws its
     // content would hold the main thread until that frame is done.)
     if (_phase != Phase::Drawing || s.done || !s.content_presented) return;
@@ -163,7 +158,6 @@ void PipelineWarmup::fill_stages() {
         return;
     }
     _phase = Phase::Drawing;
-    _filled = true;
     QList<QQuickItem*> stages;
     for (const auto& s : _slots) stages.append(s->stage);
     if (_fill)
@@ -176,8 +170,7 @@ void PipelineWarmup::fill_stages() {
 void PipelineWarmup::finish(bool complete) {
     if (_phase == Phase::Finished) return;
     _phase = Phase::Finished;
-    if (_timeout)
-        if (GameClock* c = _options.clock ? _options.clock : GameClock::instance()) c->cancel(_timeout);
+    if (_timeout && _options.clock) _options.clock->cancel(_timeout);
     _timeout = 0;
     // the content before its windows; the windows once this event (which
     // may be one of theirs) has been handled

@@ -46,7 +46,7 @@ public:
         // Real seconds on the clock before the warm-up gives up and
         // finishes anyway (the game window's frames drive the clock).
         double timeout_sec = 6.0;
-        GameClock* clock = nullptr;  // null: the run's clock
+        GameClock* clock = nullptr;  // null: the run's clock (at construction)
         QString marker_dir;          // empty: the application's cache folder
         bool software_only = true;
     };
@@ -82,7 +82,7 @@ public:
     // first frame, and for other graphics interfaces).
     QString renderer() const;
     // The content was drawn (false when the renderer needed no warm-up).
-    bool filled() const { return _filled; }
+    bool filled() const { return _stages_filled.load(); }
 
 signals:
     // complete: every window drew its content (false after the timeout).
@@ -91,14 +91,12 @@ signals:
 private:
     enum class Phase { Idle, Showing, Drawing, Finished };
     struct Slot;
-    void on_first_frame(int index);
     void on_swapped(int index);
     void fill_stages();
     void finish(bool complete);
 
     Options _options;
     Phase _phase = Phase::Idle;
-    bool _filled = false;
     mutable QMutex _renderer_mutex;
     QString _renderer;
     Fill _fill;

@@ -276,19 +276,11 @@ QQuickItem* LobbyScreen::item(const QString& name) const {
     return find_in_tree(const_cast<LobbyScreen*>(this), name);
 }
 
-QList<QList<QQuickItem*>> LobbyScreen::drawing_parts() const {
-    QList<QList<QQuickItem*>> parts{{}};
-    const auto add = [&](QList<QQuickItem*>& group, const char* name) {
-        if (QQuickItem* it = item(QString::fromLatin1(name)); it && it->isVisible()) group.append(it);
-    };
-    // the shafts' map and the cut-out's picture
-    for (const char* name : {"LightShafts", "HostCutout"}) add(parts.first(), name);
+QList<QQuickItem*> LobbyScreen::drawing_parts() const {
+    QList<QQuickItem*> parts;
     for (const char* name : {"Fireflies", "RightVeil", "BottomVeil", "Petals", "AccountRow", "TopBar", "Logo", "HallBody",
-                             "BottomRow"}) {
-        QList<QQuickItem*> group;
-        add(group, name);
-        if (!group.isEmpty()) parts.append(group);
-    }
+                             "BottomRow"})
+        if (QQuickItem* it = item(QString::fromLatin1(name)); it && it->isVisible()) parts.append(it);
     return parts;
 }
 

@@ -179,10 +179,11 @@ public:
 
     // Items the refreshes rewrite.
     QQuickItem* item(const QString& object_name) const;
-    // Its layers and the controls' parts, each of which draws on its own:
-    // what a pipeline warm-up spreads over its windows. The first group must
-    // stay where the lobby is (its shaders read the lobby's own pictures).
-    QList<QList<QQuickItem*>> drawing_parts() const;
+    // Its layers and the controls' parts that draw on their own: what a
+    // pipeline warm-up spreads over its windows. The light shafts and the
+    // cut-out are not among them: their shaders read the lobby's own
+    // pictures, so they stay where the lobby is.
+    QList<QQuickItem*> drawing_parts() const;
     LobbyCardButton* start_card() const { return _start_card; }
     QQuickItem* speech_panel() const { return _speech_panel; }
     QQuickItem* hero_cutout() const { return _cutout; }
