@@ -84,6 +84,7 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
 BootSplash::~BootSplash()
 {
     disconnect(_frame_conn);
+    disconnect(_next_frame_conn);
     for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_content, &_ground}) it->destroy();
 }
 
@@ -235,10 +236,18 @@ void BootSplash::attach_window(QQuickWindow* w)
 {
     if (w == _window) return;
     disconnect(_frame_conn);
+    disconnect(_next_frame_conn);
     _window = w;
     _last_frame_ns = -1;
     if (!_window) return;
+    // A step each frame; the next frame is asked for once this one has been
+    // presented. Asked for from the step, it would come right after this
+    // frame's synchronisation and hold the main thread until the renderer
+    // is done with this frame, which can be long: the splash's first frame
+    // on an empty shader cache builds every pipeline it draws with.
     _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
+    _next_frame_conn = connect(
+        _window, &QQuickWindow::frameSwapped, this, [this] { if (_window) _window->update(); }, Qt::QueuedConnection);
     // A window not yet on screen shows the night ground alone in its first
     // frame, and the whole splash from the next. A window's first frame
     // holds the main thread until it is presented: drawn plain, it is short.
@@ -281,7 +290,6 @@ void BootSplash::on_frame()
     const double delta = _last_frame_ns < 0 ? 0.0 : double(now - _last_frame_ns) / 1e9;
     _last_frame_ns = now;
     step(std::min(delta, 0.5));
-    if (_window) _window->update();
 }
 
 double BootSplash::ease_toward(double displayed, double target, double delta)

@@ -97,7 +97,7 @@ private:
 
     QPointer<QQuickItem> _stage;
     QPointer<QQuickWindow> _window;
-    QMetaObject::Connection _frame_conn;
+    QMetaObject::Connection _frame_conn, _next_frame_conn;
     qint64 _last_frame_ns = -1;
 
     SceneItem _ground, _content, _background, _embers_layer, _frame, _column, _cover;
