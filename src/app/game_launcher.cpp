@@ -86,6 +86,29 @@ void GameLauncher::start_warmup() {
     _warmup->start([this](const QList<QQuickItem*>& stages) { return fill_warmup(stages); });
 }
 
+namespace {
+// Moves the items to another window's stage, where they show at the same
+// place. A shader of the group that reads a picture of the group lets go of
+// it while the two move (an item's picture is read in its own window only).
+void move_to_stage(const QList<QQuickItem*>& items, QQuickItem* stage) {
+    QList<std::pair<QQuickItem*, QVariant>> sources;
+    for (QQuickItem* it : items) {
+        const QVariant src = it->property("source");
+        if (src.metaType() != QMetaType::fromType<QObject*>()) continue;
+        if (!items.contains(qobject_cast<QQuickItem*>(src.value<QObject*>()))) continue;
+        sources.append({it, src});
+        it->setProperty("source", QVariant::fromValue<QObject*>(nullptr));
+    }
+    for (QQuickItem* it : items) {
+        if (it->window() == stage->window()) continue;
+        const QPointF at = it->mapToScene(QPointF());
+        it->setParentItem(stage);
+        it->setPosition(stage->mapFromScene(at));
+    }
+    for (const auto& [it, src] : std::as_const(sources)) it->setProperty("source", src);
+}
+}  // namespace
+
 std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages) {
     std::vector<QObject*> made;
     if (stages.isEmpty()) return made;
@@ -123,13 +146,9 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
     made.push_back(still);
     // round the windows after the splash's, starting past the lobby's own
     int g = 0;
-    for (QQuickItem* part : lobby->drawing_parts()) {
+    for (const QList<QQuickItem*>& group : lobby->drawing_parts()) {
         ++g;
-        QQuickItem* stage = n > 2 ? stages[1 + g % (n - 1)] : stages[n - 1];
-        if (part->window() == stage->window()) continue;
-        const QPointF at = part->mapToScene(QPointF());
-        part->setParentItem(stage);
-        part->setPosition(stage->mapFromScene(at));
+        move_to_stage(group, n > 2 ? stages[1 + g % (n - 1)] : stages[n - 1]);
     }
     return made;
 }

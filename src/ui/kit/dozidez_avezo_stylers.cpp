@@ -284,6 +284,10 @@ PortraitCrop DozidezAvezoStylers::portrait_crop(const QString& char_id) {
     return {};
 }
 
+QString DozidezAvezoStylers::portrait_picture_file(const QString& char_id) {
+    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(char_id));
+}
+
 PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, const QString& char_id,
                                                                   QQuickItem* parent) {
     PortraitBadge badge;
@@ -322,8 +326,7 @@ PortraitBadge DozidezAvezoStylers::make_haitang_breakout_portrait(double s, cons
     badge.set_char = [p_ptr, c_ptr, s, inset, t, clip_w](const QString& c) {
         if (!p_ptr || !c_ptr) return;
         SceneItem por(p_ptr), cro(c_ptr);
-        const QString cut = QStringLiteral("assets/art/lobby_cutout/%1.png").arg(c);
-        const QString cut_real = ResourceLocator::resolve(cut);
+        const QString cut_real = portrait_picture_file(c);
         if (!cut_real.isEmpty()) {
             const QSize sz = QImageReader(cut_real).size();
             const double w = std::max(1, sz.width()), h = std::max(1, sz.height());

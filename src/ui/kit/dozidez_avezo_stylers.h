@@ -89,6 +89,9 @@ public:
 
     // ---- portrait badge
     static PortraitCrop portrait_crop(const QString& char_id);
+    // The file the badge shows a character's bust from (resolved; empty
+    // when the character has no cut-out), for a screen to prefetch.
+    static QString portrait_picture_file(const QString& char_id);
     static PortraitBadge make_haitang_breakout_portrait(double sz = 72, const QString& char_id = QStringLiteral("linqing"),
                                                         QQuickItem* parent = nullptr);
 

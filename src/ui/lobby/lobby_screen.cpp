@@ -221,6 +221,8 @@ LobbyScreen::LobbyScreen(QQuickItem* parent, Services services) : QQuickItem(par
         const QString cut = host_cutout_file(c);
         const QSize load = cutout_load_size(QImageReader(cut).size());
         PrefetchedPictures::prefetch(cut, load.isValid() ? load * Scene::pixel_ratio(this) : QSize());
+        // and the player's bust in the account row's badge
+        PrefetchedPictures::prefetch(DAS::portrait_picture_file(player_character()));
     }
     build_scene();
     apply_safe_area();
@@ -254,6 +256,9 @@ void LobbyScreen::configure_route(const QVariantMap& params) {
 SceneRouter* LobbyScreen::router() const { return _svc.router ? _svc.router : SceneRouter::instance(); }
 GameState* LobbyScreen::state() const { return _svc.state ? _svc.state : GameState::instance(); }
 AppConfig* LobbyScreen::config() const { return _svc.config ? _svc.config : AppConfig::instance(); }
+QString LobbyScreen::player_character() const {
+    return config() ? config()->player_character_id : QStringLiteral("linqing");
+}
 AudioManager* LobbyScreen::audio() const { return _svc.audio ? _svc.audio : AudioManager::instance(); }
 GameClock* LobbyScreen::clock() const { return _svc.clock ? _svc.clock : GameClock::instance(); }
 bool LobbyScreen::reduce_motion() const { return config() && config()->reduce_motion; }
@@ -276,11 +281,15 @@ QQuickItem* LobbyScreen::item(const QString& name) const {
     return find_in_tree(const_cast<LobbyScreen*>(this), name);
 }
 
-QList<QQuickItem*> LobbyScreen::drawing_parts() const {
-    QList<QQuickItem*> parts;
-    for (const char* name : {"Fireflies", "RightVeil", "BottomVeil", "Petals", "AccountRow", "TopBar", "Logo", "HallBody",
-                             "BottomRow"})
-        if (QQuickItem* it = item(QString::fromLatin1(name)); it && it->isVisible()) parts.append(it);
+QList<QList<QQuickItem*>> LobbyScreen::drawing_parts() const {
+    QList<QList<QQuickItem*>> parts;
+    // the shader first: it then never reads a picture of another window
+    if (_shafts) parts.append(_shafts_mat ? QList<QQuickItem*>{_shafts, _backdrop} : QList<QQuickItem*>{_backdrop});
+    if (_cutout_mat) parts.append({_cutout_mat, _cutout_img});
+    else if (_cutout) parts.append({_cutout});
+    for (const char* name : {"Fireflies", "RightVeil", "BottomVeil", "Petals", "AccountRow", "TopBar", "SpeechPanel",
+                             "RightColumn", "Logo", "HallBody", "BottomRow"})
+        if (QQuickItem* it = item(QString::fromLatin1(name)); it && it->isVisible()) parts.append({it});
     return parts;
 }
 
@@ -511,7 +520,7 @@ void LobbyScreen::build_account_row(QQuickItem* root) {
     SceneItem row = Scene::item(root);
     row.object()->setObjectName(QStringLiteral("AccountRow"));
     _account_row = row.item();
-    const QString pc = config() ? config()->player_character_id : QStringLiteral("linqing");
+    const QString pc = player_character();
     _portrait = std::make_unique<PortraitBadge>(DAS::make_haitang_breakout_portrait(58, pc, row.item()));
     _portrait->root->setObjectName(QStringLiteral("Portrait"));
 
@@ -878,7 +887,7 @@ void LobbyScreen::layout_hall_body(double spacing) {
 void LobbyScreen::refresh_top_bar() {
     AppConfig* cfg = config();
     GameState* gs = state();
-    const QString pc = cfg ? cfg->player_character_id : QStringLiteral("linqing");
+    const QString pc = player_character();
     const LobbyTexts::AccountRow row =
         LobbyTexts::account_row(gs ? gs->current_user : QJsonObject(), AppConfig::get_character(pc).name);
     SceneFactory::set(_name_label, QStringLiteral("text"), row.name);
@@ -916,7 +925,11 @@ void LobbyScreen::refresh_hero_visual() {
         _cutout->setVisible(false);
     }
     SceneFactory::set(_speech_title, QStringLiteral("text"), QStringLiteral("%1 · %2").arg(rec.name, rec.lobby_title));
-    if (_portrait && _portrait->set_char) _portrait->set_char(cfg ? cfg->player_character_id : QStringLiteral("linqing"));
+    if (_portrait && _portrait->set_char) {
+        const QString player = player_character();
+        _portrait->set_char(player);
+        PrefetchedPictures::drop(DAS::portrait_picture_file(player));
+    }
     place_cutout();
 }
 

@@ -180,10 +180,10 @@ public:
     // Items the refreshes rewrite.
     QQuickItem* item(const QString& object_name) const;
     // Its layers and the controls' parts that draw on their own: what a
-    // pipeline warm-up spreads over its windows. The light shafts and the
-    // cut-out are not among them: their shaders read the lobby's own
-    // pictures, so they stay where the lobby is.
-    QList<QQuickItem*> drawing_parts() const;
+    // pipeline warm-up spreads over its windows. Each group goes to one
+    // window: a shader and the picture it reads (the light shafts over the
+    // backdrop, the cut-out's material over its picture) stay together.
+    QList<QList<QQuickItem*>> drawing_parts() const;
     LobbyCardButton* start_card() const { return _start_card; }
     QQuickItem* speech_panel() const { return _speech_panel; }
     QQuickItem* hero_cutout() const { return _cutout; }
@@ -250,6 +250,7 @@ private:
     SceneRouter* router() const;
     GameState* state() const;
     AppConfig* config() const;
+    QString player_character() const;  // the player's character, from the settings
     AudioManager* audio() const;
     GameClock* clock() const;
     bool reduce_motion() const;
