@@ -156,12 +156,12 @@ std::vector<QObject*> GameLauncher::fill_warmup(const QList<QQuickItem*>& stages
 void GameLauncher::end_warmup() {
     // freed once its signal has returned
     if (PipelineWarmup* w = _warmup.release()) w->deleteLater();
-    // The main scene, held back under the splash, draws now, and the fade
-    // the hand-over asked for meanwhile starts with that frame: the fade
-    // eases in, so after a first frame of 160 ms the cover has come only a
-    // quarter of the way.
+    // The main scene, held back under the splash, draws now; if the
+    // hand-over's fade has already covered the splash, the main scene is
+    // shown once the warm-up's end has been handled everywhere (the cover
+    // stays on screen until the main scene's first frame).
     if (_shell && !_shown) _window->layer(QStringLiteral("main"))->setVisible(true);
-    if (auto fade = std::exchange(_held_fade, nullptr)) fade();
+    if (auto done = std::exchange(_held_hand_over, nullptr)) QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
 }
 
 void GameLauncher::run_boot_stage() {
@@ -170,14 +170,15 @@ void GameLauncher::run_boot_stage() {
     _boot = std::make_unique<BootUpdater>();
     _splash = std::make_unique<BootSplash>(_window->layer(QStringLiteral("boot")));
     _splash->bind(_boot.get());
-    // While a warm-up runs, the hand-over's fade waits for it (see end_warmup).
+    // The hand-over's fade runs on schedule; while a warm-up runs, its end
+    // waits at full cover for the warm-up's (see end_warmup).
     if (auto splash_fade = _boot->fade_to_cover) {
         _boot->fade_to_cover = [this, splash_fade](double seconds, std::function<void()> done) {
-            if (!pipeline_warmup()) {
-                splash_fade(seconds, std::move(done));
-                return;
-            }
-            _held_fade = [splash_fade, seconds, done = std::move(done)]() mutable { splash_fade(seconds, std::move(done)); };
+            QPointer<GameLauncher> self = this;
+            splash_fade(seconds, [self, done = std::move(done)]() mutable {
+                if (self && self->pipeline_warmup()) self->_held_hand_over = std::move(done);
+                else if (done) done();
+            });
         };
     }
     // The shell and its lobby are built as soon as the packs are in place,

@@ -18,8 +18,8 @@
 // first after an install or an update) draws the splash, a lobby of its own
 // and the first switch's ink ahead, in windows off the screen
 // (PipelineWarmup), while the boot stage runs. The main scene stays hidden
-// under the splash, and the hand-over's fade waits, until the warm-up has
-// ended and the main scene has drawn its first frame.
+// under the splash until the warm-up has ended; the hand-over's fade runs on
+// schedule, and if it ends first, the full cover stays until then.
 #include <QObject>
 #include <QPointer>
 
@@ -92,7 +92,7 @@ private:
     QPointer<MainShell> _shell;
     bool _warmup_on = false;
     std::unique_ptr<PipelineWarmup> _warmup;
-    std::function<void()> _held_fade;
+    std::function<void()> _held_hand_over;  // the fade's end, held while a warm-up runs
     bool _shown = false;
     bool _recheck_pending = false;
     int _boot_runs = 0;

@@ -5,6 +5,7 @@
 // from warming up again.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,7 +83,8 @@ private slots:
 
     // A warm-up whose windows never draw (one is hidden before it is shown)
     // ends at its timeout: the lobby, built at the report meanwhile, stays
-    // out of the frames and the hand-over waits until then.
+    // out of the frames, and the hand-over's fade covers the splash on
+    // schedule and holds its end until then.
     void a_running_warmup_holds_the_lobby_and_the_hand_over() {
         QVERIFY(PipelineWarmup::wanted());
         QPointer<PipelineWarmup> warmup;
@@ -110,6 +112,18 @@ private slots:
         QVERIFY(!main_layer->isVisible());
         QVERIFY(window.layer(QStringLiteral("boot"))->isVisible());
         SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_warmup_hold"));
+        // The hand-over's fade runs on schedule; its end waits at full cover.
+        QElapsedTimer since_report;
+        since_report.start();
+        while (since_report.elapsed() < 1500 && launcher.pipeline_warmup()) window.wait_frames(1);
+        QVERIFY(launcher.pipeline_warmup());
+        QVERIFY(!launcher.main_scene_shown());
+        const QImage cover = window.grab();
+        SceneTestSupport::save_screenshot(cover, QStringLiteral("client_warmup_cover"));
+        for (const QPoint& at : {QPoint(cover.width() / 2, cover.height() / 2), QPoint(40, 40)}) {
+            const QColor c = cover.pixelColor(at);
+            QVERIFY2(c.red() < 16 && c.green() < 20 && c.blue() < 26, qPrintable(c.name()));
+        }
         QVERIFY(wait_for([&] { return launcher.main_scene_shown(); }));
         QVERIFY(shown_after);
         QVERIFY(!visible_meanwhile);
