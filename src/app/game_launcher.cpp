@@ -161,7 +161,8 @@ void GameLauncher::end_warmup() {
     // shown once the warm-up's end has been handled everywhere (the cover
     // stays on screen until the main scene's first frame).
     if (_shell && !_shown) _window->layer(QStringLiteral("main"))->setVisible(true);
-    if (auto done = std::exchange(_held_hand_over, nullptr)) QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+    if (auto done = std::exchange(_held_hand_over, nullptr))
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
 }
 
 void GameLauncher::run_boot_stage() {
