@@ -240,11 +240,12 @@ void BootSplash::attach_window(QQuickWindow* w)
     _window = w;
     _last_frame_ns = -1;
     if (!_window) return;
-    // A step each frame; the next frame is asked for once this one has been
-    // presented. Asked for from the step, it would come right after this
-    // frame's synchronisation and hold the main thread until the renderer
-    // is done with this frame, which can be long: the splash's first frame
-    // on an empty shader cache builds every pipeline it draws with.
+    // A step each frame; the window's own next frame is asked for once this
+    // one has been presented. Asked for from the step, before this frame's
+    // synchronisation, it also forces a full render pass right behind every
+    // frame: on an empty shader cache, where the splash's first frames build
+    // every pipeline they draw with, the start then took measurably longer.
+    // (The step's own changes still ask for the next frame as they are made.)
     _frame_conn = connect(_window, &QQuickWindow::afterAnimating, this, &BootSplash::on_frame);
     _next_frame_conn = connect(
         _window, &QQuickWindow::frameSwapped, this, [this] { if (_window) _window->update(); }, Qt::QueuedConnection);
