@@ -16,7 +16,6 @@
 #include "meta_modals.h"
 #include "network_manager.h"
 #include "prefetched_pictures.h"
-#include "resource_locator.h"
 #include "scene_factory.h"
 #include "scene_handles.h"
 #include "scene_router.h"
@@ -496,22 +495,16 @@ void TableHud::set_peek_bar_visible(bool visible) {
     if (_peek_bar) _peek_bar->setVisible(visible);
 }
 
-namespace {
 // The badges show the seats' cut-outs: decoded on worker threads, side by
 // side, until dropped (the badges load them at once).
-QString portrait_file(const QString& char_id) {
-    return ResourceLocator::resolve(QStringLiteral("assets/art/lobby_cutout/%1.png").arg(char_id));
-}
-}  // namespace
-
 void TableHud::prefetch_portraits(const QStringList& char_ids) {
     if (char_ids.isEmpty()) return;
     PrefetchedPictures::install(SceneFactory::engine());
-    for (const QString& c : char_ids) PrefetchedPictures::prefetch(portrait_file(c));
+    for (const QString& c : char_ids) PrefetchedPictures::prefetch(DozidezAvezoStylers::portrait_picture_file(c));
 }
 
 void TableHud::drop_portraits(const QStringList& char_ids) {
-    for (const QString& c : char_ids) PrefetchedPictures::drop(portrait_file(c));
+    for (const QString& c : char_ids) PrefetchedPictures::drop(DozidezAvezoStylers::portrait_picture_file(c));
 }
 
 void TableHud::update_portraits(const PlayerView& view) {
