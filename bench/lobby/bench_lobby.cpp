@@ -88,6 +88,14 @@ double bare_first_frame_ms() {
     t.start();
     SceneWindow w(&clock);
     w.resize(1280, 720);
+    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) {
+        qInfo("bench: bare begins");
+        QObject::connect(&w, &QQuickWindow::beforeSynchronizing, &w, [] { qInfo("render: sync begins"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::beforeRendering, &w, [] { qInfo("render: render begins"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::afterRendering, &w, [] { qInfo("render: render ends, swap"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
+        QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
+    }
     w.show();
     w.wait_frames(1);
     return ms_since(t);
@@ -116,9 +124,8 @@ Startup launcher_to_lobby() {
     SceneWindow w(&clock);
     w.resize(1280, 720);
     GameLauncher launcher(&w);
-    double made_at = -1, drawn_at = -1, shown_at = -1;
+    double made_at = -1, shown_at = -1;
     QPointer<QQuickItem> made_lobby;
-    int frames_after_made = 0;
     // after the launcher's own registration: the same lobby, timed
     SceneRouter::register_scene(SceneRouter::LOBBY_SCENE, [&](QQuickItem* stage) {
         made_at = ms_since(t);
@@ -133,12 +140,18 @@ Startup launcher_to_lobby() {
         }
         return lobby;
     });
-    // the first frame swapped after the lobby was made (or shown: a start
-    // that warms the pipelines up keeps it hidden until then) may have been
-    // synchronised before it: the second one has drawn it
+    // The lobby has drawn when a frame synchronised while it was visible (a
+    // start that warms the pipelines up keeps it hidden until then) has been
+    // presented. Both on the render thread; the main thread waits during a
+    // synchronisation, so the lobby's state can be read then.
+    std::atomic<bool> lobby_synced{false};
+    std::atomic<qint64> drawn_ns{-1};
+    QObject::connect(&w, &QQuickWindow::afterSynchronizing, &w, [&] {
+        if (made_at >= 0 && made_lobby && made_lobby->isVisible()) lobby_synced = true;
+    }, Qt::DirectConnection);
     QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
-        if (made_at >= 0 && made_lobby && made_lobby->isVisible() && ++frames_after_made == 2) drawn_at = ms_since(t);
-    }, Qt::QueuedConnection);
+        if (lobby_synced && drawn_ns < 0) drawn_ns = t.nsecsElapsed();
+    }, Qt::DirectConnection);
     // BENCH_LOBBY_TRACE=1 logs each frame's steps on both threads (with
     // QT_MESSAGE_PATTERN="%{time process} %{message}", beside the boot
     // stage's own lines)
@@ -168,7 +181,8 @@ Startup launcher_to_lobby() {
     launcher.set_pipeline_warmup(!qEnvironmentVariableIsSet("BENCH_LOBBY_NO_WARMUP"));
     launcher.start();
     w.show();
-    while ((on_screen_ns < 0 || drawn_at < 0) && t.elapsed() < 30000) w.wait_frames(1);
+    while ((on_screen_ns < 0 || drawn_ns < 0) && t.elapsed() < 30000) w.wait_frames(1);
+    const double drawn_at = drawn_ns.load() / 1e6;
     r.interactive_ms = std::max(on_screen_ns.load() / 1e6, drawn_at);
     r.shown_ms = shown_at;
     r.lobby_made_ms = made_at;

@@ -174,9 +174,9 @@ void GameLauncher::run_boot_stage() {
     // The hand-over's fade runs on schedule; while a warm-up runs, its end
     // waits at full cover for the warm-up's (see end_warmup).
     if (auto splash_fade = _boot->fade_to_cover) {
-        _boot->fade_to_cover = [this, splash_fade](double seconds, std::function<void()> done) {
+        _boot->fade_to_cover = [this, splash_fade](double delay, double seconds, std::function<void()> done) {
             QPointer<GameLauncher> self = this;
-            splash_fade(seconds, [self, done = std::move(done)]() mutable {
+            splash_fade(delay, seconds, [self, done = std::move(done)]() mutable {
                 if (self && self->pipeline_warmup()) self->_held_hand_over = std::move(done);
                 else if (done) done();
             });

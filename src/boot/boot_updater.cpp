@@ -494,15 +494,17 @@ void BootUpdater::report_and_hand_over()
     running_ = false;
     emit boot_completed(mounted_packs_, used_offline_fallback_);
     if (!auto_transition_to_main) return;
+    auto go = [self = QPointer<BootUpdater>(this)]() {
+        if (self) emit self->main_scene_requested();
+    };
+    // The wait and the fade are one timeline, timed by the splash's frames
+    // from now: a timer for the wait would fire only when the main thread is
+    // free, which with a window drawing continuously may be a frame late.
+    if (fade_to_cover) {
+        fade_to_cover(HAND_OVER_DELAY_MS / 1000.0, COVER_FADE_SEC, go);
+        return;
+    }
     // A precise timer: a coarse one may fire up to 5 % late, and the wait is
     // part of every start.
-    QTimer::singleShot(HAND_OVER_DELAY_MS, Qt::PreciseTimer, this, [this]() {
-        auto go = [self = QPointer<BootUpdater>(this)]() {
-            if (self) emit self->main_scene_requested();
-        };
-        if (fade_to_cover)
-            fade_to_cover(COVER_FADE_SEC, go);
-        else
-            QTimer::singleShot(int(COVER_FADE_SEC * 1000), Qt::PreciseTimer, this, go);
-    });
+    QTimer::singleShot(HAND_OVER_DELAY_MS + int(COVER_FADE_SEC * 1000), Qt::PreciseTimer, this, go);
 }

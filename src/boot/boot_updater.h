@@ -86,10 +86,11 @@ public:
         record_hotupdate_result;
 
     // Presentation hooks supplied by the splash: run a callback after the next
-    // drawn frame, and fade to the dark cover. Without a splash a frame is one
-    // event-loop turn and the fade is a plain wait of the same length.
+    // drawn frame, and, after a wait, fade to the dark cover. Without a splash
+    // a frame is one event-loop turn and the wait and fade are a plain wait of
+    // the same length.
     std::function<void(std::function<void()>)> after_next_frame;
-    std::function<void(double seconds, std::function<void()>)> fade_to_cover;
+    std::function<void(double delay_sec, double fade_sec, std::function<void()>)> fade_to_cover;
 
 signals:
     void download_progress(qint64 bytes_received, qint64 total_bytes, const QString& pck_name);

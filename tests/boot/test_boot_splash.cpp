@@ -4,6 +4,7 @@
 #include "boot_test_support.h"
 
 #include <QQuickItem>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +120,32 @@ private slots:
 
         BootSplash again(w.layer("boot"));
         QVERIFY(again.revealed());
+        QCOMPARE(w.color(), QColor(Qt::black));  // the ground's colour was the window's for a frame only
+    }
+
+    void the_hand_over_waits_then_fades_on_the_frames()
+    {
+        // The wait and the fade count from the call, not from the frame
+        // before it; the cover stays clear while the wait runs.
+        SceneWindow w;
+        w.resize(640, 400);
+        BootSplash splash(w.layer("boot"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
+        w.set_continuous(true);
+        w.wait_frames(3);
+        QThread::msleep(120);  // long after the last frame's step: the next step's time is mostly before the call
+        QElapsedTimer since;
+        double done_at = -1, opacity_in_wait = -1;
+        since.start();
+        splash.fade_to_cover(0.3, 0.2, [&] { done_at = since.nsecsElapsed() / 1e9; });
+        QTest::qWait(200);
+        opacity_in_wait = splash.cover_opacity();
+        QTRY_VERIFY_WITH_TIMEOUT(done_at >= 0, 5000);
+        QCOMPARE(opacity_in_wait, 0.0);
+        QVERIFY2(done_at >= 0.5, qPrintable(QString::number(done_at)));
+        QCOMPARE(splash.cover_opacity(), 1.0);
     }
 
     void shows_a_download()

@@ -439,7 +439,7 @@ private slots:
         b = std::make_unique<BootUpdater>();
         b->set_user_data_dir(data.path());
         b->override_server_url = fx.base();
-        b->fade_to_cover = [&](double, std::function<void()> done) { held_fade = std::move(done); };
+        b->fade_to_cover = [&](double, double, std::function<void()> done) { held_fade = std::move(done); };
         QSignalSpy completed(b.get(), &BootUpdater::boot_completed);
         b->enter_stage();
         QVERIFY(completed.wait(10000));

@@ -83,6 +83,7 @@ BootSplash::BootSplash(QQuickItem* stage, QObject* parent)
 
 BootSplash::~BootSplash()
 {
+    if (_ground_window) _ground_window->setColor(_window_color);
     disconnect(_frame_conn);
     disconnect(_next_frame_conn);
     for (SceneItem* it : {&_cover, &_column, &_frame, &_embers_layer, &_background, &_content, &_ground}) it->destroy();
@@ -279,18 +280,39 @@ void BootSplash::reveal()
 void BootSplash::set_revealed(bool on)
 {
     _revealed = on && _built;
-    _ground.set_visible(!_revealed);
+    // In a window the ground is the window's own clear colour: a first frame
+    // with nothing to draw is as short as a bare window's.
+    if (_window && !_revealed && !_ground_window) {
+        _ground_window = _window;
+        _window_color = _window->color();
+        _window->setColor(NIGHT);
+    } else if (_revealed && _ground_window) {
+        _ground_window->setColor(_window_color);
+        _ground_window = nullptr;
+    }
+    _ground.set_visible(!_revealed && !_ground_window);
     if (QQuickItem* content = _content.item()) content->setParentItem(_revealed ? _stage.data() : nullptr);
 }
 
-void BootSplash::on_frame()
+namespace {
+// The frames' clock: one for every splash, so steps and fades share it.
+qint64 frame_clock_ns()
 {
     static QElapsedTimer clock;
     if (!clock.isValid()) clock.start();
-    const qint64 now = clock.nsecsElapsed();
+    return clock.nsecsElapsed();
+}
+}  // namespace
+
+void BootSplash::on_frame()
+{
+    const qint64 now = frame_clock_ns();
     const double delta = _last_frame_ns < 0 ? 0.0 : double(now - _last_frame_ns) / 1e9;
     _last_frame_ns = now;
+    // The motion steps by at most half a second; the hand-over's wait and
+    // fade keep real time, however long a frame took.
     step(std::min(delta, 0.5));
+    if (delta > 0.5) step_fade(delta - 0.5);
 }
 
 double BootSplash::ease_toward(double displayed, double target, double delta)
@@ -349,12 +371,13 @@ void BootSplash::show_state()
 
 void BootSplash::step_fade(double delta)
 {
-    if (_fade_t >= 0) {
+    if (_fading) {
         _fade_t += delta;
+        if (_fade_t < 0) return;  // still waiting
         const double k = _fade_sec <= 0 ? 1.0 : std::min(1.0, _fade_t / _fade_sec);
         _cover.set_opacity(k * k * k);
         if (k >= 1.0) {
-            _fade_t = -1;
+            _fading = false;
             auto done = std::move(_fade_done);
             _fade_done = nullptr;
             if (done) done();
@@ -380,11 +403,15 @@ void BootSplash::set_version(const QString& text)
     layout();  // the version's width decides the detail's
 }
 
-void BootSplash::fade_to_cover(double seconds, std::function<void()> done)
+void BootSplash::fade_to_cover(double delay_sec, double fade_sec, std::function<void()> done)
 {
-    _fade_sec = seconds;
-    _fade_t = 0.0;
+    _fade_sec = fade_sec;
+    _fade_t = -std::max(0.0, delay_sec);
+    _fading = true;
     _fade_done = std::move(done);
+    // The next frame's step covers the time since the last one: the part of
+    // it before this call is not the fade's.
+    if (_window && _last_frame_ns >= 0) _fade_t -= double(frame_clock_ns() - _last_frame_ns) / 1e9;
     // Without frames to drive it, the fade runs on a timer of its own.
     if (!_window) {
         auto* timer = new QTimer(this);
@@ -394,7 +421,7 @@ void BootSplash::fade_to_cover(double seconds, std::function<void()> done)
             const double d = double(last->nsecsElapsed()) / 1e9;
             last->restart();
             step(d);
-            if (_fade_t < 0) timer->deleteLater();
+            if (!_fading) timer->deleteLater();
         });
         timer->start(16);
     }
@@ -434,9 +461,9 @@ void BootSplash::bind(BootUpdater* updater)
         else
             fn();
     };
-    updater->fade_to_cover = [self](double seconds, std::function<void()> done) {
+    updater->fade_to_cover = [self](double delay, double seconds, std::function<void()> done) {
         if (self)
-            self->fade_to_cover(seconds, std::move(done));
+            self->fade_to_cover(delay, seconds, std::move(done));
         else
             done();
     };

@@ -60,8 +60,9 @@ public:
     // bottom (y = 1.06) at a new random x.
     static void step_ember(Ember& e, double delta, QRandomGenerator& rng);
 
-    // Fades the cover in over seconds (cubic, in), then calls done.
-    void fade_to_cover(double seconds, std::function<void()> done);
+    // After delay_sec from now, fades the cover in over fade_sec (cubic, in),
+    // then calls done.
+    void fade_to_cover(double delay_sec, double fade_sec, std::function<void()> done);
     // Runs fn after the next frame the window presents (an event-loop turn
     // when there is no window).
     void after_next_frame(std::function<void()> fn);
@@ -97,6 +98,9 @@ private:
 
     QPointer<QQuickItem> _stage;
     QPointer<QQuickWindow> _window;
+    // The window whose clear colour shows the ground, and its own colour.
+    QPointer<QQuickWindow> _ground_window;
+    QColor _window_color;
     QMetaObject::Connection _frame_conn, _next_frame_conn;
     qint64 _last_frame_ns = -1;
 
@@ -114,6 +118,8 @@ private:
     std::array<Ember, EMBER_COUNT> _embers{};
     QRandomGenerator _rng;
 
-    double _fade_sec = 0.0, _fade_t = -1.0;  // -1: no fade running
+    // The fade's time, negative during its wait; no fade runs without done.
+    bool _fading = false;
+    double _fade_sec = 0.0, _fade_t = 0.0;
     std::function<void()> _fade_done;
 };
