@@ -238,6 +238,8 @@ void BootSplash::attach_window(QQuickWindow* w)
     if (w == _window) return;
     disconnect(_frame_conn);
     disconnect(_next_frame_conn);
+    if (_ground_window) _ground_window->setColor(_window_color);
+    _ground_window = nullptr;
     _window = w;
     _last_frame_ns = -1;
     if (!_window) return;
