@@ -137,12 +137,18 @@ private slots:
         w.wait_frames(3);
         QThread::msleep(120);  // long after the last frame's step: the next step's time is mostly before the call
         QElapsedTimer since;
-        double done_at = -1, opacity_in_wait = -1;
+        double done_at = -1, opacity_in_wait = 0;
+        int frames_in_wait = 0;
+        // after the splash's own step in each frame
+        connect(&w, &QQuickWindow::afterAnimating, this, [&] {
+            if (!since.isValid() || since.elapsed() >= 280) return;
+            ++frames_in_wait;
+            opacity_in_wait = std::max(opacity_in_wait, splash.cover_opacity());
+        });
         since.start();
         splash.fade_to_cover(0.3, 0.2, [&] { done_at = since.nsecsElapsed() / 1e9; });
-        QTest::qWait(200);
-        opacity_in_wait = splash.cover_opacity();
         QTRY_VERIFY_WITH_TIMEOUT(done_at >= 0, 5000);
+        QVERIFY(frames_in_wait > 0);
         QCOMPARE(opacity_in_wait, 0.0);
         QVERIFY2(done_at >= 0.5, qPrintable(QString::number(done_at)));
         QCOMPARE(splash.cover_opacity(), 1.0);
