@@ -44,6 +44,13 @@ class TestBootSplash : public QObject {
 public:
     static void initMain() { SceneTestSupport::prefer_opengl(); }
 
+    // Shows the window and waits until the splash in it has been built whole.
+    static bool shown_whole(SceneWindow& w, const BootSplash& splash)
+    {
+        w.show();
+        return QTest::qWaitForWindowExposed(&w) && QTest::qWaitFor([&] { return splash.revealed(); }, 3000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -130,9 +137,7 @@ private slots:
         SceneWindow w;
         w.resize(640, 400);
         BootSplash splash(w.layer("boot"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
+        QVERIFY(shown_whole(w, splash));
         w.set_continuous(true);
         w.wait_frames(3);
         QThread::msleep(120);  // long after the last frame's step: the next step's time is mostly before the call
@@ -177,9 +182,7 @@ private slots:
         SceneWindow w;
         w.resize(1280, 720);
         BootSplash splash(w.layer("boot"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
+        QVERIFY(shown_whole(w, splash));
         QVERIFY(splash.has_mist_shader());
         QVERIFY(splash.has_bar_shader());
         QVERIFY(splash.has_ember_texture());
@@ -277,9 +280,7 @@ private slots:
         SceneWindow w;
         w.resize(1280, 720);
         BootSplash splash(w.layer("boot"));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(splash.revealed(), 3000);
+        QVERIFY(shown_whole(w, splash));
         QVERIFY(!splash.has_mist_shader());
         QVERIFY(!splash.has_bar_shader());
         QVERIFY(!splash.has_ember_texture());
