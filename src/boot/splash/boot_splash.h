@@ -118,7 +118,8 @@ private:
     std::array<Ember, EMBER_COUNT> _embers{};
     QRandomGenerator _rng;
 
-    // The fade's time, negative during its wait; no fade runs without done.
+    // Whether the hand-over's wait or fade runs; the fade's time, negative
+    // during the wait.
     bool _fading = false;
     double _fade_sec = 0.0, _fade_t = 0.0;
     std::function<void()> _fade_done;
