@@ -14,10 +14,25 @@ if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
       Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-      pids+=("$!")
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-      break
+      xvfb=$!
+      # Two scripts started together may pick the same number: the display
+      # is ours only once its lock holds our server's process id. The other
+      # server gives up at once, and its script tries the next number.
+      ours=""
+      for _ in $(seq 1 50); do
+        if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' < "/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ]; then
+          ours=1
+          break
+        fi
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+      done
+      if [ -n "$ours" ]; then
+        pids+=("$xvfb")
+        export DISPLAY=":$n"
+        break
+      fi
+      kill "$xvfb" 2>/dev/null || true
     fi
   done
 fi
