@@ -282,8 +282,9 @@ void BootSplash::reveal()
 void BootSplash::set_revealed(bool on)
 {
     _revealed = on && _built;
-    // In a window the ground is the window's own clear colour: a first frame
-    // with nothing to draw is as short as a bare window's.
+    // In a window the ground is the window's own clear colour (in the game's
+    // window its 3D view clears to a near-identical dark over it): a first
+    // frame with no item of ours to draw is as short as a bare window's.
     if (_window && !_revealed && !_ground_window) {
         _ground_window = _window;
         _window_color = _window->color();
