@@ -82,19 +82,27 @@ struct Services {
 
 double ms_since(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// BENCH_LOBBY_TRACE=1 logs each start-up frame's steps on both threads
+// (with QT_MESSAGE_PATTERN="%{time process} %{message}", beside the boot
+// stage's own lines).
+bool tracing() { return qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE"); }
+void trace_frames(QQuickWindow& w) {
+    QObject::connect(&w, &QQuickWindow::beforeSynchronizing, &w, [] { qInfo("render: sync begins"); }, Qt::DirectConnection);
+    QObject::connect(&w, &QQuickWindow::beforeRendering, &w, [] { qInfo("render: render begins"); }, Qt::DirectConnection);
+    QObject::connect(&w, &QQuickWindow::afterRendering, &w, [] { qInfo("render: render ends, swap"); }, Qt::DirectConnection);
+    QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
+    QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
+}
+
 double bare_first_frame_ms() {
     GameClock clock;
     QElapsedTimer t;
     t.start();
     SceneWindow w(&clock);
     w.resize(1280, 720);
-    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) {
+    if (tracing()) {
         qInfo("bench: bare begins");
-        QObject::connect(&w, &QQuickWindow::beforeSynchronizing, &w, [] { qInfo("render: sync begins"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::beforeRendering, &w, [] { qInfo("render: render begins"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::afterRendering, &w, [] { qInfo("render: render ends, swap"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
+        trace_frames(w);
     }
     w.show();
     w.wait_frames(1);
@@ -118,7 +126,7 @@ struct Startup {
 Startup launcher_to_lobby() {
     Startup r;
     GameClock clock;
-    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) qInfo("bench: start-up begins");
+    if (tracing()) qInfo("bench: start-up begins");
     QElapsedTimer t;
     t.start();
     SceneWindow w(&clock);
@@ -152,16 +160,7 @@ Startup launcher_to_lobby() {
     QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [&] {
         if (lobby_synced && drawn_ns < 0) drawn_ns = t.nsecsElapsed();
     }, Qt::DirectConnection);
-    // BENCH_LOBBY_TRACE=1 logs each frame's steps on both threads (with
-    // QT_MESSAGE_PATTERN="%{time process} %{message}", beside the boot
-    // stage's own lines)
-    if (qEnvironmentVariableIsSet("BENCH_LOBBY_TRACE")) {
-        QObject::connect(&w, &QQuickWindow::beforeSynchronizing, &w, [] { qInfo("render: sync begins"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::beforeRendering, &w, [] { qInfo("render: render begins"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::afterRendering, &w, [] { qInfo("render: render ends, swap"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::frameSwapped, &w, [] { qInfo("render: swapped"); }, Qt::DirectConnection);
-        QObject::connect(&w, &QQuickWindow::afterAnimating, &w, [] { qInfo("gui: animating done, polish"); }, Qt::DirectConnection);
-    }
+    if (tracing()) trace_frames(w);
     // The picture without the splash is on screen when a frame synchronised
     // after the splash left has been presented (both on the render thread,
     // while the main thread may be anywhere).

@@ -113,9 +113,9 @@ private slots:
         QVERIFY(window.layer(QStringLiteral("boot"))->isVisible());
         SceneTestSupport::save_screenshot(window.grab(), QStringLiteral("client_warmup_hold"));
         // The hand-over's fade runs on schedule; its end waits at full cover.
-        QElapsedTimer since_report;
-        since_report.start();
-        while (since_report.elapsed() < 1500 && launcher.pipeline_warmup()) window.wait_frames(1);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1500 && launcher.pipeline_warmup()) window.wait_frames(1);
         QVERIFY(launcher.pipeline_warmup());
         QVERIFY(!launcher.main_scene_shown());
         const QImage cover = window.grab();
